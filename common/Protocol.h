@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Constants of the scan session protocol.
+namespace lq::protocol {
+
+inline constexpr std::uint16_t kDefaultSessionPort = 8900;
+
+// Token lines sent after the version exchange: exactly the first selects
+// standard mode, anything else command mode (the client sends the second).
+inline constexpr std::string_view kStandardToken = "Lanternquill";
+inline constexpr std::string_view kCommandToken = "Lanternquill Pro";
+
+// Command codes of command mode.
+enum Command : std::int32_t {
+    C_OpenDefaultSource = 1,
+    C_Acquire = 10,
+    C_State = 11,
+    C_CloseSource = 13,
+    C_SaveDibToTemp = 16,
+    C_SendFile = 20,
+    C_ScannersList = 21,
+    C_OpenSelectedSource = 22,
+    C_Params = 23,
+    C_Preview = 24,
+};
+
+// Ends a command-mode session (only after at least one other command).
+inline constexpr std::int32_t kEndOfSession = 999;
+
+// Open result of a standard-mode job or a preview whose scanner did not open.
+inline constexpr std::int32_t kOpenFailed = -10;
+
+// Sent in feeder mode 3 after the last page number.
+inline constexpr std::int32_t kEndOfPages = 65535;
+
+// Reply line to a page request of mode 1 that added a page, and the one sent
+// when the page gave no image.
+inline constexpr std::string_view kHavePage = "havepage";
+inline constexpr std::string_view kNoPage = "nopage";
+
+// Terminator line after the scanner names of C_ScannersList.
+inline constexpr std::string_view kListTerminator = ".";
+
+// The name the server writes into its log for a command code; empty for an
+// unknown code.
+constexpr std::string_view commandName(std::int32_t code) {
+    switch (code) {
+        case C_OpenDefaultSource: return "C_OpenDefaultSource";
+        case C_Acquire: return "C_Acquire";
+        case C_State: return "C_State";
+        case C_CloseSource: return "C_CloseSource";
+        case C_SaveDibToTemp: return "C_SaveDibToTemp";
+        case C_SendFile: return "C_SendFile";
+        case C_ScannersList: return "C_ScannersList";
+        case C_OpenSelectedSource: return "C_OpenSelectedSource";
+        case C_Params: return "C_Params";
+        case C_Preview: return "C_Preview";
+        default: return {};
+    }
+}
+
+}  // namespace lq::protocol

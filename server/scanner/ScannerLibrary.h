@@ -1,0 +1,127 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace lq {
+
+// An image held by the scanner library (a scanned page). Opaque outside the
+// library; freed when its handle goes away.
+class ScannerImage;
+struct ScannerImageDeleter {
+    void operator()(ScannerImage* image) const noexcept;
+};
+using ImageHandle = std::unique_ptr<ScannerImage, ScannerImageDeleter>;
+
+// Every operation the server needs from scanners and image files, on SANE
+// (devices, options, frames) and Leptonica (images and files). Lengths are in
+// inches, texts are in the locale's character set. One object serves the whole
+// process; it is used from one thread at a time. No call throws: failures are
+// reported through results and the trace, as each operation says.
+class ScannerLibrary {
+public:
+    // TWAIN capability codes understood by GetCapability.
+    static constexpr int ICAP_PHYSICALWIDTH = 0x1111;
+    static constexpr int ICAP_PHYSICALHEIGHT = 0x1112;
+
+    ScannerLibrary();
+    ~ScannerLibrary();
+    ScannerLibrary(const ScannerLibrary&) = delete;
+    ScannerLibrary& operator=(const ScannerLibrary&) = delete;
+
+    // --- Trace -------------------------------------------------------------
+    // Later trace lines go to this file (appended).
+    void SetTraceFile(const std::string& path);
+    // Non-zero switches tracing on.
+    void SetTracing(int on);
+    // Writes one time-stamped line into the trace.
+    void TraceText(const std::string& text);
+    void SetApplicationName(const std::string& name);
+    void SetSessionOptions(int first, int second, int third);
+
+    // --- Devices -----------------------------------------------------------
+    // Starts listing the devices; false when listing is impossible.
+    bool BeginScannerEnumeration();
+    // The next listed name ("vendor model", with " (device)" added when two
+    // devices share it); false when there is no further name.
+    bool NextScannerName(std::string& name);
+    // Whether a failure left an error text, and that text.
+    bool HasLibraryError() const;
+    std::string LibraryErrorText() const;
+    // Opens $SANE_DEFAULT_DEVICE or the first device; true when open.
+    bool OpenDefaultScanner();
+    // Opens by listed name or SANE device name; true when open.
+    bool OpenScanner(const std::string& name);
+    // Stops a scan in progress (the device stays open).
+    void DisableScanner();
+    // Closes the open device; non-zero when one was closed.
+    int CloseScanner();
+    // Disables and closes whatever is open and drops a pending page; safe in
+    // any state and repeatable.
+    void ReleaseScanner();
+    // 3 no device open, 4 device open, 6 a further feeder page is pending,
+    // 5 otherwise.
+    int GetLibraryState();
+
+    // --- Settings ----------------------------------------------------------
+    int GetUnits() const;        // TWAIN unit code; 0 = inches
+    void SetUnits(int units);
+    void SetFeeder(int on);
+    void SetMultiTransfer(int on);
+    void SetDuplex(int on);
+    void SetPixelType(int pixelType);  // 0 black and white, 1 gray, 2 colour
+    void SetTransferCount(int count);
+    void SetAutoScan(int on);
+    // 0: the full area, and true. 1: A4. Other TWAIN paper codes that fit the
+    // area. A size that does not fit gives false.
+    bool SetPaperSize(int code);
+    // The nearest resolution the device allows.
+    void SetResolution(double dpi);
+    double GetResolution();
+    void SetContrast(double value);
+    void SetBrightness(double value);
+    void SetRegion(double left, double top, double right, double bottom);
+    void GetLayout(double& left, double& top, double& right, double& bottom);
+    void GetDefaultLayout(double& left, double& top, double& right, double& bottom);
+    void ResetLayout();
+    void ResetRegion();
+    // ICAP_PHYSICALWIDTH / ICAP_PHYSICALHEIGHT in inches; 0 for others.
+    double GetCapability(int code, int unused1 = 0, int unused2 = 0);
+    // Non-zero when the feeder holds paper (devices without a sensor: loaded).
+    int IsFeederLoaded();
+    // Feeder on, multi-transfer on, all pages, automatic scanning, duplex.
+    void PrepareFeeder(int duplex);
+    void SetJpegQuality(int quality);
+    void SetTiffCompression(int pixelType, int compression);
+
+    // --- Images ------------------------------------------------------------
+    // Scans one page; empty when the feeder is empty or the scan failed.
+    ImageHandle AcquireImage(int unused = 0);
+    // Scans one page into a file; 0 when the file was written.
+    int AcquireToFile(const std::string& path, int unused = 0);
+    // Writes the image in the format of the path's extension; true when written.
+    bool SaveImage(const ScannerImage& image, const std::string& path);
+    bool WriteImage(const ScannerImage& image, const std::string& path);
+    void FreeImage(ImageHandle& image);
+    void SetImageResolution(ScannerImage& image, double x, double y);
+    // A new image of the given size from (left, top); a size beyond the image
+    // is clipped to it. Empty on failure.
+    ImageHandle CropImage(const ScannerImage& image, int left, int top, int width, int height, int mode = -1);
+    // Multipage TIFF or PDF, one page at a time: 0 when begun.
+    int BeginMultipageFile(const std::string& path);
+    bool AppendPage(const ScannerImage& image);
+    bool EndMultipageFile();
+    // Non-zero when the fraction of dark pixels is at most the threshold.
+    int IsBlankPage(const ScannerImage& image, double threshold);
+
+    // Image facts, for callers and tests.
+    static int ImageWidth(const ScannerImage& image);
+    static int ImageHeight(const ScannerImage& image);
+    static int ImageDepth(const ScannerImage& image);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lq
