@@ -1,0 +1,195 @@
+#include "CommandProcessor.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ImageCommands.h"
+#include "Protocol.h"
+#include "ScanParameters.h"
+#include "ScanSession.h"
+#include "ScannerLibrary.h"
+#include "Wire.h"
+
+namespace lq {
+
+namespace {
+
+std::int32_t compare(std::uint32_t client, std::uint32_t server) {
+    if (client == server) return 0;
+    return client < server ? 1 : 2;
+}
+
+// The closing block of a session, run however the session ends.
+class ClosingBlock {
+public:
+    explicit ClosingBlock(ScanSession& session) : session_(session) {}
+    ~ClosingBlock() {
+        session_.closeConnection();
+        session_.log("Disconnected");
+        session_.heldImage.reset();
+        session_.library().ReleaseScanner();
+        session_.log("============ End execution ============");
+    }
+    ClosingBlock(const ClosingBlock&) = delete;
+    ClosingBlock& operator=(const ClosingBlock&) = delete;
+
+private:
+    ScanSession& session_;
+};
+
+}  // namespace
+
+std::int32_t CommandProcessor::VersionVerdict(const VersionBlock& client, const VersionNumbers& server) {
+    switch (client.major) {
+        case 2: return compare(client.minor, server.minor);
+        case 3: return compare(client.minor, server.release);
+        default: return -1;
+    }
+}
+
+std::int32_t CommandProcessor::VersionVerdict(const VersionBlock& client) {
+    VersionNumbers own;
+    FileVersionNumbers(RunningProgramPath(), own);
+    return VersionVerdict(client, own);
+}
+
+void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandler& standardJob) {
+    session.log(" ");
+    session.log("=========== Start execution ===========");
+    ClosingBlock closing(session);
+
+    session.tempPath = session.defaultTempPath();
+    ScannerLibrary& lib = session.library();
+    lib.SetTraceFile(ToAnsiText(session.dataFolder() + "/Brightfen/Lanternquill Server/SRVscan.log"));
+    lib.SetTracing(1);
+    lib.SetSessionOptions(1, 0, 1);
+
+    ByteStream& stream = session.stream();
+    session.log("C_CheckVer");
+    session.versionBlock.fill(0);
+    wire::readBlock(stream, session.versionBlock.data(), session.versionBlock.size());
+    const VersionBlock client = VersionBlock::decode(session.versionBlock.data());
+    session.log("Client Version: " + std::to_string(static_cast<std::int32_t>(client.major)) + "." +
+                std::to_string(static_cast<std::int32_t>(client.minor)) + "." +
+                std::to_string(static_cast<std::int32_t>(client.release)) + "." +
+                std::to_string(static_cast<std::int32_t>(client.build)));
+    wire::writeInteger(stream, VersionVerdict(client));
+
+    const std::string token = wire::readLine(stream);
+    if (token == protocol::kStandardToken) {
+        standardJob(session);
+        return;
+    }
+
+    // The first code is dispatched as it is: 999 there is an unknown code.
+    if (!Dispatch(session, wire::readInteger(stream))) return;
+    for (;;) {
+        if (session.peerGone()) session.log("Gracefully disconnected");
+        const std::int32_t code = wire::readInteger(stream);
+        if (code == protocol::kEndOfSession) return;
+        if (!Dispatch(session, code)) return;
+    }
+}
+
+bool CommandProcessor::Dispatch(ScanSession& session, std::int32_t code) {
+    const std::string_view name = protocol::commandName(code);
+    if (name.empty()) {
+        session.log("Unknown command (" + std::to_string(code) + ")!!! - Disconnecting");
+        session.closeConnection();
+        return false;
+    }
+    session.log(name);
+    ScannerLibrary& lib = session.library();
+    ByteStream& stream = session.stream();
+    switch (code) {
+        case protocol::C_ScannersList:
+            ScannersList(session);
+            break;
+        case protocol::C_OpenDefaultSource:
+            OpenDefaultSource(session);
+            break;
+        case protocol::C_OpenSelectedSource:
+            OpenSelectedSource(session);
+            break;
+        case protocol::C_State: {
+            const int state = lib.GetLibraryState();
+            session.log("Scanner state: " + std::to_string(state));
+            wire::writeInteger(stream, state);
+            break;
+        }
+        case protocol::C_CloseSource:
+            wire::writeInteger(stream, lib.CloseScanner());
+            break;
+        case protocol::C_Params:
+            ScanParameters::ApplyScanParameters(session);
+            break;
+        case protocol::C_Preview:
+            ImageCommands::PreviewCommand(session);
+            break;
+        case protocol::C_Acquire:
+            ImageCommands::AcquireCommand(session);
+            break;
+        case protocol::C_SaveDibToTemp:
+            ImageCommands::SaveImageCommand(session);
+            break;
+        case protocol::C_SendFile:
+            ImageCommands::SendFileCommand(session);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void CommandProcessor::ScannersList(ScanSession& session) {
+    ScannerLibrary& lib = session.library();
+    std::vector<std::string> list{std::string()};
+    if (!lib.BeginScannerEnumeration()) {
+        if (lib.HasLibraryError()) session.log("[TWAIN error]: " + lib.LibraryErrorText());
+    } else {
+        std::string name;
+        while (lib.NextScannerName(name)) {
+            if (name == protocol::kCommandToken) continue;
+            if (session.disabledNames().contains(name)) {
+                session.log("\t(Disabled) " + name);
+            } else {
+                session.log("\t" + name);
+                list.push_back(name);
+            }
+        }
+    }
+    ByteStream& stream = session.stream();
+    wire::writeInteger(stream, static_cast<std::int32_t>(list.size()));
+    for (const std::string& entry : list) {
+        wire::writeLine(stream, !entry.empty() && entry.front() == '.' ? "." + entry : entry);
+    }
+    wire::writeLine(stream, protocol::kListTerminator);
+}
+
+void CommandProcessor::OpenDefaultSource(ScanSession& session) {
+    ScannerLibrary& lib = session.library();
+    const bool open = lib.OpenDefaultScanner();
+    wire::writeInteger(session.stream(), open ? 1 : 0);
+    if (!open) {
+        lib.ReleaseScanner();
+        session.closeConnection();
+    }
+}
+
+void CommandProcessor::OpenSelectedSource(ScanSession& session) {
+    ScannerLibrary& lib = session.library();
+    const std::string name = wire::readLine(session.stream());
+    session.log("Opening " + name);
+    const bool open = lib.OpenScanner(ToAnsiText(name));
+    wire::writeInteger(session.stream(), open ? 1 : 0);
+    if (open) {
+        session.log(name + " Successfully opened");
+    } else {
+        session.log("Failed to open " + name);
+        lib.ReleaseScanner();
+        session.closeConnection();
+    }
+}
+
+}  // namespace lq

@@ -1,0 +1,194 @@
+#include "ControlPipe.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "Lqservice.h"
+#include "ServerSettings.h"
+#include "Unitverosinfo.h"
+
+namespace lq {
+
+namespace {
+
+void log(std::string_view text) { LogWriter(kServerLog, text); }
+
+bool socketAddress(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return true;
+}
+
+// True when a server answers at path.
+bool someoneListens(const sockaddr_un& address) {
+    const int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const bool answered = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return answered;
+}
+
+}  // namespace
+
+ControlPipe::ControlPipe(TLanternquill& service) : service_(service) {}
+
+ControlPipe::~ControlPipe() {
+    if (thread_.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+        thread_.join();
+    }
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        ::unlink(path_.c_str());
+    }
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+std::string ControlPipe::DefaultPath() {
+    const char* path = std::getenv("LANTERNQUILL_PIPE");
+    return path && *path ? std::string(path) : std::string("/run/lanternquill/LanternquillPipe");
+}
+
+bool ControlPipe::CreateControlPipe(const std::string& path) {
+    sockaddr_un address;
+    if (!socketAddress(path, address)) {
+        log(std::to_string(static_cast<unsigned>(ENAMETOOLONG)));
+        return false;
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) ::mkdir(path.substr(0, slash).c_str(), 0755);
+
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        log(std::to_string(static_cast<unsigned>(errno)));
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && !someoneListens(address)) {
+        ::unlink(path.c_str());
+    }
+    // Bound with no access for others from the first moment, then opened to
+    // the group.
+    const mode_t previous = ::umask(0177);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int bindError = errno;
+    ::umask(previous);
+    if (!bound || ::chmod(path.c_str(), 0660) != 0 || ::listen(fd, 8) != 0) {
+        const int error = bound ? errno : bindError;
+        ::close(fd);
+        if (bound) ::unlink(path.c_str());
+        log(std::to_string(static_cast<unsigned>(error)));
+        return false;
+    }
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        log(std::to_string(static_cast<unsigned>(error)));
+        return false;
+    }
+    listenFd_ = fd;
+    path_ = path;
+    return true;
+}
+
+void ControlPipe::start() {
+    if (listenFd_ >= 0 && !thread_.joinable()) thread_ = std::thread(&ControlPipe::ControlPipeThread, this);
+}
+
+void ControlPipe::ControlPipeThread() {
+    std::uint16_t port = 8900;
+    log("Pipe Thread Function entry");
+    for (;;) {
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            continue;
+        }
+        if (fds[1].revents != 0) return;
+        if ((fds[0].revents & POLLIN) == 0) continue;
+        const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            // A failing wait is not repeated at full speed.
+            if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            continue;
+        }
+        log("Pipe client connected");
+        serveClient(client, port);
+        ::close(client);
+        std::this_thread::yield();
+    }
+}
+
+void ControlPipe::serveClient(int client, std::uint16_t& port) {
+    // A client that connects and never writes must not hold the pipe.
+    timeval timeout{5, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    unsigned char bytes[4] = {};
+    ssize_t got;
+    do {
+        got = ::recv(client, bytes, sizeof bytes, MSG_TRUNC);
+    } while (got < 0 && errno == EINTR);
+    // Nothing sent, or more than 4 bytes: no command.
+    if (got <= 0 || got > 4) return;
+    const std::uint32_t command = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+                                  (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+    log("Pipe: Received command: " + std::to_string(command));
+
+    std::uint32_t reply;
+    switch (command) {
+        case kShutdown:
+            log("Pipe: Shutdown server");
+            service_.StopListeners();
+            reply = service_.TcpActive() ? 0 : 1;
+            break;
+        case kStart:
+        case kRestart:
+            log(command == kStart ? "Pipe: Start server" : "Pipe: Restart server");
+            reload(port);
+            try {
+                service_.RestartListeners(port);
+            } catch (const std::exception& e) {
+                log(std::string("Pipe: ") + e.what());
+            }
+            reply = service_.TcpActive() ? 1 : 0;
+            break;
+        case kReportState:
+            log("Pipe: Reporting state");
+            reply = service_.TcpActive() ? 1 : 0;
+            break;
+        default:
+            return;
+    }
+    const unsigned char out[4] = {static_cast<unsigned char>(reply), static_cast<unsigned char>(reply >> 8),
+                                  static_cast<unsigned char>(reply >> 16), static_cast<unsigned char>(reply >> 24)};
+    ::send(client, out, sizeof out, MSG_NOSIGNAL);
+}
+
+bool ControlPipe::reload(std::uint16_t& port) {
+    ServerSettings settings;
+    if (!settings.load(ServerSettings::SettingsPath(SpecialFolderPath(CSIDL_COMMON_APPDATA)))) return false;
+    service_.SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
+    if (settings.value("Server", "Port")) {
+        port = static_cast<std::uint16_t>(settings.integer("Server", "Port", 8900, 8900));
+    }
+    return true;
+}
+
+}  // namespace lq

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace lq {
+
+// Compresses a whole file into one zlib stream (default level, 15-bit
+// window, memory level 8, default strategy), reading and writing in pieces.
+class FileCompressor {
+public:
+    // Creates (or replaces) `to`; false when `from` cannot be read or `to`
+    // cannot be written, in which case no partial `to` is left.
+    static bool CompressFile(const std::string& from, const std::string& to);
+};
+
+}  // namespace lq

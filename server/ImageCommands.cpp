@@ -1,0 +1,163 @@
+#include "ImageCommands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "FileCompressor.h"
+#include "FloatText.h"
+#include "ScanParameters.h"
+#include "ScanSession.h"
+#include "ScannerLibrary.h"
+#include "Unitverosinfo.h"
+#include "Wire.h"
+
+namespace lq {
+
+namespace {
+
+// Truncated toward zero and kept inside the 32-bit range (0 for NaN).
+std::int32_t truncated(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+// Length of a regular file as an Integer; -1 when it cannot be had.
+std::int32_t fileLength(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > std::numeric_limits<std::int32_t>::max()) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(st.st_size);
+}
+
+// The preview closes its scanner however the command ends.
+class PreviewScannerGuard {
+public:
+    explicit PreviewScannerGuard(ScannerLibrary& library) : library_(library) {}
+    ~PreviewScannerGuard() {
+        library_.DisableScanner();
+        library_.CloseScanner();
+    }
+    PreviewScannerGuard(const PreviewScannerGuard&) = delete;
+    PreviewScannerGuard& operator=(const PreviewScannerGuard&) = delete;
+
+private:
+    ScannerLibrary& library_;
+};
+
+}  // namespace
+
+void ImageCommands::PreviewCommand(ScanSession& session) {
+    ScannerLibrary& lib = session.library();
+    ByteStream& stream = session.stream();
+    const std::string name = wire::readLine(stream);
+    session.log("Opening " + name);
+    PreviewScannerGuard guard(lib);
+    if (!lib.OpenScanner(ToAnsiText(name))) {
+        wire::writeInteger(stream, -10);
+        session.log("Failed to open DS");
+        return;
+    }
+    wire::writeInteger(stream, 1);
+    lib.ResetLayout();
+    lib.ResetRegion();
+    ScanParameters::SetFullScanRegion(lib);
+    lib.SetPixelType(2);
+    lib.SetResolution(100.0);
+    const double resolution = lib.GetResolution();
+    wire::writeInteger(stream, truncated(resolution));
+    session.log("Preview resolution: " + GeneralFloatText(resolution));
+    lib.SetTransferCount(1);
+    lib.SetAutoScan(0);
+    stream.flush();
+
+    // A preview that was not stored is announced as length 0, so the client
+    // is never left waiting for a length.
+    ::unlink(session.tempPath.c_str());
+    if (lib.AcquireToFile(ToAnsiText(session.tempPath)) != 0) {
+        session.log("Error while acquiring");
+        wire::writeInteger(stream, 0);
+        return;
+    }
+    const std::int32_t length = fileLength(session.tempPath);
+    if (length < 0) {
+        session.log("Error while acquiring");
+        wire::writeInteger(stream, 0);
+        return;
+    }
+    session.log("Sending image. Size: " + std::to_string(length));
+    wire::sendFileWithLength(stream, session.tempPath);
+}
+
+void ImageCommands::AcquireCommand(ScanSession& session) {
+    ScannerLibrary& lib = session.library();
+    ByteStream& stream = session.stream();
+    try {
+        // An image from an earlier C_Acquire that was never saved is dropped.
+        session.heldImage.reset();
+        ImageHandle image = lib.AcquireImage();
+        if (!image) {
+            wire::writeInteger(stream, 0);
+            session.log("Scanning failed");
+            return;
+        }
+        session.log("Successfully acquired");
+        const double resolution = ScanParameters::Current().resolution;
+        lib.SetImageResolution(*image, resolution, resolution);
+        const std::int32_t width = truncated(session.regionWidth * resolution);
+        const std::int32_t height = truncated(session.regionHeight * resolution);
+        ImageHandle cropped = lib.CropImage(*image, 0, 0, width, height, -1);
+        lib.FreeImage(image);
+        if (!cropped) throw std::runtime_error("the image could not be cut to the region");
+        session.heldImage = std::move(cropped);
+        wire::writeInteger(stream, 1);
+    } catch (const std::exception&) {
+        session.heldImage.reset();
+        wire::writeInteger(stream, 0);
+        session.log("[Fatal error] Exception occurred during acquiring");
+    }
+}
+
+void ImageCommands::SaveImageCommand(ScanSession& session) {
+    ScannerLibrary& lib = session.library();
+    ByteStream& stream = session.stream();
+    // Without an image nothing is written, and no stale file may be reported
+    // in its place.
+    ::unlink(session.tempPath.c_str());
+    if (session.heldImage) {
+        lib.WriteImage(*session.heldImage, ToAnsiText(session.tempPath));
+        lib.FreeImage(session.heldImage);
+    }
+    const bool compress = wire::readInteger(stream) != 0;
+    std::string output = session.tempPath;
+    if (compress) {
+        session.log("Compressing output...");
+        output = session.tempPath + ".zip";
+        if (!FileCompressor::CompressFile(session.tempPath, output)) ::unlink(output.c_str());
+    }
+    const std::int32_t length = fileLength(output);
+    session.log((compress ? "Compressed to: " : "File size: ") + std::to_string(length) + " bits");
+    wire::writeInteger(stream, length);
+    session.tempPath = output;
+}
+
+void ImageCommands::SendFileCommand(ScanSession& session) {
+    const std::string path = session.tempPath;
+    session.tempPath = session.defaultTempPath();
+    struct Remove {
+        const std::string& path;
+        ~Remove() { ::unlink(path.c_str()); }
+    } remove{path};
+    wire::sendFileData(session.stream(), path);
+}
+
+}  // namespace lq

@@ -1,0 +1,153 @@
+#include "Lqservice.h"
+
+#include <system_error>
+
+#include "CommandProcessor.h"
+#include "ControlPipe.h"
+#include "DisabledScannerList.h"
+#include "Discovery.h"
+#include "PrivateTempFolder.h"
+#include "ScanSession.h"
+#include "ScannerLibrary.h"
+#include "ServerSettings.h"
+#include "SocketStream.h"
+#include "StandardJob.h"
+#include "Unitverosinfo.h"
+
+namespace lq {
+
+namespace {
+
+void log(std::string_view text) { LogWriter(kServerLog, text); }
+
+bool isBlank(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) > 32) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TLanternquill::TLanternquill(ScannerLibrary& library, const PrivateTempFolder& temp)
+    : library_(library),
+      temp_(temp),
+      IdTCPServer([this](SocketStream& connection) { IdTCPServerExecute(connection); },
+                  [this] { IdTCPServerDisconnect(); }),
+      IdUDPServer1([this] { return TcpPort(); }) {}
+
+TLanternquill::~TLanternquill() {
+    FPipeThread.reset();
+    StopListeners();
+}
+
+void TLanternquill::ServiceStart() {
+    log(" ");
+    log(" ");
+    log("************* Server started as service *************");
+    log(SystemReport());
+
+    const std::string dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
+    std::int32_t port = kDefaultPort;
+    std::int32_t mode = 0;
+    FAllowUDP = true;
+    ServerSettings settings;
+    if (settings.load(ServerSettings::SettingsPath(dataFolder))) {
+        SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
+        port = settings.integer("Server", "Port", kDefaultPort, kDefaultPort);
+        mode = settings.integer("Server", "Mode", 0, 0);
+        FAllowUDP = settings.integer("Server", "AllowUDP", 1, 0) != 0;
+        IdUDPServer1.setPort(static_cast<std::uint16_t>(
+            settings.integer("Server", "DiscoveryPort", kDiscoveryServerPort, kDiscoveryServerPort)));
+    }
+    if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
+
+    {
+        std::lock_guard<std::mutex> lock(FLibraryLock);
+        library_.SetApplicationName("Lanternquill Service");
+        library_.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
+        library_.SetTracing(1);
+    }
+
+    auto pipe = std::make_unique<ControlPipe>(*this);
+    if (pipe->CreateControlPipe(ControlPipe::DefaultPath())) {
+        log("Created pipe");
+        pipe->start();
+        FPipeThread = std::move(pipe);
+    }
+}
+
+void TLanternquill::stopService(std::string_view logText) {
+    log(logText);
+    StopListeners();
+}
+
+void TLanternquill::ServiceStop() { stopService("Stop Service"); }
+
+void TLanternquill::ServiceShutdown() { stopService("Shutdown Service"); }
+
+void TLanternquill::RestartListeners(std::uint16_t port) {
+    std::lock_guard<std::mutex> lock(FLock);
+    IdTCPServer.deactivate();
+    IdUDPServer1.deactivate();
+    try {
+        IdTCPServer.activate(port);
+    } catch (const std::system_error& e) {
+        throw std::system_error(e.code(), "cannot listen on TCP port " + std::to_string(port));
+    }
+    if (FAllowUDP) {
+        try {
+            IdUDPServer1.activate();
+        } catch (const std::system_error& e) {
+            throw std::system_error(e.code(),
+                                    "cannot open the discovery socket on UDP port " + std::to_string(IdUDPServer1.port()));
+        }
+    }
+}
+
+void TLanternquill::StopListeners() {
+    std::lock_guard<std::mutex> lock(FLock);
+    IdTCPServer.deactivate();
+    IdUDPServer1.deactivate();
+}
+
+bool TLanternquill::TcpActive() const { return IdTCPServer.active(); }
+
+std::uint16_t TLanternquill::TcpPort() const { return IdTCPServer.port(); }
+
+std::string TLanternquill::DisabledScanners() const {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FDisabledScanners;
+}
+
+void TLanternquill::SetDisabledScanners(std::string value) {
+    const bool show = !isBlank(value);
+    const std::string text = show ? "Disabled scanners: " + value : std::string();
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FDisabledScanners = std::move(value);
+    }
+    if (show) log(text);
+}
+
+void TLanternquill::IdTCPServerExecute(SocketStream& connection) {
+    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
+    const std::string dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
+    ScanSession session(connection, library_, temp_, dataFolder, DisabledScannerList(DisabledScanners()));
+    try {
+        CommandProcessor::RunScanSession(
+            session, [this](ScanSession& s) { StandardJob::RunStandardJob(*this, s); });
+    } catch (...) {
+        // The session's files go with it, however it ended.
+        temp_.clear();
+        throw;
+    }
+    temp_.clear();
+}
+
+void TLanternquill::IdTCPServerDisconnect() {
+    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
+    library_.ReleaseScanner();
+}
+
+}  // namespace lq

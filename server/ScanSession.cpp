@@ -1,0 +1,37 @@
+#include "ScanSession.h"
+
+#include "PrivateTempFolder.h"
+#include "SocketStream.h"
+#include "Unitverosinfo.h"
+
+namespace lq {
+
+ScanSession::ScanSession(SocketStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp,
+                         std::string dataFolder, DisabledScannerList disabledNames)
+    : tempPath(temp.file("temp.bmp")),
+      connection_(connection),
+      library_(library),
+      temp_(temp),
+      dataFolder_(std::move(dataFolder)),
+      disabledNames_(std::move(disabledNames)) {}
+
+ByteStream& ScanSession::stream() { return connection_; }
+
+void ScanSession::log(std::string_view message) const { LogWriter(kServerLog, message); }
+
+void ScanSession::closeConnection() noexcept {
+    if (closed_) return;
+    closed_ = true;
+    try {
+        connection_.flush();
+    } catch (...) {
+        // The peer is gone already; nothing left to deliver.
+    }
+    connection_.shutdown();
+}
+
+bool ScanSession::peerGone() { return closed_ || connection_.peerClosed(); }
+
+std::string ScanSession::tempFile(std::string_view name) const { return temp_.file(name); }
+
+}  // namespace lq

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace lq {
+
+class SocketStream;
+
+// The TCP listener for scan sessions: accepts on a thread of its own and
+// serves one session at a time, each on a new thread. A client that arrives
+// while a session runs is accepted and closed at once without a byte; one that
+// arrives while the previous session is only winding down (its connection
+// already closed) is served as soon as that session has released the scanner.
+class SessionListener {
+public:
+    // execute runs the session on its thread; disconnect runs on the same
+    // thread after the connection was closed.
+    SessionListener(std::function<void(SocketStream&)> execute, std::function<void()> disconnect);
+    ~SessionListener();
+    SessionListener(const SessionListener&) = delete;
+    SessionListener& operator=(const SessionListener&) = delete;
+
+    // Listens on all local IPv4 addresses at port; throws std::system_error
+    // when the port cannot be bound. Port 0 takes a free one.
+    void activate(std::uint16_t port);
+
+    // Stops accepting and ends the running session's connection (its thread
+    // winds down on its own; the next client waits until it has).
+    void deactivate();
+
+    bool active() const { return active_.load(); }
+
+    // The port listened on, or last set.
+    std::uint16_t port() const { return port_.load(); }
+
+private:
+    class Acceptor;
+
+    void startSession(int fd);
+    // True when the running session has closed its connection already.
+    bool sessionClosing() const;
+    void runSession(std::unique_ptr<SocketStream> stream);
+
+    std::function<void(SocketStream&)> execute_;
+    std::function<void()> disconnect_;
+    std::unique_ptr<Acceptor> acceptor_;
+    std::atomic<bool> active_{false};
+    std::atomic<std::uint16_t> port_{0};
+
+    // The one session slot, shared by every activation.
+    std::mutex slotMutex_;
+    std::condition_variable slotFree_;
+    bool busy_ = false;
+    SocketStream* current_ = nullptr;
+    std::thread sessionThread_;
+};
+
+}  // namespace lq

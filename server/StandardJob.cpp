@@ -1,0 +1,281 @@
+#include "StandardJob.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+#include "BlankMeterStore.h"
+#include "Lqservice.h"
+#include "Protocol.h"
+#include "ScanParameters.h"
+#include "ScanSession.h"
+#include "ScannerLibrary.h"
+#include "ServerSettings.h"
+#include "Unitverosinfo.h"
+#include "Wire.h"
+
+namespace lq {
+
+namespace {
+
+struct JobSettings {
+    std::string scanner;
+    bool skipBlank = false;
+    std::int32_t resolution = 0;
+    std::int32_t jpegQuality = 0;
+    std::int32_t tiffCompression = 0;
+    std::int32_t duplex = 0;
+    std::int32_t pixelType = 0;
+    std::string format;
+    std::int32_t mode = 0;
+};
+
+JobSettings readSettings(ByteStream& stream) {
+    JobSettings s;
+    s.scanner = wire::readLine(stream);
+    s.skipBlank = wire::readInteger(stream) != 0;
+    s.resolution = wire::readInteger(stream);
+    s.jpegQuality = wire::readInteger(stream);
+    s.tiffCompression = wire::readInteger(stream);
+    s.duplex = wire::readInteger(stream);
+    s.pixelType = wire::readInteger(stream);
+    s.format = wire::readCharacters(stream, 3);
+    s.mode = wire::readInteger(stream);
+    return s;
+}
+
+// Runs one job; everything it leaves (a multipage file still open, the job
+// file) is cleaned up however it ends.
+class Job {
+public:
+    Job(TLanternquill& service, ScanSession& session)
+        : service_(service), session_(session), lib_(session.library()), stream_(session.stream()) {}
+
+    ~Job() {
+        if (multipageOpen_) lib_.EndMultipageFile();
+        if (!jobFile_.empty()) ::unlink(jobFile_.c_str());
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    void run();
+
+private:
+    void log(std::string_view text) const { session_.log(text); }
+    ImageHandle acquire();
+    bool beginMultipage();
+    void endMultipage();
+    void saveImage(ImageHandle& image);
+    void sendJobFile();
+    void modeOne();
+    void modeTwo();
+    void modeThree();
+
+    TLanternquill& service_;
+    ScanSession& session_;
+    ScannerLibrary& lib_;
+    ByteStream& stream_;
+    JobSettings settings_;
+    std::string jobFile_;
+    std::int32_t page_ = 1;
+    bool noFinalSend_ = false;
+    bool multipageOpen_ = false;
+    std::int32_t blankMeter_ = BlankMeterStore::kDefault;
+};
+
+ImageHandle Job::acquire() {
+    log("Acquiring...");
+    ImageHandle image = lib_.AcquireImage();
+    if (image) log("Image acquired");
+    return image;
+}
+
+bool Job::beginMultipage() {
+    if (jobFile_.empty() || lib_.BeginMultipageFile(ToAnsiText(jobFile_)) != 0) return false;
+    multipageOpen_ = true;
+    return true;
+}
+
+void Job::endMultipage() {
+    multipageOpen_ = false;
+    lib_.EndMultipageFile();
+    log("End multipage file");
+}
+
+void Job::saveImage(ImageHandle& image) {
+    if (!jobFile_.empty()) {
+        lib_.SaveImage(*image, ToAnsiText(jobFile_));
+        log("Image saved");
+    }
+    lib_.FreeImage(image);
+}
+
+// Integer length (-1 when there is no file), the bytes straight from disk,
+// then the file is deleted.
+void Job::sendJobFile() {
+    if (jobFile_.empty()) {
+        wire::writeInteger(stream_, -1);
+    } else {
+        wire::sendFileWithLength(stream_, jobFile_);
+        ::unlink(jobFile_.c_str());
+    }
+    stream_.flush();
+}
+
+void Job::modeOne() {
+    if (beginMultipage()) {
+        log("Start multipage file");
+        for (;;) {
+            const std::string answer = wire::readCharacters(stream_, 1);
+            if (answer != "y") break;
+            ImageHandle image = acquire();
+            if (image) {
+                lib_.AppendPage(*image);
+                log("Image saved");
+                lib_.FreeImage(image);
+                wire::writeLine(stream_, protocol::kHavePage);
+            } else {
+                // The client waits for a line: tell it no page was added.
+                wire::writeLine(stream_, protocol::kNoPage);
+            }
+            stream_.flush();
+        }
+    }
+    endMultipage();
+}
+
+void Job::modeTwo() {
+    lib_.PrepareFeeder(settings_.duplex);
+    noFinalSend_ = true;
+    for (;;) {
+        ImageHandle image = acquire();
+        wire::writeInteger(stream_, 1);
+        wire::writeInteger(stream_, page_);
+        ++page_;
+        stream_.flush();
+        if (!image) {
+            wire::writeInteger(stream_, 0);
+            return;
+        }
+        saveImage(image);
+        sendJobFile();
+        if (lib_.GetLibraryState() <= 5) {
+            wire::writeInteger(stream_, 0);
+            return;
+        }
+    }
+}
+
+void Job::modeThree() {
+    lib_.PrepareFeeder(settings_.duplex);
+    if (beginMultipage()) {
+        log("Start multipage file");
+        for (;;) {
+            ImageHandle image = acquire();
+            wire::writeInteger(stream_, page_);
+            ++page_;
+            stream_.flush();
+            if (!image) break;
+            if (!settings_.skipBlank || lib_.IsBlankPage(*image, blankMeter_ / 100.0) == 0) {
+                lib_.AppendPage(*image);
+            }
+            log("Image saved");
+            lib_.FreeImage(image);
+            if (lib_.GetLibraryState() <= 5) break;
+        }
+    }
+    endMultipage();
+    wire::writeInteger(stream_, protocol::kEndOfPages);
+}
+
+void Job::run() {
+    service_.FForceA4 = 0;
+    ServerSettings settings;
+    if (settings.load(ServerSettings::SettingsPath(session_.dataFolder()))) {
+        service_.FForceA4 = settings.integer("Server", "ForceA4", 0, 0);
+    }
+
+    settings_ = readSettings(stream_);
+    jobFile_ = StandardJob::JobFileName(settings_.format);
+    if (!jobFile_.empty()) jobFile_ = session_.tempFile(jobFile_);
+    blankMeter_ = BlankMeterStore().ReadOrCreate();
+    lib_.SetJpegQuality(settings_.jpegQuality);
+    lib_.SetTiffCompression(settings_.pixelType, settings_.tiffCompression);
+
+    log("Open " + settings_.scanner);
+    if (!lib_.OpenScanner(ToAnsiText(settings_.scanner))) {
+        log("Error opening DataSource");
+        wire::writeInteger(stream_, protocol::kOpenFailed);
+        return;
+    }
+    lib_.SetMultiTransfer(1);
+    wire::writeInteger(stream_, 1);
+    stream_.flush();
+    log("Source " + settings_.scanner + " is open");
+
+    lib_.ResetLayout();
+    log("Layout was reset");
+    lib_.ResetRegion();
+    log("Region was reset");
+    ScanParameters::SetFullScanRegion(lib_);
+    if (service_.FForceA4 != 0) lib_.SetPaperSize(1);
+    lib_.SetPixelType(settings_.pixelType);
+    log("Pixel type: " + std::to_string(settings_.pixelType));
+    lib_.SetResolution(static_cast<double>(settings_.resolution));
+    log("Resolution: " + std::to_string(settings_.resolution));
+
+    log("ScanMode: " + std::to_string(settings_.mode));
+    switch (settings_.mode) {
+        case 0:
+            if (ImageHandle image = acquire()) saveImage(image);
+            break;
+        case 1:
+            modeOne();
+            break;
+        case 2:
+            modeTwo();
+            break;
+        case 3:
+            modeThree();
+            break;
+        default:
+            break;
+    }
+
+    if (!noFinalSend_) {
+        log("Starting send file");
+        sendJobFile();
+        log("File was sent");
+    }
+}
+
+}  // namespace
+
+std::string StandardJob::JobFileName(std::string_view format) {
+    if (format.size() != 3 ||
+        !std::all_of(format.begin(), format.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        })) {
+        return {};
+    }
+    std::string name = "temp.";
+    for (char c : format) name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return name;
+}
+
+void StandardJob::RunStandardJob(TLanternquill& service, ScanSession& session) {
+    try {
+        Job job(service, session);
+        job.run();
+    } catch (...) {
+        session.closeConnection();
+        session.log("Closing connection");
+        throw;
+    }
+    session.closeConnection();
+    session.log("Closing connection");
+}
+
+}  // namespace lq

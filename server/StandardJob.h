@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lq {
+
+class ScanSession;
+class TLanternquill;
+
+// A standard-mode session: every setting of one scan job arrives at once;
+// the server scans one image, a page series or the feeder, stores the file in
+// the requested format and sends it back.
+class StandardJob {
+public:
+    static void RunStandardJob(TLanternquill& service, ScanSession& session);
+
+    // The job file's name for a format code: "temp." + the code in lower
+    // case, or empty when the code is not three ASCII letters or digits (no
+    // file is written then, so a code can never name a path).
+    static std::string JobFileName(std::string_view format);
+};
+
+}  // namespace lq

@@ -1,0 +1,229 @@
+// The opening, the command loop and the scanner list, against the real server.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Protocol.h"
+#include "ProtocolClient.h"
+#include "ServerProcess.h"
+#include "Wire.h"
+
+using namespace lqtest;
+
+namespace {
+
+const std::string kScanner0 = "Noname frontend-tester (test:0)";
+const std::string kScanner1 = "Noname frontend-tester (test:1)";
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.stderrText(); }
+    ServerProcess server;
+};
+
+}  // namespace
+
+TEST_F(SessionTest, VersionVerdictsAgainstServer2_30) {
+    struct Case {
+        lq::VersionBlock version;
+        std::int32_t verdict;
+    };
+    const Case cases[] = {
+        {{2, 30, 7, 9}, 0},   // same minor
+        {{2, 29, 0, 0}, 1},   // client older
+        {{2, 31, 0, 0}, 2},   // server older
+        {{3, 0, 5, 5}, 0},    // major 3 compares with the release number (0)
+        {{3, 1, 0, 0}, 2},
+        {{1, 30, 0, 0}, -1},
+        {{0xFFFFFFFFu, 30, 0, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        ProtocolClient client(server.tcpPort());
+        EXPECT_EQ(client.opening(c.version), c.verdict) << c.version.major << "." << c.version.minor;
+        client.line(lq::protocol::kCommandToken);
+        client.integer(lq::protocol::C_State);
+        EXPECT_EQ(client.readInteger(), 3);
+        client.integer(lq::protocol::kEndOfSession);
+        EXPECT_TRUE(client.closedWithoutData());
+    }
+    const auto log = server.lastSessionLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[2], "Client Version: -1.30.0.0");
+}
+
+TEST_F(SessionTest, ListThenEndLogsExactly) {
+    ProtocolClient client(server.tcpPort());
+    client.opening({2, 30, 1, 2});
+    client.line("Lanternquill Pro");
+    const auto lines = client.scannerList();
+    EXPECT_EQ(lines, (std::vector<std::string>{"", kScanner0, kScanner1, "."}));
+    client.integer(lq::protocol::kEndOfSession);
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    const auto all = server.logMessages();
+    const auto log = server.lastSessionLog();
+    ASSERT_FALSE(log.empty());
+    // The separator entry before the session is a lone space without time stamp.
+    const auto start = std::find(all.begin(), all.end(), "=========== Start execution ===========");
+    ASSERT_NE(start, all.begin());
+    EXPECT_EQ(*(start - 1), " ");
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "=========== Start execution ===========",
+                       "C_CheckVer",
+                       "Client Version: 2.30.1.2",
+                       "C_ScannersList",
+                       "\t" + kScanner0,
+                       "\t" + kScanner1,
+                       "Disconnected",
+                       "============ End execution ============",
+                   }));
+}
+
+TEST_F(SessionTest, TokenWithTrailingSpaceSelectsCommandMode) {
+    // The next four bytes after the token are the first command code.
+    for (const std::string token : {"Lanternquill ", "LANTERNQUILL", "lanternquill"}) {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        client.line(token);
+        client.integer(lq::protocol::C_State);
+        EXPECT_EQ(client.readInteger(), 3) << token;
+        client.integer(lq::protocol::kEndOfSession);
+        EXPECT_TRUE(client.closedWithoutData());
+    }
+}
+
+TEST_F(SessionTest, FirstCode999IsUnknown) {
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line("Lanternquill Pro");
+    client.integer(999);
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    const auto log = server.lastSessionLog();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"Unknown command (999)!!! - Disconnecting", "Disconnected",
+                                        "============ End execution ============"}));
+}
+
+TEST_F(SessionTest, UnknownCodeAfterACommandEndsWithoutReply) {
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line("Lanternquill Pro");
+    client.integer(lq::protocol::C_State);
+    EXPECT_EQ(client.readInteger(), 3);
+    client.integer(-7);
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("Unknown command (-7)!!! - Disconnecting"));
+}
+
+TEST_F(SessionTest, FailedOpenRepliesThenCloses) {
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line("Lanternquill Pro");
+    client.integer(lq::protocol::C_OpenSelectedSource);
+    // A name with characters outside ASCII arrives as "?" and cannot open.
+    client.line("Sc\xc3\xa4nner \xe2\x82\xac");
+    EXPECT_EQ(client.readInteger(), 0);
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    const auto log = server.lastSessionLog();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()),
+              (std::vector<std::string>{"C_OpenSelectedSource", "Opening Sc?nner ?", "Failed to open Sc?nner ?",
+                                        "Gracefully disconnected", "Disconnected",
+                                        "============ End execution ============"}));
+}
+
+TEST_F(SessionTest, OpenStateCloseByName) {
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line("Lanternquill Pro");
+    client.integer(lq::protocol::C_OpenSelectedSource);
+    client.line(kScanner1);
+    EXPECT_EQ(client.readInteger(), 1);
+    client.integer(lq::protocol::C_State);
+    EXPECT_EQ(client.readInteger(), 4);
+    client.integer(lq::protocol::C_CloseSource);
+    EXPECT_NE(client.readInteger(), 0);
+    client.integer(lq::protocol::C_OpenDefaultSource);
+    EXPECT_EQ(client.readInteger(), 1);
+    client.integer(lq::protocol::kEndOfSession);
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    const auto log = server.lastSessionLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), kScanner1 + " Successfully opened"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Scanner state: 4"), log.end());
+}
+
+TEST_F(SessionTest, SecondClientIsClosedAtOnceWithoutBytes) {
+    ProtocolClient first(server.tcpPort());
+    EXPECT_EQ(first.opening(), 0);
+    ProtocolClient second(server.tcpPort());
+    EXPECT_TRUE(second.closedWithoutData());
+    // The first session goes on undisturbed, and afterwards the next client is served.
+    first.line("Lanternquill Pro");
+    EXPECT_EQ(first.scannerList().size(), 4u);
+    first.integer(lq::protocol::kEndOfSession);
+    EXPECT_TRUE(first.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    ProtocolClient third(server.tcpPort());
+    EXPECT_EQ(third.opening(), 0);
+}
+
+TEST_F(SessionTest, ClientGoneAfterOpening) {
+    {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        client.line("Lanternquill Pro");
+    }
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    const auto log = server.lastSessionLog();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"Disconnected", "============ End execution ============"}));
+}
+
+TEST(SessionDisabled, DisabledNamesAreLoggedAndNotListed) {
+    struct Case {
+        std::string disabled;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"Disabled=" + kScanner0 + ", " + kScanner1, {"", "."}},
+        {"Disabled=" + kScanner0 + "," + kScanner1, {"", "."}},
+        {"Disabled=NONAME FRONTEND-TESTER (TEST:1)", {"", kScanner0, "."}},
+        // A space after a comma only counts once; a second one stays in the name.
+        {"Disabled=x,  " + kScanner0, {"", kScanner0, kScanner1, "."}},
+        {"Disabled=\"a,b\"," + kScanner0, {"", kScanner1, "."}},
+    };
+    for (const Case& c : cases) {
+        ServerProcess::Options options;
+        options.scanners = {c.disabled};
+        ServerProcess server(options);
+        ASSERT_TRUE(server.start());
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        client.line("Lanternquill Pro");
+        const auto lines = client.scannerList();
+        EXPECT_EQ(lines.size(), c.listed.size()) << c.disabled;
+        EXPECT_EQ(lines, c.listed) << c.disabled;
+        client.integer(999);
+        EXPECT_TRUE(client.closedWithoutData());
+    }
+}
+
+TEST(SessionDisabled, DisabledLineLogged) {
+    ServerProcess::Options options;
+    options.scanners = {"Disabled=" + kScanner0};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(server.waitForLog("Disabled scanners: " + kScanner0));
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line("Lanternquill Pro");
+    client.scannerList();
+    client.integer(999);
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    const auto log = server.lastSessionLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "\t(Disabled) " + kScanner0), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "\t" + kScanner1), log.end());
+}
