@@ -112,6 +112,34 @@ std::string saneConfigCopy(const std::string& dir, const std::map<std::string, s
     return dir;
 }
 
+int runServerProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                     std::string& out, std::string& err) {
+    TempTree capture;
+    std::vector<std::string> entries;
+    for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = LANTERNQUILL_SERVER_BINARY;
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{program.data()};
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (capture.path() + "/out").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (capture.path() + "/err").c_str(), O_WRONLY | O_CREAT, 0644);
+    pid_t pid;
+    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    out = readFile(capture.path() + "/out");
+    err = readFile(capture.path() + "/err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 ServerProcess::ServerProcess() : ServerProcess(Options{}) {}
 
 ServerProcess::ServerProcess(Options options)
@@ -205,6 +233,7 @@ bool ServerProcess::running() {
     const pid_t r = ::waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
         pid_ = -1;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return false;
     }
     return true;
@@ -217,12 +246,13 @@ int ServerProcess::waitExit(int timeoutMs) {
         const pid_t r = ::waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return exitCode_;
         }
         if (std::chrono::steady_clock::now() > deadline) return -2;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return -1;
+    return exitCode_;
 }
 
 int ServerProcess::stop() {

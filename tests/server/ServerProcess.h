@@ -35,6 +35,11 @@ bool fileExists(const std::string& path);
 // the given test.conf keys.
 std::string saneConfigCopy(const std::string& dir, const std::map<std::string, std::string>& testConf);
 
+// Runs the server program with arguments and a complete environment; returns
+// its exit code and fills what it printed.
+int runServerProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                     std::string& out, std::string& err);
+
 // The real server program, started with its own data root, TEMP, HOME, XDG
 // folders, control socket and free ports.
 class ServerProcess {
@@ -97,6 +102,7 @@ private:
     std::uint16_t udpPort_;
     std::string pipePath_;
     pid_t pid_ = -1;
+    int exitCode_ = -1;  // of an ended process, once reaped
 };
 
 }  // namespace lqtest

@@ -1,0 +1,281 @@
+// Start, stop, settings, the control socket and discovery of the real server.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "LocalChannels.h"
+#include "Protocol.h"
+#include "ProtocolClient.h"
+#include "ServerProcess.h"
+
+using namespace lqtest;
+
+namespace {
+
+// What the server must answer: the first IPv4 address of the host name.
+std::string hostAddress() {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host, nullptr, &hints, &found) != 0) return {};
+    char text[INET_ADDRSTRLEN];
+    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
+    ::freeaddrinfo(found);
+    return text;
+}
+
+std::string discovery(const ServerProcess& server, const std::string& payload = "Lanternquill") {
+    return udpExchange("127.0.0.1", server.udpPort(), payload, 300).value_or("<none>");
+}
+
+std::string expectedReply(std::uint16_t port) { return hostAddress() + ":" + std::to_string(port); }
+
+bool contains(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+// Holds a TCP port on all addresses.
+class PortHolder {
+public:
+    explicit PortHolder(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 1) == 0;
+    }
+    ~PortHolder() { ::close(fd_); }
+    bool bound() const { return bound_; }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
+
+}  // namespace
+
+TEST(Service, StartEntriesThenStopOnSigterm) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    const auto log = server.logMessages();
+    ASSERT_GE(log.size(), 15u);
+    EXPECT_EQ(log[0], " ");
+    EXPECT_EQ(log[1], " ");
+    EXPECT_EQ(log[2], "************* Server started as service *************");
+    EXPECT_EQ(log[3].rfind("Computer:  ", 0), 0u);
+    EXPECT_EQ(log[12], "Version: 2.30.0.0");
+    EXPECT_EQ(log[13], "Created pipe");
+    EXPECT_EQ(log[14], "Pipe Thread Function entry");
+    // The raw log: the two separators carry no time stamp.
+    EXPECT_EQ(readFile(server.logPath()).substr(0, 6), " \r\n \r\n");
+
+    EXPECT_EQ(discovery(server), expectedReply(server.tcpPort()));
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_TRUE(contains(server.logMessages(), "Stop Service"));
+    EXPECT_FALSE(fileExists(server.pipePath()));
+    EXPECT_TRUE(server.tempFiles().empty());
+}
+
+TEST(Service, TakenPortFailsTheStartAndOpensNothingElse) {
+    ServerProcess server;
+    PortHolder holder(server.tcpPort());
+    ASSERT_TRUE(holder.bound());
+    EXPECT_FALSE(server.start());
+    EXPECT_EQ(server.waitExit(10000), 1);
+    EXPECT_NE(server.stderrText().find("cannot listen on TCP port " + std::to_string(server.tcpPort())),
+              std::string::npos)
+        << server.stderrText();
+    EXPECT_FALSE(fileExists(server.pipePath()));
+    EXPECT_FALSE(contains(server.logMessages(), "Created pipe"));
+    // The discovery port was never taken.
+    const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(server.udpPort());
+    EXPECT_EQ(::bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::close(udp);
+    EXPECT_TRUE(server.tempFiles().empty());
+}
+
+TEST(Service, PortTakesItsLow16Bits) {
+    const std::uint16_t port = freeTcpPort();
+    ServerProcess::Options options;
+    options.noPortKeys = true;
+    options.server = {"Port=" + std::to_string(port + 65536)};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    ProtocolClient client(port);
+    EXPECT_EQ(client.opening(), 0);
+    EXPECT_EQ(discovery(server), expectedReply(port));
+}
+
+TEST(Service, ModeOneWaitsForThePipe) {
+    ServerProcess::Options options;
+    options.server = {"Mode=1"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(pipeCommand(server.pipePath(), 14), 0u);
+    EXPECT_FALSE(tcpAccepts(server.tcpPort()));
+    EXPECT_EQ(discovery(server), "<none>");
+    EXPECT_EQ(pipeCommand(server.pipePath(), 11), 1u);
+    EXPECT_EQ(pipeCommand(server.pipePath(), 14), 1u);
+    ProtocolClient client(server.tcpPort());
+    EXPECT_EQ(client.opening(), 0);
+    EXPECT_EQ(discovery(server), expectedReply(server.tcpPort()));
+    const auto log = server.logMessages();
+    EXPECT_TRUE(contains(log, "Pipe: Received command: 14"));
+    EXPECT_TRUE(contains(log, "Pipe: Reporting state"));
+    EXPECT_TRUE(contains(log, "Pipe: Start server"));
+}
+
+TEST(Service, AllowUdpZeroKeepsDiscoveryOff) {
+    for (const std::string value : {"0", "yes"}) {
+        ServerProcess::Options options;
+        options.server = {"AllowUDP=" + value};
+        ServerProcess server(options);
+        ASSERT_TRUE(server.start());
+        ProtocolClient client(server.tcpPort());
+        EXPECT_EQ(client.opening(), 0);
+        EXPECT_EQ(discovery(server), "<none>") << value;
+        EXPECT_EQ(pipeCommand(server.pipePath(), 13), 1u);
+        EXPECT_EQ(discovery(server), "<none>") << value;
+    }
+}
+
+TEST(Service, DiscoveryRequestVariants) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    struct Case {
+        std::string payload;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"Lanternquill", true},
+        {"lanternquill", false},
+        {"LanternQuill", false},
+        {"Lanternquill\r\n", false},
+        {std::string("Lanternquill\0", 13), false},
+        {"Lanternquil", false},
+        {"Lanternquill1234", false},  // 16 bytes
+        {std::string(400, 'L'), false},
+        {"x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(discovery(server, c.payload), c.answered ? expectedReply(server.tcpPort()) : "<none>")
+            << c.payload.size();
+    }
+    // Discovery is answered while a session runs.
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    EXPECT_EQ(discovery(server), expectedReply(server.tcpPort()));
+}
+
+TEST(Service, PipeCommandsAndMessages) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    struct stat st {};
+    ASSERT_EQ(::stat(server.pipePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+
+    EXPECT_EQ(pipeCommand(server.pipePath(), 14), 1u);
+    // Code 12 and other values: logged, no action, no reply.
+    EXPECT_EQ(pipeCommand(server.pipePath(), 12), std::nullopt);
+    EXPECT_EQ(pipeCommand(server.pipePath(), 0xFFFFFFFFu), std::nullopt);
+    // Eight bytes: no command at all, and the next client is served.
+    EXPECT_EQ(pipeMessage(server.pipePath(), std::string("\x0a\0\0\0\0\0\0\0", 8)), std::nullopt);
+    // A client that sends nothing.
+    EXPECT_EQ(pipeMessage(server.pipePath(), ""), std::nullopt);
+    // One byte 10 is command 10.
+    EXPECT_EQ(pipeMessage(server.pipePath(), std::string("\x0a", 1)), 1u);
+    EXPECT_FALSE(tcpAccepts(server.tcpPort()));
+    EXPECT_EQ(discovery(server), "<none>");
+    EXPECT_EQ(pipeCommand(server.pipePath(), 14), 0u);
+    EXPECT_EQ(pipeCommand(server.pipePath(), 13), 1u);
+    EXPECT_TRUE(tcpAccepts(server.tcpPort()));
+
+    const auto log = server.logMessages();
+    auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+    EXPECT_TRUE(contains(log, "Pipe: Received command: 12"));
+    EXPECT_TRUE(contains(log, "Pipe: Received command: 4294967295"));
+    EXPECT_TRUE(contains(log, "Pipe: Shutdown server"));
+    EXPECT_TRUE(contains(log, "Pipe: Restart server"));
+    EXPECT_LT(at("Pipe client connected"), at("Pipe: Received command: 14"));
+    EXPECT_EQ(at("Pipe: Received command: 14") + 1, at("Pipe: Reporting state"));
+    EXPECT_EQ(at("Pipe: Received command: 10") + 1, at("Pipe: Shutdown server"));
+    // Six commands were received; the empty and the eight-byte message are not among them.
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& m) { return m.rfind("Pipe: Received command: ", 0) == 0; }),
+              6);
+}
+
+TEST(Service, RestartMovesToTheNewPortAndReloadsDisabled) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    const std::uint16_t newPort = freeTcpPort();
+    writeFile(server.settingsPath(), "[Server]\nPort=" + std::to_string(newPort) + "\nDiscoveryPort=1\n" +
+                                         "[Scanners]\nDisabled=Noname frontend-tester (test:0)\n");
+    EXPECT_EQ(pipeCommand(server.pipePath(), 10), 1u);
+    EXPECT_EQ(pipeCommand(server.pipePath(), 11), 1u);
+    EXPECT_FALSE(tcpAccepts(server.tcpPort()));
+    // The discovery port is kept from the start.
+    EXPECT_EQ(discovery(server), expectedReply(newPort));
+    EXPECT_TRUE(server.waitForLog("Disabled scanners: Noname frontend-tester (test:0)"));
+    ProtocolClient client(newPort);
+    client.opening();
+    client.line("Lanternquill Pro");
+    EXPECT_EQ(client.scannerList(), (std::vector<std::string>{"", "Noname frontend-tester (test:1)", "."}));
+}
+
+TEST(Service, RestartOnATakenPortAnswersZero) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    const std::uint16_t taken = freeTcpPort();
+    PortHolder holder(taken);
+    ASSERT_TRUE(holder.bound());
+    writeFile(server.settingsPath(), "[Server]\nPort=" + std::to_string(taken) + "\n");
+    EXPECT_EQ(pipeCommand(server.pipePath(), 13), 0u);
+    EXPECT_EQ(pipeCommand(server.pipePath(), 14), 0u);
+    // The pipe keeps working and a later restart on a free port succeeds.
+    writeFile(server.settingsPath(), "[Server]\nPort=" + std::to_string(server.tcpPort()) + "\n");
+    EXPECT_EQ(pipeCommand(server.pipePath(), 13), 1u);
+    EXPECT_TRUE(tcpAccepts(server.tcpPort()));
+}
+
+TEST(Service, InstallAndUninstallWriteTheUnit) {
+    TempTree tree;
+    const std::string bin = tree.sub("bin");
+    const std::string units = tree.sub("units");
+    const std::string record = tree.path() + "/systemctl.log";
+    writeFile(bin + "/systemctl", "#!/bin/sh\necho \"$@\" >> '" + record + "'\n");
+    ::chmod((bin + "/systemctl").c_str(), 0755);
+    const std::map<std::string, std::string> env = {{"PATH", bin + ":/usr/bin:/bin"},
+                                                    {"LANTERNQUILL_SYSTEMD_UNIT_DIR", units},
+                                                    {"HOME", tree.sub("home")}};
+    std::string out, err;
+    EXPECT_EQ(runServerProgram({"-install", "SILENT"}, env, out, err), 0) << err;
+    EXPECT_EQ(out, "");
+    const std::string unit = readFile(units + "/lanternquill.service");
+    EXPECT_NE(unit.find("ExecStart=\"" + std::string(LANTERNQUILL_SERVER_BINARY) + "\""), std::string::npos) << unit;
+    EXPECT_NE(unit.find("WantedBy=multi-user.target"), std::string::npos);
+    EXPECT_NE(readFile(record).find("enable lanternquill.service"), std::string::npos);
+
+    EXPECT_EQ(runServerProgram({"/UNINSTALL"}, env, out, err), 0) << err;
+    EXPECT_EQ(out, "Service uninstalled successfully\n");
+    EXPECT_FALSE(fileExists(units + "/lanternquill.service"));
+    EXPECT_NE(readFile(record).find("disable lanternquill.service"), std::string::npos);
+
+    EXPECT_EQ(runServerProgram({"-Install"}, env, out, err), 0) << err;
+    EXPECT_EQ(out, "Service installed successfully\n");
+    // A failing systemctl is reported and the exit code says so.
+    writeFile(bin + "/systemctl", "#!/bin/sh\nexit 3\n");
+    EXPECT_NE(runServerProgram({"-uninstall", "-silent"}, env, out, err), 0);
+    EXPECT_NE(err.find("failed to uninstall"), std::string::npos);
+}
