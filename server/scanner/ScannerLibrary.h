@@ -97,7 +97,9 @@ public:
     // --- Images ------------------------------------------------------------
     // Scans one page; empty when the feeder is empty or the scan failed.
     ImageHandle AcquireImage(int unused = 0);
-    // Scans one page into a file; 0 when the file was written.
+    // Scans one page into a file; 0 when the file was written, 1 when no page
+    // came, 2 when the file could not be written (nothing is scanned for a
+    // path without a known image extension).
     int AcquireToFile(const std::string& path, int unused = 0);
     // Writes the image in the format of the path's extension; true when written.
     bool SaveImage(const ScannerImage& image, const std::string& path);
@@ -117,7 +119,9 @@ public:
     // Image facts, for callers and tests.
     static int ImageWidth(const ScannerImage& image);
     static int ImageHeight(const ScannerImage& image);
-    static int ImageDepth(const ScannerImage& image);
+    static int ImageDepth(const ScannerImage& image);  // 1, 8 or 24 bits per pixel
+    static int ImageXResolution(const ScannerImage& image);
+    static int ImageYResolution(const ScannerImage& image);
 
 private:
     class Impl;

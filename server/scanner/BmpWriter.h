@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace lq {
+
+class ScannerImage;
+
+// Writes a page as a Windows bitmap: 1-bit and 8-bit with a gray palette,
+// 24-bit BGR, rows bottom-up, the resolution in pixels per metre.
+class BmpWriter {
+public:
+    static bool Write(const ScannerImage& image, FILE* file, std::string& failure);
+};
+
+}  // namespace lq

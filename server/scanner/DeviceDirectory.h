@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SaneRuntime.h"
+
+namespace lq {
+
+// The scanners as users see them: each SANE device is listed as
+// "vendor model"; when several devices share that text, " (device-name)" is
+// added to each of them. Names are found again by listed or device name.
+class DeviceDirectory {
+public:
+    // Lists the devices again; false, with a reason, when SANE cannot.
+    bool Refresh(std::string& failure);
+    bool Listed() const { return listed_; }
+    const std::vector<std::string>& ListedNames() const { return names_; }
+    // The device name for a listed name or a device name of the last listing;
+    // empty when neither matches. A listed name shared by several devices
+    // (as a frontend may have stored it before a second one appeared) gives
+    // the first of them.
+    std::string Find(const std::string& name) const;
+    // The first device of the last listing, or empty.
+    std::string First() const;
+
+    // The listed names for these devices, in their order.
+    static std::vector<std::string> MakeListedNames(const std::vector<SaneDeviceInfo>& devices);
+
+private:
+    static std::string BaseName(const SaneDeviceInfo& device);
+
+    bool listed_ = false;
+    std::vector<SaneDeviceInfo> devices_;
+    std::vector<std::string> names_;
+};
+
+}  // namespace lq

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "SaneDevice.h"
+#include "TraceWriter.h"
+
+namespace lq {
+
+// A scan area in millimetres from the device's origin.
+struct ScanArea {
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+};
+
+// The library's TWAIN-style settings put onto the options of one SANE device:
+// pixel type -> mode and depth, resolution, area, contrast and brightness,
+// feeder and duplex -> source. Each setter asks for the nearest value the
+// device allows and traces what the device then holds; a value the device
+// refuses leaves the device's own, and the setter says why in `failure`.
+class DeviceSettings {
+public:
+    DeviceSettings(SaneDevice& device, TraceWriter& trace);
+
+    // 0 black and white (Lineart, or Gray at depth 1), 1 gray, 2 colour.
+    bool SetPixelType(int pixelType, std::string& failure);
+    bool SetResolution(double dpi, std::string& failure);
+    // The resolution the device holds; 0 when it has none.
+    double Resolution() const;
+    // TWAIN levels -1000..1000 spread over the device's own range.
+    bool SetContrast(double value, std::string& failure);
+    bool SetBrightness(double value, std::string& failure);
+
+    bool SetArea(const ScanArea& area, std::string& failure);
+    ScanArea Area() const;
+    // The area the device held when it was opened.
+    const ScanArea& DefaultArea() const { return defaultArea_; }
+    // The largest area the device offers; false when it has no geometry.
+    bool PhysicalArea(ScanArea& area) const;
+
+    bool SetFeeder(bool on, std::string& failure);
+    bool SetDuplex(bool on, std::string& failure);
+    bool FeederSelected() const;
+    // A document sensor's reading, when the device has one.
+    std::optional<bool> DocumentSensor() const;
+
+private:
+    bool SetLevel(const char* optionName, const char* label, double value, std::string& failure);
+    bool SetLength(const char* optionName, double mm, std::string& failure);
+    double Length(const char* optionName) const;
+    bool SetSource(const std::string& source, std::string& failure);
+    std::string Source() const;
+    std::string Refused(const std::string& what, DeviceStatus status);
+
+    SaneDevice& device_;
+    TraceWriter& trace_;
+    ScanArea defaultArea_;
+};
+
+}  // namespace lq

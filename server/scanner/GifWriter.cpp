@@ -1,0 +1,36 @@
+#include "GifWriter.h"
+
+#include <leptonica/allheaders.h>
+
+#include "PixDeleter.h"
+#include "ScannerImage.h"
+
+namespace lq {
+
+bool GifWriter::Write(const ScannerImage& image, FILE* file, std::string& failure)
+{
+    PixPtr mapped;
+    Pix* source = image.pix();
+    if (image.Depth() == 24) {
+        PixPtr full(pixConvert24To32(source));
+        if (full)
+            mapped.reset(pixConvertRGBToColormap(full.get(), 1));
+    } else if (image.Depth() == 8) {
+        mapped.reset(pixConvertGrayToColormap(source));
+    } else {
+        // Leptonica's GIF writer gives a 1-bit image a colour map of its own,
+        // so it gets a copy rather than the page.
+        mapped.reset(pixCopy(nullptr, source));
+    }
+    if (!mapped) {
+        failure = "The page could not be reduced to a colour map";
+        return false;
+    }
+    if (pixWriteStreamGif(file, mapped.get()) != 0) {
+        failure = "GIF encoding failed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lq

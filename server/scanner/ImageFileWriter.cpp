@@ -1,0 +1,74 @@
+#include "ImageFileWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "BmpWriter.h"
+#include "FileFormat.h"
+#include "GifWriter.h"
+#include "JpegWriter.h"
+#include "OutputFile.h"
+#include "PdfWriter.h"
+#include "PngWriter.h"
+#include "ScannerImage.h"
+#include "TiffWriter.h"
+
+namespace lq {
+
+ImageFileWriter::ImageFileWriter(const EncoderSettings& settings, TraceWriter& trace) : settings_(settings), trace_(trace) {}
+
+bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, std::string& failure)
+{
+    const FileFormat::Kind format = FileFormat::FromPath(path);
+    if (format == FileFormat::Unknown) {
+        failure = "No image format is known for the file name " + path + " (bmp, gif, jpg, png, tif or pdf)";
+        trace_.Line(failure);
+        return false;
+    }
+    if (!WriteFormat(image, path, format, failure)) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        trace_.Line("Writing " + path + " failed: " + failure);
+        return false;
+    }
+    std::error_code ignored;
+    const auto bytes = std::filesystem::file_size(path, ignored);
+    trace_.Line(std::string("Wrote ") + FileFormat::Name(format) + " file " + path + ": " + std::to_string(image.Width()) + " x "
+                + std::to_string(image.Height()) + " pixels, " + std::to_string(image.Depth()) + " bits per pixel, "
+                + std::to_string(bytes) + " bytes");
+    return true;
+}
+
+bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure)
+{
+    if (format == FileFormat::Tiff) {
+        std::string note;
+        const int compression = settings_.TiffCompressionFor(image.Depth(), note);
+        if (!note.empty())
+            trace_.Line(note);
+        return TiffWriter::Write(image, path, false, compression, settings_.JpegQuality(), failure);
+    }
+    if (format == FileFormat::Pdf) {
+        PdfWriter pdf;
+        return pdf.Begin(path, failure) && pdf.AddPage(image, settings_.JpegQuality(), failure) && pdf.End(failure);
+    }
+    OutputFile file(path, "wb");
+    if (!file.IsOpen()) {
+        failure = file.Failure();
+        return false;
+    }
+    bool ok = false;
+    switch (format) {
+    case FileFormat::Bmp: ok = BmpWriter::Write(image, file.Stream(), failure); break;
+    case FileFormat::Gif: ok = GifWriter::Write(image, file.Stream(), failure); break;
+    case FileFormat::Jpeg: ok = JpegWriter::Write(image, file.Stream(), settings_.JpegQuality(), failure); break;
+    default: ok = PngWriter::Write(image, file.Stream(), failure); break;
+    }
+    if (!file.Close() && ok) {
+        failure = file.Failure();
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace lq

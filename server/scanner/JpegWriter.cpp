@@ -1,0 +1,97 @@
+#include "JpegWriter.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "ScannerImage.h"
+#include "TraceWriter.h"
+
+namespace lq {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    errors->base.format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void OutputMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    TraceWriter::Route(std::string("libjpeg: ") + text);
+}
+
+// Kept free of C++ objects with destructors: libjpeg leaves it by longjmp.
+bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage& image, FILE* file, int quality,
+              std::uint8_t* plain, std::uint8_t* line)
+{
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_compress(c);
+        return false;
+    }
+    jpeg_create_compress(c);
+    jpeg_stdio_dest(c, file);
+    const int depth = image.Depth();
+    c->image_width = static_cast<JDIMENSION>(image.Width());
+    c->image_height = static_cast<JDIMENSION>(image.Height());
+    c->input_components = depth == 24 ? 3 : 1;
+    c->in_color_space = depth == 24 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(c);
+    jpeg_set_quality(c, quality, TRUE);
+    if (image.XResolution() > 0 && image.YResolution() > 0) {
+        c->density_unit = 1;
+        c->X_density = static_cast<UINT16>(image.XResolution());
+        c->Y_density = static_cast<UINT16>(image.YResolution());
+    }
+    jpeg_start_compress(c, TRUE);
+    const int width = image.Width();
+    for (int y = 0; y < image.Height(); ++y) {
+        JSAMPROW row = line;
+        if (depth == 24) {
+            // libjpeg only reads the rows it is given.
+            row = const_cast<JSAMPROW>(image.StoredRow(y));
+        } else if (depth == 8) {
+            image.CopyPlainRow(y, line);
+        } else {
+            image.CopyPlainRow(y, plain);
+            for (int x = 0; x < width; ++x)
+                line[x] = (plain[x / 8] >> (7 - x % 8)) & 1u ? 0 : 255;
+        }
+        jpeg_write_scanlines(c, &row, 1);
+    }
+    jpeg_finish_compress(c);
+    jpeg_destroy_compress(c);
+    return true;
+}
+
+}  // namespace
+
+bool JpegWriter::Write(const ScannerImage& image, FILE* file, int quality, std::string& failure)
+{
+    jpeg_compress_struct c{};
+    ErrorManager errors{};
+    c.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ErrorExit;
+    errors.base.output_message = OutputMessage;
+    std::vector<std::uint8_t> plain(static_cast<std::size_t>(image.PlainRowBytes()) + 4);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(image.Width()) * 3 + 4);
+    if (!Compress(&c, &errors, image, file, quality, plain.data(), line.data())) {
+        failure = std::string("JPEG encoding failed: ") + errors.message;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lq

@@ -1,0 +1,106 @@
+#include "MultipageFile.h"
+
+#include <filesystem>
+
+#include "FileFormat.h"
+#include "OutputFile.h"
+#include "ScannerImage.h"
+#include "TiffWriter.h"
+
+namespace lq {
+
+MultipageFile::MultipageFile(const EncoderSettings& settings, TraceWriter& trace) : settings_(settings), trace_(trace) {}
+
+MultipageFile::~MultipageFile()
+{
+    std::string ignored;
+    if (IsOpen())
+        End(ignored);
+}
+
+bool MultipageFile::Begin(const std::string& path, std::string& failure)
+{
+    if (IsOpen()) {
+        std::string ignored;
+        trace_.Line("The multipage file " + path_ + " is completed before a new one begins");
+        End(ignored);
+    }
+    const FileFormat::Kind format = FileFormat::FromPath(path);
+    if (format != FileFormat::Tiff && format != FileFormat::Pdf) {
+        failure = "A multipage file must be TIFF or PDF: " + path;
+        trace_.Line(failure);
+        return false;
+    }
+    pdf_ = format == FileFormat::Pdf;
+    bool ok = false;
+    if (pdf_) {
+        ok = pdfWriter_.Begin(path, failure);
+    } else {
+        // The first page creates the TIFF; this only makes sure it can be written.
+        OutputFile file(path, "wb");
+        ok = file.Close();
+        if (!ok)
+            failure = file.Failure();
+    }
+    if (!ok) {
+        trace_.Line("Beginning the multipage file " + path + " failed: " + failure);
+        return false;
+    }
+    path_ = path;
+    pages_ = 0;
+    trace_.Line("Multipage file " + path + " begun");
+    return true;
+}
+
+bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
+{
+    if (!IsOpen()) {
+        failure = "No multipage file was begun";
+        trace_.Line(failure);
+        return false;
+    }
+    bool ok = false;
+    if (pdf_) {
+        ok = pdfWriter_.AddPage(image, settings_.JpegQuality(), failure);
+    } else {
+        std::string note;
+        const int compression = settings_.TiffCompressionFor(image.Depth(), note);
+        if (!note.empty())
+            trace_.Line(note);
+        ok = TiffWriter::Write(image, path_, pages_ > 0, compression, settings_.JpegQuality(), failure);
+    }
+    if (!ok) {
+        trace_.Line("Adding page " + std::to_string(pages_ + 1) + " to " + path_ + " failed: " + failure);
+        return false;
+    }
+    ++pages_;
+    trace_.Line("Page " + std::to_string(pages_) + " added to " + path_ + ": " + std::to_string(image.Width()) + " x "
+                + std::to_string(image.Height()) + " pixels, " + std::to_string(image.Depth()) + " bits per pixel");
+    return true;
+}
+
+bool MultipageFile::End(std::string& failure)
+{
+    if (!IsOpen()) {
+        failure = "No multipage file was begun";
+        trace_.Line(failure);
+        return false;
+    }
+    const std::string path = path_;
+    path_.clear();
+    if (pages_ == 0) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        failure = "The multipage file " + path + " got no pages and was not kept";
+        trace_.Line(failure);
+        return false;
+    }
+    if (pdf_ && !pdfWriter_.End(failure)) {
+        trace_.Line("Completing " + path + " failed: " + failure);
+        return false;
+    }
+    trace_.Line("Multipage file " + path + " complete: " + std::to_string(pages_) + " pages");
+    return true;
+}
+
+}  // namespace lq

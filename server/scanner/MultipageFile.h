@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "EncoderSettings.h"
+#include "PdfWriter.h"
+#include "TraceWriter.h"
+
+namespace lq {
+
+class ScannerImage;
+
+// A multipage TIFF or PDF file built one page at a time: each page is
+// written as it is appended, so the caller can free it at once. A file that
+// ends without pages is removed.
+class MultipageFile {
+public:
+    MultipageFile(const EncoderSettings& settings, TraceWriter& trace);
+    // Completes a file that is still open.
+    ~MultipageFile();
+    MultipageFile(const MultipageFile&) = delete;
+    MultipageFile& operator=(const MultipageFile&) = delete;
+
+    // Only .tif/.tiff and .pdf can be begun; an open file is completed first.
+    bool Begin(const std::string& path, std::string& failure);
+    bool Append(const ScannerImage& image, std::string& failure);
+    bool End(std::string& failure);
+    bool IsOpen() const { return !path_.empty(); }
+
+private:
+    const EncoderSettings& settings_;
+    TraceWriter& trace_;
+    std::string path_;
+    bool pdf_ = false;
+    int pages_ = 0;
+    PdfWriter pdfWriter_;
+};
+
+}  // namespace lq

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace lq {
+
+// A file being written: opened on construction, closed (and checked) by
+// Close, closed quietly when destroyed.
+class OutputFile {
+public:
+    // mode as for fopen: "wb" creates or replaces, "ab" appends.
+    OutputFile(const std::string& path, const char* mode);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    FILE* Stream() const { return file_; }
+    bool Write(std::string_view bytes);
+    bool Write(const void* data, std::size_t size);
+    // Bytes in the file so far.
+    long long Size() const;
+    // Flushes and closes; false when any write failed.
+    bool Close();
+    // Why opening or writing failed.
+    std::string Failure() const;
+
+private:
+    std::string path_;
+    FILE* file_;
+    int error_ = 0;
+};
+
+}  // namespace lq

@@ -1,0 +1,97 @@
+#include "PageSource.h"
+
+namespace lq {
+
+PageSource::PageSource(SaneDevice& device, TraceWriter& trace) : device_(device), trace_(trace), reader_(device, trace) {}
+
+PageSource::~PageSource()
+{
+    Stop();
+}
+
+PageResult PageSource::Next(const TransferRules& rules, int dpi)
+{
+    enabled_ = true;
+    if (deferred_ != DeviceStatus::Good) {
+        PageResult result;
+        result.status = deferred_;
+        result.failure = "No page: " + DeviceStatusText(deferred_);
+        trace_.Line(result.failure);
+        deferred_ = DeviceStatus::Good;
+        EndRun();
+        return result;
+    }
+    if (!pending_) {
+        const DeviceStatus started = device_.Start();
+        if (started != DeviceStatus::Good) {
+            PageResult result;
+            result.status = started;
+            result.failure = "Starting the scan failed: " + DeviceStatusText(started);
+            trace_.Line(result.failure);
+            device_.Cancel();
+            EndRun();
+            return result;
+        }
+    }
+    pending_ = false;
+    cycleOpen_ = true;
+    PageResult result = reader_.ReadPage(dpi);
+    if (!result.pix) {
+        device_.Cancel();
+        EndRun();
+        return result;
+    }
+    ++pagesInRun_;
+    lastPageOk_ = true;
+    const bool more = rules.feeder && rules.multiTransfer && (rules.transferCount < 0 || pagesInRun_ < rules.transferCount);
+    if (!more) {
+        // A flatbed page, or the last page the caller wants, ends the cycle.
+        device_.Cancel();
+        EndRun();
+    }
+    return result;
+}
+
+bool PageSource::LookAhead(const TransferRules& rules)
+{
+    if (pending_)
+        return true;
+    if (!rules.feeder || !rules.multiTransfer || !lastPageOk_ || !cycleOpen_ || deferred_ != DeviceStatus::Good)
+        return false;
+    if (rules.transferCount >= 0 && pagesInRun_ >= rules.transferCount)
+        return false;
+    const DeviceStatus started = device_.Start();
+    if (started == DeviceStatus::Good) {
+        pending_ = true;
+        trace_.Line("A further page is pending");
+        return true;
+    }
+    trace_.Line("No further page: " + DeviceStatusText(started));
+    device_.Cancel();
+    cycleOpen_ = false;
+    lastPageOk_ = false;
+    pagesInRun_ = 0;
+    deferred_ = started;
+    return false;
+}
+
+void PageSource::EndRun()
+{
+    pending_ = false;
+    cycleOpen_ = false;
+    lastPageOk_ = false;
+    pagesInRun_ = 0;
+}
+
+void PageSource::Stop()
+{
+    if (pending_ || cycleOpen_)
+        device_.Cancel();
+    if (pending_)
+        trace_.Line("The pending page was dropped");
+    EndRun();
+    deferred_ = DeviceStatus::Good;
+    enabled_ = false;
+}
+
+}  // namespace lq

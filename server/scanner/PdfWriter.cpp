@@ -1,0 +1,223 @@
+#include "PdfWriter.h"
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include <unistd.h>
+
+#include <leptonica/allheaders.h>
+
+#include "JpegWriter.h"
+#include "NumberText.h"
+#include "OutputFile.h"
+#include "ScannerImage.h"
+
+namespace lq {
+
+namespace {
+
+constexpr int kCatalog = 1;
+constexpr int kPageTree = 2;
+constexpr int kInfo = 3;
+
+struct CompressedDataDeleter {
+    void operator()(L_COMP_DATA* data) const noexcept { l_CIDataDestroy(&data); }
+};
+
+std::string Ref(int object)
+{
+    return std::to_string(object) + " 0 R";
+}
+
+std::string ObjectStart(int object)
+{
+    return std::to_string(object) + " 0 obj\n";
+}
+
+std::string CreationDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "D:%Y%m%d%H%M%S", &local);
+    const int offset = static_cast<int>(local.tm_gmtoff / 60);
+    const int minutes = offset < 0 ? -offset : offset;
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "%c%02d'%02d'", offset < 0 ? '-' : '+', minutes / 60 % 100, minutes % 60);
+    return std::string(date) + zone;
+}
+
+// Points for a length of pixels at dpi (72 points per inch).
+double Points(int pixels, int dpi)
+{
+    return static_cast<double>(pixels) * 72.0 / (dpi > 0 ? dpi : 72);
+}
+
+}  // namespace
+
+int PdfWriter::NewObject()
+{
+    offsets_.push_back(0);
+    return static_cast<int>(offsets_.size()) - 1;
+}
+
+bool PdfWriter::Begin(const std::string& path, std::string& failure)
+{
+    path_ = path;
+    offsets_.assign(1, 0);
+    pages_.clear();
+    OutputFile file(path, "wb");
+    if (!file.IsOpen()) {
+        failure = file.Failure();
+        return false;
+    }
+    NewObject();
+    NewObject();
+    NewObject();
+    bool ok = file.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    offsets_[kCatalog] = file.Size();
+    ok = ok && file.Write(ObjectStart(kCatalog) + "<< /Type /Catalog /Pages " + Ref(kPageTree) + " >>\nendobj\n");
+    offsets_[kInfo] = file.Size();
+    ok = ok && file.Write(ObjectStart(kInfo) + "<< /Producer (Lanternquill) /CreationDate (" + CreationDate()
+                          + ") >>\nendobj\n");
+    size_ = file.Size();
+    if (!file.Close() || !ok) {
+        failure = file.Failure();
+        return false;
+    }
+    return true;
+}
+
+bool PdfWriter::Reopen(OutputFile& file, std::string& failure) const
+{
+    if (!file.IsOpen()) {
+        failure = file.Failure();
+        return false;
+    }
+    if (file.Size() != size_) {
+        failure = path_ + ": the file was changed by someone else";
+        return false;
+    }
+    return true;
+}
+
+bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::string& failure)
+{
+    if (path_.empty()) {
+        failure = "No PDF document was begun";
+        return false;
+    }
+    OutputFile file(path_, "ab");
+    if (!Reopen(file, failure))
+        return false;
+    const std::size_t objectsBefore = offsets_.size();
+    bool ok = WritePage(file, image, jpegQuality, failure);
+    const long long size = file.Size();
+    if (!file.Close() && ok) {
+        failure = file.Failure();
+        ok = false;
+    }
+    if (!ok) {
+        // Cut the half-written page off so that the pages before stay usable.
+        if (truncate(path_.c_str(), static_cast<off_t>(size_)) != 0)
+            failure += "; the file could not be restored";
+        offsets_.resize(objectsBefore);
+        return false;
+    }
+    size_ = size;
+    return true;
+}
+
+bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQuality, std::string& failure)
+{
+    const int page = NewObject();
+    const int contents = NewObject();
+    const int picture = NewObject();
+    const int pictureLength = NewObject();
+    const double width = Points(image.Width(), image.XResolution());
+    const double height = Points(image.Height(), image.YResolution());
+    const std::string w = NumberText::Fixed(width, 4);
+    const std::string h = NumberText::Fixed(height, 4);
+
+    offsets_[page] = file.Size();
+    bool ok = file.Write(ObjectStart(page) + "<< /Type /Page /Parent " + Ref(kPageTree) + " /MediaBox [0 0 " + w + " " + h
+                         + "] /Resources << /XObject << /Im0 " + Ref(picture) + " >> /ProcSet [/PDF /ImageB /ImageC] >> /Contents "
+                         + Ref(contents) + " >>\nendobj\n");
+    const std::string drawing = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n";
+    offsets_[contents] = file.Size();
+    ok = ok && file.Write(ObjectStart(contents) + "<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" + drawing
+                          + "endstream\nendobj\n");
+
+    std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.Width()) + " /Height "
+        + std::to_string(image.Height());
+    std::unique_ptr<L_COMP_DATA, CompressedDataDeleter> fax;
+    if (image.Depth() == 1) {
+        L_COMP_DATA* data = nullptr;
+        if (pixGenerateCIData(image.pix(), L_G4_ENCODE, 0, 0, &data) != 0 || data == nullptr) {
+            failure = "CCITT Group 4 encoding failed";
+            return false;
+        }
+        fax.reset(data);
+        dictionary += " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns "
+            + std::to_string(image.Width()) + " /Rows " + std::to_string(image.Height())
+            + (fax->minisblack ? " /BlackIs1 true" : "") + " >>";
+    } else {
+        dictionary += std::string(" /ColorSpace ") + (image.Depth() == 24 ? "/DeviceRGB" : "/DeviceGray")
+            + " /BitsPerComponent 8 /Filter /DCTDecode";
+    }
+    dictionary += " /Length " + Ref(pictureLength) + " >>\nstream\n";
+    offsets_[picture] = file.Size();
+    ok = ok && file.Write(ObjectStart(picture) + dictionary);
+    const long long streamStart = file.Size();
+    if (ok && fax)
+        ok = file.Write(fax->datacomp, fax->nbytescomp);
+    else if (ok && !JpegWriter::Write(image, file.Stream(), jpegQuality, failure))
+        return false;
+    const long long streamLength = file.Size() - streamStart;
+    ok = ok && file.Write("\nendstream\nendobj\n");
+    offsets_[pictureLength] = file.Size();
+    ok = ok && file.Write(ObjectStart(pictureLength) + std::to_string(streamLength) + "\nendobj\n");
+    if (!ok) {
+        failure = file.Failure();
+        return false;
+    }
+    pages_.push_back(page);
+    return true;
+}
+
+bool PdfWriter::End(std::string& failure)
+{
+    if (path_.empty() || pages_.empty()) {
+        failure = "A PDF document needs at least one page";
+        return false;
+    }
+    OutputFile file(path_, "ab");
+    if (!Reopen(file, failure))
+        return false;
+    std::string kids;
+    for (int page : pages_)
+        kids += (kids.empty() ? "" : " ") + Ref(page);
+    offsets_[kPageTree] = file.Size();
+    bool ok = file.Write(ObjectStart(kPageTree) + "<< /Type /Pages /Kids [" + kids + "] /Count "
+                         + std::to_string(pages_.size()) + " >>\nendobj\n");
+    const long long table = file.Size();
+    std::string xref = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+    for (std::size_t i = 1; i < offsets_.size(); ++i) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offsets_[i]);
+        xref += entry;
+    }
+    xref += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + Ref(kCatalog) + " /Info " + Ref(kInfo)
+        + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    ok = ok && file.Write(xref);
+    if (!file.Close() || !ok) {
+        failure = file.Failure();
+        return false;
+    }
+    path_.clear();
+    return true;
+}
+
+}  // namespace lq

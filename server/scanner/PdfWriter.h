@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lq {
+
+class ScannerImage;
+class OutputFile;
+
+// A PDF document written page by page: each page is one image filling it,
+// its size taken from the image's resolution. Gray and colour pages are JPEG
+// (DCTDecode) at the given quality, 1-bit pages CCITT Group 4. Every page goes
+// to the file as soon as it is added, so no more than one page is in memory;
+// End writes the page tree, the cross-reference table and the trailer.
+class PdfWriter {
+public:
+    // Creates (or replaces) the file and writes the document's start.
+    bool Begin(const std::string& path, std::string& failure);
+    // Adds a page; on failure the file is cut back to the pages before.
+    bool AddPage(const ScannerImage& image, int jpegQuality, std::string& failure);
+    // Completes the document; it needs at least one page.
+    bool End(std::string& failure);
+    int Pages() const { return static_cast<int>(pages_.size()); }
+
+private:
+    int NewObject();
+    bool Reopen(OutputFile& file, std::string& failure) const;
+    bool WritePage(OutputFile& file, const ScannerImage& image, int jpegQuality, std::string& failure);
+
+    std::string path_;
+    long long size_ = 0;
+    std::vector<long long> offsets_;  // by object number; 0 unused
+    std::vector<int> pages_;
+};
+
+}  // namespace lq

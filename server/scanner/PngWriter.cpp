@@ -1,0 +1,85 @@
+#include "PngWriter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "ScannerImage.h"
+#include "TraceWriter.h"
+
+namespace lq {
+
+namespace {
+
+struct ErrorState {
+    char message[256];
+};
+
+[[noreturn]] void PngError(png_structp png, png_const_charp text)
+{
+    auto* state = static_cast<ErrorState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", text);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp text)
+{
+    TraceWriter::Route(std::string("libpng: ") + text);
+}
+
+png_uint_32 PixelsPerMetre(int dpi)
+{
+    return static_cast<png_uint_32>(std::lround(dpi / 0.0254));
+}
+
+// Kept free of C++ objects with destructors: libpng leaves it by longjmp.
+bool Encode(png_structp png, png_infop info, const ScannerImage& image, FILE* file, std::uint8_t* line)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, file);
+    const int depth = image.Depth();
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
+                 depth == 1 ? 1 : 8, depth == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (image.XResolution() > 0 && image.YResolution() > 0)
+        png_set_pHYs(png, info, PixelsPerMetre(image.XResolution()), PixelsPerMetre(image.YResolution()),
+                     PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    const int bytes = image.PlainRowBytes();
+    for (int y = 0; y < image.Height(); ++y) {
+        image.CopyPlainRow(y, line);
+        // PNG gray has black at zero; the page has black at one.
+        if (depth == 1) {
+            for (int i = 0; i < bytes; ++i)
+                line[i] = static_cast<std::uint8_t>(~line[i]);
+        }
+        png_write_row(png, line);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+bool PngWriter::Write(const ScannerImage& image, FILE* file, std::string& failure)
+{
+    ErrorState state{};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
+    if (png == nullptr) {
+        failure = "PNG encoding could not start";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(image.PlainRowBytes()) + 4);
+    const bool ok = info != nullptr && Encode(png, info, image, file, line.data());
+    png_destroy_write_struct(&png, &info);
+    if (!ok)
+        failure = std::string("PNG encoding failed: ") + state.message;
+    return ok;
+}
+
+}  // namespace lq

@@ -1,0 +1,212 @@
+#include "SaneOption.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <sane/sane.h>
+
+#include "SaneDevice.h"
+
+namespace lq {
+
+namespace {
+
+const SANE_Option_Descriptor* Describe(void* handle, int index)
+{
+    return sane_get_option_descriptor(handle, index);
+}
+
+double WordToNumber(const SANE_Option_Descriptor* d, SANE_Word word)
+{
+    return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(word) : static_cast<double>(word);
+}
+
+SANE_Word NumberToWord(const SANE_Option_Descriptor* d, double value)
+{
+    if (d->type == SANE_TYPE_FIXED)
+        return SANE_FIX(value);
+    if (d->type == SANE_TYPE_BOOL)
+        return value != 0.0 ? SANE_TRUE : SANE_FALSE;
+    return static_cast<SANE_Word>(std::lround(value));
+}
+
+std::size_t WordCount(const SANE_Option_Descriptor* d)
+{
+    return std::max<std::size_t>(1, static_cast<std::size_t>(d->size) / sizeof(SANE_Word));
+}
+
+}  // namespace
+
+SaneOption::SaneOption(void* handle, int index) : handle_(handle), index_(index) {}
+
+std::string SaneOption::Name() const
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    return d != nullptr && d->name != nullptr ? d->name : "";
+}
+
+SaneOption::Type SaneOption::GetType() const
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr)
+        return Type::Group;
+    switch (d->type) {
+    case SANE_TYPE_BOOL: return Type::Bool;
+    case SANE_TYPE_INT: return Type::Int;
+    case SANE_TYPE_FIXED: return Type::Fixed;
+    case SANE_TYPE_STRING: return Type::String;
+    case SANE_TYPE_BUTTON: return Type::Button;
+    default: return Type::Group;
+    }
+}
+
+SaneOption::Unit SaneOption::GetUnit() const
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr)
+        return Unit::None;
+    switch (d->unit) {
+    case SANE_UNIT_PIXEL: return Unit::Pixel;
+    case SANE_UNIT_BIT: return Unit::Bit;
+    case SANE_UNIT_MM: return Unit::Millimetre;
+    case SANE_UNIT_DPI: return Unit::Dpi;
+    case SANE_UNIT_PERCENT: return Unit::Percent;
+    case SANE_UNIT_MICROSECOND: return Unit::Microsecond;
+    default: return Unit::None;
+    }
+}
+
+bool SaneOption::Active() const
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    return d != nullptr && SANE_OPTION_IS_ACTIVE(d->cap);
+}
+
+bool SaneOption::Settable() const
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    return d != nullptr && SANE_OPTION_IS_ACTIVE(d->cap) && SANE_OPTION_IS_SETTABLE(d->cap);
+}
+
+bool SaneOption::GetNumber(double& value) const
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap))
+        return false;
+    if (d->type != SANE_TYPE_BOOL && d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)
+        return false;
+    std::vector<SANE_Word> words(WordCount(d));
+    if (sane_control_option(handle_, index_, SANE_ACTION_GET_VALUE, words.data(), nullptr) != SANE_STATUS_GOOD)
+        return false;
+    value = WordToNumber(d, words[0]);
+    return true;
+}
+
+double SaneOption::Nearest(double value) const
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr)
+        return value;
+    if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range != nullptr) {
+        const SANE_Range* range = d->constraint.range;
+        const double minimum = WordToNumber(d, range->min);
+        const double maximum = WordToNumber(d, range->max);
+        const double quant = WordToNumber(d, range->quant);
+        double result = std::clamp(value, minimum, maximum);
+        if (quant > 0.0) {
+            result = minimum + std::round((result - minimum) / quant) * quant;
+            if (result > maximum)
+                result -= quant;
+        }
+        return result;
+    }
+    if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list != nullptr) {
+        const SANE_Word* list = d->constraint.word_list;
+        double best = value;
+        double bestDistance = -1.0;
+        for (SANE_Word i = 1; i <= list[0]; ++i) {
+            const double candidate = WordToNumber(d, list[i]);
+            const double distance = std::fabs(candidate - value);
+            if (bestDistance < 0.0 || distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+    return d->type == SANE_TYPE_INT ? std::round(value) : value;
+}
+
+bool SaneOption::Limits(double& minimum, double& maximum) const
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr)
+        return false;
+    if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range != nullptr) {
+        minimum = WordToNumber(d, d->constraint.range->min);
+        maximum = WordToNumber(d, d->constraint.range->max);
+        return true;
+    }
+    if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list != nullptr
+        && d->constraint.word_list[0] > 0) {
+        const SANE_Word* list = d->constraint.word_list;
+        minimum = maximum = WordToNumber(d, list[1]);
+        for (SANE_Word i = 2; i <= list[0]; ++i) {
+            minimum = std::min(minimum, WordToNumber(d, list[i]));
+            maximum = std::max(maximum, WordToNumber(d, list[i]));
+        }
+        return true;
+    }
+    return false;
+}
+
+DeviceStatus SaneOption::SetNumber(double value)
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
+        return DeviceStatus::Unsupported;
+    if (d->type != SANE_TYPE_BOOL && d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)
+        return DeviceStatus::Invalid;
+    std::vector<SANE_Word> words(WordCount(d), NumberToWord(d, Nearest(value)));
+    SANE_Int info = 0;
+    return SaneDevice::FromSane(sane_control_option(handle_, index_, SANE_ACTION_SET_VALUE, words.data(), &info));
+}
+
+bool SaneOption::GetText(std::string& value) const
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap) || d->type != SANE_TYPE_STRING || d->size <= 0)
+        return false;
+    std::vector<char> buffer(static_cast<std::size_t>(d->size) + 1, '\0');
+    if (sane_control_option(handle_, index_, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD)
+        return false;
+    value = buffer.data();
+    return true;
+}
+
+DeviceStatus SaneOption::SetText(const std::string& value)
+{
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
+        return DeviceStatus::Unsupported;
+    if (d->type != SANE_TYPE_STRING || value.size() + 1 > static_cast<std::size_t>(d->size))
+        return DeviceStatus::Invalid;
+    std::vector<char> buffer(static_cast<std::size_t>(d->size), '\0');
+    std::memcpy(buffer.data(), value.c_str(), value.size());
+    SANE_Int info = 0;
+    return SaneDevice::FromSane(sane_control_option(handle_, index_, SANE_ACTION_SET_VALUE, buffer.data(), &info));
+}
+
+std::vector<std::string> SaneOption::Choices() const
+{
+    std::vector<std::string> choices;
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr || d->constraint_type != SANE_CONSTRAINT_STRING_LIST || d->constraint.string_list == nullptr)
+        return choices;
+    for (const SANE_String_Const* entry = d->constraint.string_list; *entry != nullptr; ++entry)
+        choices.emplace_back(*entry);
+    return choices;
+}
+
+}  // namespace lq

@@ -1,0 +1,683 @@
+#include "ScannerLibrary.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "BlankPageMeter.h"
+#include "DeviceDirectory.h"
+#include "DeviceSettings.h"
+#include "EncoderSettings.h"
+#include "FileFormat.h"
+#include "ImageCropper.h"
+#include "ImageFileWriter.h"
+#include "LengthUnits.h"
+#include "MultipageFile.h"
+#include "NumberText.h"
+#include "PageSource.h"
+#include "PaperSizes.h"
+#include "SaneDevice.h"
+#include "ScannerImage.h"
+#include "TraceWriter.h"
+
+namespace lq {
+
+void ScannerImageDeleter::operator()(ScannerImage* image) const noexcept
+{
+    delete image;
+}
+
+// The parts of the library and the state between calls. Members are declared
+// so that the trace outlives everything that writes to it and the device
+// outlives its settings and its page source.
+class ScannerLibrary::Impl {
+public:
+    TraceWriter trace;
+    std::string applicationName;
+    std::string error;
+    DeviceDirectory directory;
+    std::size_t cursor = 0;
+    std::string listedName;
+    std::unique_ptr<SaneDevice> device;
+    std::unique_ptr<DeviceSettings> settings;
+    std::unique_ptr<PageSource> pages;
+    int units = 0;
+    bool multiTransfer = false;
+    int transferCount = -1;
+    EncoderSettings encoder;
+    ImageFileWriter fileWriter{encoder, trace};
+    MultipageFile multipage{encoder, trace};
+
+    void Fail(const std::string& text)
+    {
+        error = text;
+        trace.Line("Error: " + text);
+    }
+
+    bool RequireDevice(const char* operation)
+    {
+        if (device)
+            return true;
+        Fail(std::string(operation) + ": no scanner is open");
+        return false;
+    }
+
+    // SANE devices take no settings in the middle of a scan cycle; a pending
+    // page is dropped first.
+    void BeforeChange()
+    {
+        if (pages && (pages->Pending() || pages->Enabled()))
+            pages->Stop();
+    }
+
+    TransferRules Rules() const
+    {
+        TransferRules rules;
+        rules.feeder = settings && settings->FeederSelected();
+        rules.multiTransfer = multiTransfer;
+        rules.transferCount = transferCount;
+        return rules;
+    }
+
+    double Dpi() const { return settings ? settings->Resolution() : 0.0; }
+
+    bool Open(const std::string& deviceName, const std::string& asked)
+    {
+        if (device) {
+            trace.Line("Closing " + device->Name() + " before opening " + deviceName);
+            Close();
+        }
+        DeviceStatus status = DeviceStatus::Good;
+        device = SaneDevice::Open(deviceName, status);
+        if (!device) {
+            Fail("Opening the scanner " + asked + " failed: " + DeviceStatusText(status));
+            return false;
+        }
+        settings = std::make_unique<DeviceSettings>(*device, trace);
+        pages = std::make_unique<PageSource>(*device, trace);
+        listedName = asked;
+        units = 0;
+        multiTransfer = false;
+        transferCount = -1;
+        trace.Line("Opened scanner " + asked + (asked == deviceName ? "" : " (" + deviceName + ")"));
+        return true;
+    }
+
+    bool Close()
+    {
+        if (!device)
+            return false;
+        const std::string name = device->Name();
+        pages.reset();
+        settings.reset();
+        device.reset();
+        trace.Line("Closed scanner " + name);
+        return true;
+    }
+
+    bool SetArea(const ScanArea& area)
+    {
+        std::string failure;
+        BeforeChange();
+        if (settings->SetArea(area, failure))
+            return true;
+        Fail(failure);
+        return false;
+    }
+
+    template <typename Result, typename Body>
+    Result Guard(Result fallback, Body&& body) noexcept
+    {
+        try {
+            return body();
+        } catch (const std::exception& e) {
+            Fail(std::string("Internal failure: ") + e.what());
+        } catch (...) {
+            Fail("Internal failure");
+        }
+        return fallback;
+    }
+
+    // Runs a setting that reports through `failure`.
+    template <typename Body>
+    void Setting(const char* operation, Body&& body) noexcept
+    {
+        Guard(0, [&] {
+            error.clear();
+            if (!RequireDevice(operation))
+                return 0;
+            std::string failure;
+            BeforeChange();
+            if (!body(failure))
+                Fail(failure);
+            return 0;
+        });
+    }
+};
+
+ScannerLibrary::ScannerLibrary() : impl_(std::make_unique<Impl>()) {}
+
+ScannerLibrary::~ScannerLibrary() = default;
+
+// --- Trace ----------------------------------------------------------------
+
+void ScannerLibrary::SetTraceFile(const std::string& path)
+{
+    impl_->trace.SetFile(path);
+}
+
+void ScannerLibrary::SetTracing(int on)
+{
+    impl_->trace.SetEnabled(on != 0);
+    if (on != 0)
+        impl_->trace.Line("Tracing on" + (impl_->applicationName.empty() ? std::string() : " for " + impl_->applicationName));
+}
+
+void ScannerLibrary::TraceText(const std::string& text)
+{
+    impl_->trace.Line(text);
+}
+
+void ScannerLibrary::SetApplicationName(const std::string& name)
+{
+    impl_->applicationName = name;
+    impl_->trace.Line("Application: " + name);
+}
+
+void ScannerLibrary::SetSessionOptions(int first, int second, int third)
+{
+    impl_->trace.Line("Session options: " + std::to_string(first) + ", " + std::to_string(second) + ", "
+                      + std::to_string(third));
+}
+
+// --- Devices --------------------------------------------------------------
+
+bool ScannerLibrary::BeginScannerEnumeration()
+{
+    return impl_->Guard(false, [&] {
+        impl_->error.clear();
+        impl_->cursor = 0;
+        std::string failure;
+        if (!impl_->directory.Refresh(failure)) {
+            impl_->Fail(failure);
+            return false;
+        }
+        impl_->trace.Line("Scanners listed: " + std::to_string(impl_->directory.ListedNames().size()));
+        return true;
+    });
+}
+
+bool ScannerLibrary::NextScannerName(std::string& name)
+{
+    const auto& names = impl_->directory.ListedNames();
+    if (impl_->cursor >= names.size())
+        return false;
+    name = names[impl_->cursor++];
+    return true;
+}
+
+bool ScannerLibrary::HasLibraryError() const
+{
+    return !impl_->error.empty();
+}
+
+std::string ScannerLibrary::LibraryErrorText() const
+{
+    return impl_->error;
+}
+
+bool ScannerLibrary::OpenDefaultScanner()
+{
+    return impl_->Guard(false, [&] {
+        impl_->error.clear();
+        const char* configured = std::getenv("SANE_DEFAULT_DEVICE");
+        if (configured != nullptr && *configured != '\0')
+            return impl_->Open(configured, configured);
+        std::string failure;
+        if (!impl_->directory.Listed() && !impl_->directory.Refresh(failure)) {
+            impl_->Fail(failure);
+            return false;
+        }
+        const std::string first = impl_->directory.First();
+        if (first.empty()) {
+            impl_->Fail("No scanner was found");
+            return false;
+        }
+        return impl_->Open(first, first);
+    });
+}
+
+bool ScannerLibrary::OpenScanner(const std::string& name)
+{
+    return impl_->Guard(false, [&] {
+        impl_->error.clear();
+        // Only names SANE itself lists are opened: a name from the network
+        // never reaches a backend that might read it as a path.
+        std::string deviceName = impl_->directory.Find(name);
+        if (deviceName.empty() && !name.empty()) {
+            std::string failure;
+            if (!impl_->directory.Refresh(failure)) {
+                impl_->Fail(failure);
+                return false;
+            }
+            deviceName = impl_->directory.Find(name);
+        }
+        if (deviceName.empty()) {
+            impl_->Fail("Unknown scanner: " + name);
+            return false;
+        }
+        return impl_->Open(deviceName, name);
+    });
+}
+
+void ScannerLibrary::DisableScanner()
+{
+    impl_->Guard(0, [&] {
+        if (impl_->pages) {
+            impl_->pages->Stop();
+            impl_->trace.Line("Scanner disabled");
+        }
+        return 0;
+    });
+}
+
+int ScannerLibrary::CloseScanner()
+{
+    return impl_->Guard(0, [&] { return impl_->Close() ? 1 : 0; });
+}
+
+void ScannerLibrary::ReleaseScanner()
+{
+    DisableScanner();
+    CloseScanner();
+}
+
+int ScannerLibrary::GetLibraryState()
+{
+    return impl_->Guard(3, [&] {
+        if (!impl_->device)
+            return 3;
+        if (impl_->pages->Pending())
+            return 6;
+        if (!impl_->pages->Enabled())
+            return 4;
+        return impl_->pages->LookAhead(impl_->Rules()) ? 6 : 5;
+    });
+}
+
+// --- Settings -------------------------------------------------------------
+
+int ScannerLibrary::GetUnits() const
+{
+    return impl_->units;
+}
+
+void ScannerLibrary::SetUnits(int units)
+{
+    if (!LengthUnits::Known(units)) {
+        impl_->Fail("Unit code " + std::to_string(units) + " is not supported");
+        return;
+    }
+    impl_->units = units;
+    impl_->trace.Line("Units: " + std::to_string(units));
+}
+
+void ScannerLibrary::SetFeeder(int on)
+{
+    impl_->Setting("SetFeeder", [&](std::string& failure) { return impl_->settings->SetFeeder(on != 0, failure); });
+}
+
+void ScannerLibrary::SetMultiTransfer(int on)
+{
+    impl_->multiTransfer = on != 0;
+    impl_->trace.Line(std::string("Multiple transfers ") + (on != 0 ? "on" : "off"));
+}
+
+void ScannerLibrary::SetDuplex(int on)
+{
+    impl_->Setting("SetDuplex", [&](std::string& failure) { return impl_->settings->SetDuplex(on != 0, failure); });
+}
+
+void ScannerLibrary::SetPixelType(int pixelType)
+{
+    impl_->Setting("SetPixelType", [&](std::string& failure) { return impl_->settings->SetPixelType(pixelType, failure); });
+}
+
+void ScannerLibrary::SetTransferCount(int count)
+{
+    if (count == 0 || count < -1) {
+        impl_->Fail("Transfer count " + std::to_string(count) + " is not valid");
+        return;
+    }
+    impl_->transferCount = count;
+    impl_->trace.Line("Transfer count: " + std::to_string(count));
+}
+
+void ScannerLibrary::SetAutoScan(int on)
+{
+    // SANE devices feed the next page when it is started; nothing to set.
+    impl_->trace.Line(std::string("Automatic scanning ") + (on != 0 ? "on" : "off"));
+}
+
+bool ScannerLibrary::SetPaperSize(int code)
+{
+    return impl_->Guard(false, [&] {
+        impl_->error.clear();
+        if (!impl_->RequireDevice("SetPaperSize"))
+            return false;
+        ScanArea physical;
+        if (!impl_->settings->PhysicalArea(physical)) {
+            impl_->Fail("The scanner has no scan area to set");
+            return false;
+        }
+        if (code == 0) {
+            impl_->trace.Line("Paper size 0: the whole area");
+            impl_->SetArea(physical);
+            return true;
+        }
+        double width = 0.0;
+        double height = 0.0;
+        if (!PaperSizes::Find(code, width, height)) {
+            impl_->Fail("Paper size " + std::to_string(code) + " is not supported");
+            return false;
+        }
+        constexpr double kTolerance = 0.01;
+        if (width > physical.right - physical.left + kTolerance || height > physical.bottom - physical.top + kTolerance) {
+            impl_->Fail("Paper size " + std::to_string(code) + " (" + NumberText::General(width) + " x "
+                        + NumberText::General(height) + " mm) does not fit the scanner's area");
+            return false;
+        }
+        impl_->trace.Line("Paper size " + std::to_string(code) + ": " + NumberText::General(width) + " x "
+                          + NumberText::General(height) + " mm");
+        return impl_->SetArea({physical.left, physical.top, physical.left + width, physical.top + height});
+    });
+}
+
+void ScannerLibrary::SetResolution(double dpi)
+{
+    impl_->Setting("SetResolution", [&](std::string& failure) { return impl_->settings->SetResolution(dpi, failure); });
+}
+
+double ScannerLibrary::GetResolution()
+{
+    return impl_->Guard(0.0, [&] { return impl_->Dpi(); });
+}
+
+void ScannerLibrary::SetContrast(double value)
+{
+    impl_->Setting("SetContrast", [&](std::string& failure) { return impl_->settings->SetContrast(value, failure); });
+}
+
+void ScannerLibrary::SetBrightness(double value)
+{
+    impl_->Setting("SetBrightness", [&](std::string& failure) { return impl_->settings->SetBrightness(value, failure); });
+}
+
+void ScannerLibrary::SetRegion(double left, double top, double right, double bottom)
+{
+    impl_->Guard(0, [&] {
+        if (!impl_->RequireDevice("SetRegion"))
+            return 0;
+        const double dpi = impl_->Dpi();
+        const int units = impl_->units;
+        impl_->SetArea({LengthUnits::ToMillimetres(left, units, dpi), LengthUnits::ToMillimetres(top, units, dpi),
+                        LengthUnits::ToMillimetres(right, units, dpi), LengthUnits::ToMillimetres(bottom, units, dpi)});
+        return 0;
+    });
+}
+
+namespace {
+
+void ToUnits(const ScanArea& area, int units, double dpi, double& left, double& top, double& right, double& bottom)
+{
+    left = LengthUnits::FromMillimetres(area.left, units, dpi);
+    top = LengthUnits::FromMillimetres(area.top, units, dpi);
+    right = LengthUnits::FromMillimetres(area.right, units, dpi);
+    bottom = LengthUnits::FromMillimetres(area.bottom, units, dpi);
+}
+
+}  // namespace
+
+void ScannerLibrary::GetLayout(double& left, double& top, double& right, double& bottom)
+{
+    impl_->Guard(0, [&] {
+        const ScanArea area = impl_->settings ? impl_->settings->Area() : ScanArea{};
+        ToUnits(area, impl_->units, impl_->Dpi(), left, top, right, bottom);
+        return 0;
+    });
+}
+
+void ScannerLibrary::GetDefaultLayout(double& left, double& top, double& right, double& bottom)
+{
+    impl_->Guard(0, [&] {
+        const ScanArea area = impl_->settings ? impl_->settings->DefaultArea() : ScanArea{};
+        ToUnits(area, impl_->units, impl_->Dpi(), left, top, right, bottom);
+        return 0;
+    });
+}
+
+void ScannerLibrary::ResetLayout()
+{
+    impl_->Guard(0, [&] {
+        if (impl_->RequireDevice("ResetLayout") && impl_->SetArea(impl_->settings->DefaultArea()))
+            impl_->trace.Line("Layout reset to the scanner's default");
+        return 0;
+    });
+}
+
+void ScannerLibrary::ResetRegion()
+{
+    impl_->Guard(0, [&] {
+        if (impl_->RequireDevice("ResetRegion") && impl_->SetArea(impl_->settings->DefaultArea()))
+            impl_->trace.Line("Region reset to the scanner's default");
+        return 0;
+    });
+}
+
+double ScannerLibrary::GetCapability(int code, int, int)
+{
+    return impl_->Guard(0.0, [&] {
+        ScanArea physical;
+        if (!impl_->settings || !impl_->settings->PhysicalArea(physical))
+            return 0.0;
+        double mm = 0.0;
+        if (code == ICAP_PHYSICALWIDTH)
+            mm = physical.right - physical.left;
+        else if (code == ICAP_PHYSICALHEIGHT)
+            mm = physical.bottom - physical.top;
+        else
+            impl_->trace.Line("Capability " + std::to_string(code) + " is not supported");
+        return LengthUnits::FromMillimetres(mm, impl_->units, impl_->Dpi());
+    });
+}
+
+int ScannerLibrary::IsFeederLoaded()
+{
+    return impl_->Guard(0, [&] {
+        if (!impl_->device)
+            return 0;
+        if (const auto sensor = impl_->settings->DocumentSensor())
+            return *sensor ? 1 : 0;
+        return impl_->pages->EmptyFeeder() ? 0 : 1;
+    });
+}
+
+void ScannerLibrary::PrepareFeeder(int duplex)
+{
+    SetMultiTransfer(1);
+    SetTransferCount(-1);
+    SetFeeder(1);
+    SetAutoScan(1);
+    SetDuplex(duplex);
+    impl_->trace.Line("Feeder prepared" + std::string(duplex != 0 ? " for both sides" : ""));
+}
+
+void ScannerLibrary::SetJpegQuality(int quality)
+{
+    impl_->encoder.SetJpegQuality(quality);
+    impl_->trace.Line("JPEG quality " + std::to_string(quality) + ": using " + std::to_string(impl_->encoder.JpegQuality()));
+}
+
+void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
+{
+    std::string failure;
+    if (!impl_->encoder.SetTiffCompression(pixelType, compression, failure)) {
+        impl_->Fail(failure);
+        return;
+    }
+    impl_->trace.Line("TIFF compression for pixel type " + std::to_string(pixelType) + ": " + std::to_string(compression));
+}
+
+// --- Images ---------------------------------------------------------------
+
+ImageHandle ScannerLibrary::AcquireImage(int)
+{
+    return impl_->Guard(ImageHandle(), [&] {
+        impl_->error.clear();
+        if (!impl_->RequireDevice("AcquireImage"))
+            return ImageHandle();
+        PageResult page = impl_->pages->Next(impl_->Rules(), static_cast<int>(std::lround(impl_->Dpi())));
+        if (!page.pix) {
+            impl_->Fail(page.failure.empty() ? "Scanning failed" : page.failure);
+            return ImageHandle();
+        }
+        return ImageHandle(new ScannerImage(std::move(page.pix)));
+    });
+}
+
+int ScannerLibrary::AcquireToFile(const std::string& path, int)
+{
+    return impl_->Guard(2, [&] {
+        if (FileFormat::FromPath(path) == FileFormat::Unknown) {
+            impl_->Fail("No image format is known for the file name " + path);
+            return 2;
+        }
+        ImageHandle image = AcquireImage();
+        if (!image)
+            return 1;
+        return WriteImage(*image, path) ? 0 : 2;
+    });
+}
+
+bool ScannerLibrary::SaveImage(const ScannerImage& image, const std::string& path)
+{
+    return impl_->Guard(false, [&] {
+        impl_->error.clear();
+        std::string failure;
+        if (impl_->fileWriter.Write(image, path, failure))
+            return true;
+        impl_->Fail(failure);
+        return false;
+    });
+}
+
+bool ScannerLibrary::WriteImage(const ScannerImage& image, const std::string& path)
+{
+    return SaveImage(image, path);
+}
+
+void ScannerLibrary::FreeImage(ImageHandle& image)
+{
+    image.reset();
+}
+
+void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
+{
+    const long xr = std::lround(x);
+    const long yr = std::lround(y);
+    if (!(x >= 1.0 && y >= 1.0) || xr > 1000000 || yr > 1000000) {
+        impl_->Fail("Image resolution " + NumberText::General(x) + " x " + NumberText::General(y) + " is not valid");
+        return;
+    }
+    image.SetResolution(static_cast<int>(xr), static_cast<int>(yr));
+}
+
+ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int top, int width, int height, int)
+{
+    return impl_->Guard(ImageHandle(), [&] {
+        PixPtr pix = ImageCropper::Crop(image, left, top, width, height);
+        if (!pix) {
+            impl_->Fail("Cropping (" + std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(width)
+                        + " x " + std::to_string(height) + ") from a page of " + std::to_string(image.Width()) + " x "
+                        + std::to_string(image.Height()) + " failed");
+            return ImageHandle();
+        }
+        ImageHandle cropped(new ScannerImage(std::move(pix)));
+        impl_->trace.Line("Cropped to " + std::to_string(cropped->Width()) + " x " + std::to_string(cropped->Height())
+                          + " pixels");
+        return cropped;
+    });
+}
+
+int ScannerLibrary::BeginMultipageFile(const std::string& path)
+{
+    return impl_->Guard(1, [&] {
+        impl_->error.clear();
+        std::string failure;
+        if (impl_->multipage.Begin(path, failure))
+            return 0;
+        impl_->Fail(failure);
+        return 1;
+    });
+}
+
+bool ScannerLibrary::AppendPage(const ScannerImage& image)
+{
+    return impl_->Guard(false, [&] {
+        impl_->error.clear();
+        std::string failure;
+        if (impl_->multipage.Append(image, failure))
+            return true;
+        impl_->Fail(failure);
+        return false;
+    });
+}
+
+bool ScannerLibrary::EndMultipageFile()
+{
+    return impl_->Guard(false, [&] {
+        std::string failure;
+        if (impl_->multipage.End(failure))
+            return true;
+        impl_->Fail(failure);
+        return false;
+    });
+}
+
+int ScannerLibrary::IsBlankPage(const ScannerImage& image, double threshold)
+{
+    return impl_->Guard(0, [&] {
+        const double dark = BlankPageMeter::DarkFraction(image);
+        const bool blank = dark <= threshold;
+        impl_->trace.Line("Blank page check: dark fraction " + NumberText::Fixed(dark, 5) + ", threshold "
+                          + NumberText::General(threshold) + (blank ? ": blank" : ": not blank"));
+        return blank ? 1 : 0;
+    });
+}
+
+int ScannerLibrary::ImageWidth(const ScannerImage& image)
+{
+    return image.Width();
+}
+
+int ScannerLibrary::ImageHeight(const ScannerImage& image)
+{
+    return image.Height();
+}
+
+int ScannerLibrary::ImageDepth(const ScannerImage& image)
+{
+    return image.Depth();
+}
+
+int ScannerLibrary::ImageXResolution(const ScannerImage& image)
+{
+    return image.XResolution();
+}
+
+int ScannerLibrary::ImageYResolution(const ScannerImage& image)
+{
+    return image.YResolution();
+}
+
+}  // namespace lq

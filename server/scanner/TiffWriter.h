@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace lq {
+
+class ScannerImage;
+
+// Writes a page as a TIFF image directory through libtiff: 1-bit pages as
+// bilevel (white is zero), gray pages as 8-bit gray, RGB pages as RGB (YCbCr
+// inside JPEG compression). Rows go out in strips of a few hundred kilobytes,
+// so writing holds no second copy of the page.
+class TiffWriter {
+public:
+    // compression: a TIFF code that fits the page (1, 2, 3, 4, 5, 7, 32773);
+    // append adds the page to an existing file as its next directory.
+    static bool Write(const ScannerImage& image, const std::string& path, bool append, int compression, int jpegQuality,
+                      std::string& failure);
+};
+
+}  // namespace lq

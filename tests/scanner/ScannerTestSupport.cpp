@@ -1,0 +1,156 @@
+#include "ScannerTestSupport.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace lq::test {
+
+namespace {
+
+constexpr const char* kChildMarker = "LQ_SCANNER_TEST_CHILD";
+
+std::string ScriptPath()
+{
+    return std::string(LQ_TEST_SCRIPTS_DIR) + "/image_facts.py";
+}
+
+}  // namespace
+
+CommandResult RunCommand(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    std::array<char, 4096> buffer{};
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string ImageFacts(const std::string& path)
+{
+    CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(ScriptPath()) + " facts " + ShellQuote(path));
+    while (!result.output.empty() && result.output.back() == '\n')
+        result.output.pop_back();
+    return result.output;
+}
+
+bool SamePixels(const std::string& first, const std::string& second)
+{
+    const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(ScriptPath()) + " same " + ShellQuote(first)
+                                            + " " + ShellQuote(second));
+    return result.exitCode == 0 && result.output.rfind("same", 0) == 0;
+}
+
+void ScannerTest::SetUp()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lqscanner-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    for (const char* folder : {"temp", "home", "config", "data", "cache", "runtime"})
+        std::filesystem::create_directories(root_ + "/" + folder);
+    std::filesystem::permissions(root_ + "/runtime", std::filesystem::perms::owner_all);
+    setenv("TEMP", (root_ + "/temp").c_str(), 1);
+    setenv("TMPDIR", (root_ + "/temp").c_str(), 1);
+    setenv("HOME", (root_ + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
+    unsetenv("SANE_DEFAULT_DEVICE");
+    // A child keeps the configuration its parent made for it.
+    if (std::getenv(kChildMarker) == nullptr)
+        setenv("SANE_CONFIG_DIR", LQ_SANE_CONFIG_DIR, 1);
+}
+
+void ScannerTest::TearDown()
+{
+    std::error_code ignored;
+    if (!root_.empty())
+        std::filesystem::remove_all(root_, ignored);
+}
+
+std::string ScannerTest::Path(const std::string& name) const
+{
+    return root_ + "/" + name;
+}
+
+bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& testConf)
+{
+    if (std::getenv(kChildMarker) != nullptr)
+        return true;
+
+    const std::string config = Path("sane");
+    std::filesystem::create_directories(config);
+    std::filesystem::copy_file(std::string(LQ_SANE_CONFIG_DIR) + "/dll.conf", config + "/dll.conf");
+    std::ifstream in(std::string(LQ_SANE_CONFIG_DIR) + "/test.conf");
+    std::ostringstream out;
+    std::map<std::string, std::string> pending = testConf;
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = line.substr(0, line.find(' '));
+        if (auto it = pending.find(key); it != pending.end() && !key.empty() && key[0] != '#') {
+            out << key << ' ' << it->second << '\n';
+            pending.erase(it);
+        } else {
+            out << line << '\n';
+        }
+    }
+    for (const auto& [key, value] : pending)
+        out << key << ' ' << value << '\n';
+    std::ofstream(config + "/test.conf") << out.str();
+
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("SANE_CONFIG_DIR=", 0) != 0)
+            environment.push_back(text);
+    }
+    environment.push_back("SANE_CONFIG_DIR=" + config);
+    environment.push_back(std::string(kChildMarker) + "=1");
+    std::vector<char*> envp;
+    for (std::string& text : environment)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::string filterArgument = filter;
+    std::vector<char*> argv = {self.data(), filterArgument.data(), nullptr};
+
+    pid_t child = 0;
+    EXPECT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test failed in its own process (" << filter << ")";
+    return false;
+}
+
+}  // namespace lq::test

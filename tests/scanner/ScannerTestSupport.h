@@ -1,0 +1,50 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace lq::test {
+
+// Output and exit code of a shell command.
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs a command through /bin/sh, capturing stdout and stderr together.
+CommandResult RunCommand(const std::string& command);
+
+// Quotes a text for /bin/sh.
+std::string ShellQuote(const std::string& text);
+
+// What PIL (the system Python's) reads from an image file: "width height
+// mode xdpi ydpi" with dpi rounded, "-" when the file has none.
+std::string ImageFacts(const std::string& path);
+
+// True when PIL decodes both files to the same pixels.
+bool SamePixels(const std::string& first, const std::string& second);
+
+// A fixture giving every test its own TEMP, HOME and XDG folders under a
+// fresh temporary root, and SANE's test backend through the repository's
+// configuration.
+class ScannerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A path inside the test's own folder.
+    std::string Path(const std::string& name) const;
+
+    // SANE reads its configuration once per process. A test that needs other
+    // test-backend values calls this first: in the test's own process it
+    // runs the test again in a child process whose SANE reads a copy of the
+    // configuration with these test.conf keys replaced, checks that the child
+    // passed, and returns false; inside that child it returns true.
+    bool InProcessWithConfig(const std::map<std::string, std::string>& testConf);
+
+    std::string root_;
+};
+
+}  // namespace lq::test
