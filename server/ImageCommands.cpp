@@ -130,9 +130,6 @@ void ImageCommands::AcquireCommand(ScanSession& session) {
 void ImageCommands::SaveImageCommand(ScanSession& session) {
     ScannerLibrary& lib = session.library();
     ByteStream& stream = session.stream();
-    // Without an image nothing is written, and no stale file may be reported
-    // in its place.
-    ::unlink(session.tempPath.c_str());
     if (session.heldImage) {
         lib.WriteImage(*session.heldImage, ToAnsiText(session.tempPath));
         lib.FreeImage(session.heldImage);

@@ -1,0 +1,97 @@
+#include "ImageCheck.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <leptonica/allheaders.h>
+#include <zlib.h>
+
+#include <memory>
+
+#include "ServerProcess.h"
+
+extern char** environ;
+
+namespace lqtest {
+
+namespace {
+
+struct PixFree {
+    void operator()(PIX* p) const noexcept { pixDestroy(&p); }
+};
+using Pix = std::unique_ptr<PIX, PixFree>;
+
+Pix read(const std::string& bytes) {
+    return Pix(pixReadMem(reinterpret_cast<const l_uint8*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+ImageFacts decodeImage(const std::string& bytes) {
+    ImageFacts facts;
+    Pix pix = read(bytes);
+    if (!pix) return facts;
+    facts.decoded = true;
+    facts.width = pixGetWidth(pix.get());
+    facts.height = pixGetHeight(pix.get());
+    facts.depth = pixGetDepth(pix.get());
+    return facts;
+}
+
+bool samePixels(const std::string& a, const std::string& b) {
+    Pix pa = read(a), pb = read(b);
+    if (!pa || !pb) return false;
+    Pix ca(pixConvertTo32(pa.get())), cb(pixConvertTo32(pb.get()));
+    if (!ca || !cb) return false;
+    l_int32 same = 0;
+    return pixEqual(ca.get(), cb.get(), &same) == 0 && same == 1;
+}
+
+int runProgram(const std::vector<std::string>& args, std::string& out) {
+    TempTree capture;
+    std::vector<std::string> words = args;
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (capture.path() + "/out").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    out = readFile(capture.path() + "/out");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string scanimagePnm(const std::string& saneConfigDir, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"env", "SANE_CONFIG_DIR=" + saneConfigDir, "scanimage", "--format=pnm"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out;
+    return runProgram(argv, out) == 0 ? out : std::string();
+}
+
+std::string inflateAll(const std::string& packed) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    std::string out;
+    char buffer[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    int rc;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    } while (rc == Z_OK);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && z.avail_in == 0 ? out : std::string();
+}
+
+}  // namespace lqtest
