@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+
+#include <QSettings>
+#include <QString>
+
+// The main window's values in QSettings("Brightfen", "Lanternquill"). Reads are
+// strict: a value that is missing or of the wrong kind throws BadValue, so that
+// loading can stop at the first bad value.
+class MainSettings {
+public:
+    class BadValue : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    MainSettings();
+
+    bool exists(const QString& name) const;
+
+    // A whole number; throws BadValue when missing or not a whole number.
+    int integer(const QString& name) const;
+    // An integer taken as 0 = false, anything else = true; throws like integer().
+    bool boolean(const QString& name) const;
+    // Throws BadValue when missing.
+    QString text(const QString& name) const;
+
+    // Booleans and integers are stored as integers.
+    void setInteger(const QString& name, int value);
+    void setBoolean(const QString& name, bool value);
+    void setText(const QString& name, const QString& value);
+
+    // The last chosen server and scanner positions; empty when missing or bad.
+    std::optional<int> recentServer() const;
+    void setRecentServer(int position);
+    std::optional<int> lastScanner() const;
+    void setLastScanner(int position);
+
+private:
+    std::optional<int> optionalInteger(const QString& name) const;
+
+    QSettings settings_;
+};

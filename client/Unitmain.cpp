@@ -1,0 +1,914 @@
+#include "Unitmain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <exception>
+
+#include "ClientLog.h"
+#include "MainSettings.h"
+#include "MessageBoxes.h"
+#include "ProgramVersion.h"
+#include "Protocol.h"
+#include "ServerListSettings.h"
+#include "SessionContext.h"
+#include "SessionTarget.h"
+#include "SessionWorker.h"
+#include "StatusPanel.h"
+#include "Translations.h"
+#include "Unitabout.h"
+#include "Unitaddserver.h"
+#include "Unitprocess.h"
+#include "UpDownEdit.h"
+#include "Wire.h"
+#include "WireRecords.h"
+
+namespace {
+
+const char* const kCaption = "Lanternquill Standard Client";
+// Caption of the boxes that stop a scan before it starts.
+const char* const kProductCaption = "Lanternquill Standard";
+
+// Format and compression names stay English in every language: the scan job
+// takes the format code from the first three letters and maps the TIFF name
+// to its number.
+const QString kJpeg = QStringLiteral("JPG (JPEG)");
+const QStringList kAllFormats{"BMP (Windows Bitmap)",           "GIF (Graphic Interchange Format)",
+                              kJpeg,                            "PDF (Portable Document Format)",
+                              "PNG (Portable Network Graphics)", "TIFF (Tag Image File Format)"};
+const QStringList kMultipageFormats{"PDF (Portable Document Format)", "TIFF (Tag Image File Format)"};
+constexpr int kPngPosition = 4;
+constexpr int kDefaultFormatPosition = 2;
+
+const QStringList kTiffCommon{"No compression", "Generic RLE", "LZW compression"};
+const QStringList kTiffColor{"JPEG DCT"};
+const QStringList kTiffBlackWhite{"CCITT Huffman RLE", "CCITT Group 3 fax", "CCITT Group 4 fax"};
+
+const QStringList kResolutions{"75",  "100",  "150",  "200",  "300",  "400", "600",
+                               "800", "1000", "1200", "1600", "2400", "4800"};
+
+constexpr int kStatusPanelWidth = 420;
+constexpr int kPagePanelWidth = 50;
+constexpr int kClientWidth = 530;
+constexpr int kClientHeight = 416;
+
+// A position outside the list leaves it without a selection.
+void selectPosition(QComboBox* box, int position)
+{
+    box->setCurrentIndex(position >= 0 && position < box->count() ? position : -1);
+}
+
+// The number in an edit field, or the end of the settings operation.
+int fieldNumber(const QString& name, const QString& text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok) throw MainSettings::BadValue(name.toStdString() + " field is not a whole number");
+    return number;
+}
+
+QString desktopFolder()
+{
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+}  // namespace
+
+Tfrm_Main::Tfrm_Main(Translations& translations, const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), translations_(translations), worker_(std::make_unique<SessionWorker>())
+{
+    ClientLog::ensureDataFolder();
+    setObjectName("Tfrm_Main");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowTitle(kCaption);
+
+    createMenus();
+    createControls();
+    retranslateUi();
+    connectControls();
+    setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+
+    worker_->setFailureHandler([this](const QString& message) {
+        MessageBoxes::show(this, QMessageBox::Critical, qtTrId("std.Error"), message);
+    });
+    FormCreate(arguments);
+}
+
+Tfrm_Main::~Tfrm_Main()
+{
+    // The running session must end before the controls it reports to go away.
+    worker_.reset();
+}
+
+void Tfrm_Main::setDialogs(Tfrm_AddServer* addServer, Tfrm_About* about, Tfrm_Process* process)
+{
+    frm_AddServer_ = addServer;
+    frm_About_ = about;
+    frm_Process_ = process;
+}
+
+void Tfrm_Main::createMenus()
+{
+    mnu_File = menuBar()->addMenu(QString());
+    mnu_File->setObjectName("mnu_File");
+    Action1 = mnu_File->addAction(QString());
+    Action1->setObjectName("Action1");
+    mnu_File->addSeparator();
+    FileExit1 = mnu_File->addAction(QString());
+    FileExit1->setObjectName("FileExit1");
+
+    mnu_Settings = menuBar()->addMenu(QString());
+    mnu_Settings->setObjectName("mnu_Settings");
+    mnu_Language = mnu_Settings->addMenu("&Language");
+    mnu_Language->setObjectName("mnu_Language");
+    languageGroup_ = new QActionGroup(this);
+    languageGroup_->setExclusive(true);
+
+    mnu_Help = menuBar()->addMenu(QString());
+    mnu_Help->setObjectName("mnu_Help");
+    Action_OnlineFAQ = mnu_Help->addAction(QString());
+    Action_OnlineFAQ->setObjectName("Action_OnlineFAQ");
+    Action_LanternquillOnLine = mnu_Help->addAction(QString());
+    Action_LanternquillOnLine->setObjectName("Action_LanternquillOnLine");
+    mnu_Help->addSeparator();
+    Action_About = mnu_Help->addAction(QString());
+    Action_About->setObjectName("Action_About");
+}
+
+void Tfrm_Main::createControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName("client");
+    setCentralWidget(central);
+
+    auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(name);
+        return widget;
+    };
+
+    // Presets.
+    gb_Presets = named(new QGroupBox(central), "gb_Presets");
+    cmb_Presets = named(new QComboBox(gb_Presets), "cmb_Presets");
+    sbtn_AddPreset = named(new QToolButton(gb_Presets), "sbtn_AddPreset");
+    sbtn_AddPreset->setText("+");
+    sbtn_DelPreset = named(new QToolButton(gb_Presets), "sbtn_DelPreset");
+    sbtn_DelPreset->setText(QString(QChar(0x2212)));
+    auto* presetsRow = new QHBoxLayout(gb_Presets);
+    presetsRow->addWidget(cmb_Presets, 1);
+    presetsRow->addWidget(sbtn_AddPreset);
+    presetsRow->addWidget(sbtn_DelPreset);
+
+    // Servers and scanners.
+    gb_ServerScanner = named(new QGroupBox(central), "gb_ServerScanner");
+    cmb_Server = named(new QComboBox(gb_ServerScanner), "cmb_Server");
+    spd_AddServer = named(new QToolButton(gb_ServerScanner), "spd_AddServer");
+    spd_AddServer->setText("...");
+    cmb_Scanner = named(new QComboBox(gb_ServerScanner), "cmb_Scanner");
+    auto* serverGrid = new QGridLayout(gb_ServerScanner);
+    serverGrid->addWidget(cmb_Server, 0, 0);
+    serverGrid->addWidget(spd_AddServer, 0, 1);
+    serverGrid->addWidget(cmb_Scanner, 1, 0, 1, 2);
+    serverGrid->setColumnStretch(0, 1);
+
+    // Documents.
+    gb_Documents = named(new QGroupBox(central), "gb_Documents");
+    cb_Multiple = named(new QCheckBox(gb_Documents), "cb_Multiple");
+    rb_MultiFile = named(new QRadioButton(gb_Documents), "rb_MultiFile");
+    rb_OneFile = named(new QRadioButton(gb_Documents), "rb_OneFile");
+    cb_Adf = named(new QCheckBox(gb_Documents), "cb_Adf");
+    cb_Duplex = named(new QCheckBox(gb_Documents), "cb_Duplex");
+    cb_SkipBlank = named(new QCheckBox(gb_Documents), "cb_SkipBlank");
+    auto* documents = new QGridLayout(gb_Documents);
+    documents->setColumnMinimumWidth(0, 18);
+    documents->addWidget(cb_Multiple, 0, 0, 1, 3);
+    documents->addWidget(rb_MultiFile, 1, 1, 1, 2);
+    documents->addWidget(rb_OneFile, 2, 1, 1, 2);
+    documents->addWidget(cb_Adf, 3, 1, 1, 2);
+    documents->addWidget(cb_Duplex, 4, 2);
+    documents->addWidget(cb_SkipBlank, 5, 2);
+    documents->setColumnMinimumWidth(1, 18);
+    documents->setColumnStretch(2, 1);
+    documents->setRowStretch(6, 1);
+
+    // Autoscan with delay.
+    gb_AutoScan = named(new QGroupBox(central), "gb_AutoScan");
+    cb_UseTimer = named(new QCheckBox(gb_AutoScan), "cb_UseTimer");
+    lbl_Delay = named(new QLabel(gb_AutoScan), "lbl_Delay");
+    edt_Delay = named(new UpDownEdit(0, 100, 1, 0, gb_AutoScan), "edt_Delay");
+    lbl_Quantity = named(new QLabel(gb_AutoScan), "lbl_Quantity");
+    edt_Quantity = named(new UpDownEdit(0, 100, 1, 0, gb_AutoScan), "edt_Quantity");
+    auto* autoScan = new QGridLayout(gb_AutoScan);
+    autoScan->addWidget(cb_UseTimer, 0, 0, 1, 2);
+    autoScan->addWidget(lbl_Delay, 1, 0);
+    autoScan->addWidget(edt_Delay, 1, 1);
+    autoScan->addWidget(lbl_Quantity, 2, 0);
+    autoScan->addWidget(edt_Quantity, 2, 1);
+    autoScan->setColumnStretch(0, 1);
+    edt_Delay->setFixedWidth(64);
+    edt_Quantity->setFixedWidth(64);
+
+    // Settings.
+    gb_Settings = named(new QGroupBox(central), "gb_Settings");
+    lbl_Resolution = named(new QLabel(gb_Settings), "lbl_Resolution");
+    cmb_Resolution = named(new QComboBox(gb_Settings), "cmb_Resolution");
+    cmb_Resolution->setEditable(true);
+    cmb_Resolution->setInsertPolicy(QComboBox::NoInsert);
+    cmb_Resolution->addItems(kResolutions);
+    lbl_ColorMode = named(new QLabel(gb_Settings), "lbl_ColorMode");
+    cmb_ColorMode = named(new QComboBox(gb_Settings), "cmb_ColorMode");
+    cmb_ColorMode->addItems({QString(), QString(), QString()});
+    auto* settings = new QGridLayout(gb_Settings);
+    settings->addWidget(lbl_Resolution, 0, 0);
+    settings->addWidget(cmb_Resolution, 0, 1);
+    settings->addWidget(lbl_ColorMode, 1, 0);
+    settings->addWidget(cmb_ColorMode, 1, 1);
+    settings->setColumnStretch(1, 1);
+
+    // Destination folder and format.
+    gb_FolderFormat = named(new QGroupBox(central), "gb_FolderFormat");
+    edt_Folder = named(new QLineEdit(gb_FolderFormat), "edt_Folder");
+    spd_SelectFolder = named(new QToolButton(gb_FolderFormat), "spd_SelectFolder");
+    spd_SelectFolder->setText("...");
+    cmb_Format = named(new QComboBox(gb_FolderFormat), "cmb_Format");
+    lbl_Compression = named(new QLabel(gb_FolderFormat), "lbl_Compression");
+    cmb_TIFF = named(new QComboBox(gb_FolderFormat), "cmb_TIFF");
+    edt_Compression = named(new UpDownEdit(0, 100, 5, 75, gb_FolderFormat), "edt_Compression");
+    edt_Compression->setFixedWidth(64);
+    auto* folder = new QGridLayout(gb_FolderFormat);
+    folder->addWidget(edt_Folder, 0, 0, 1, 2);
+    folder->addWidget(spd_SelectFolder, 0, 2);
+    folder->addWidget(cmb_Format, 1, 0, 1, 3);
+    folder->addWidget(lbl_Compression, 2, 0);
+    folder->addWidget(edt_Compression, 2, 1, Qt::AlignLeft);
+    folder->addWidget(cmb_TIFF, 3, 0, 1, 3);
+    folder->setColumnStretch(1, 1);
+
+    btn_Go = named(new QPushButton(central), "btn_Go");
+    QFont bold = btn_Go->font();
+    bold.setBold(true);
+    btn_Go->setFont(bold);
+    btn_Go->setDefault(true);
+    btn_Go->setMinimumWidth(110);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(gb_Presets);
+    left->addWidget(gb_ServerScanner);
+    left->addWidget(gb_Documents, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(gb_AutoScan);
+    right->addWidget(gb_Settings);
+    right->addWidget(gb_FolderFormat, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(btn_Go);
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(8);
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(right, 0, 1);
+    grid->addLayout(bottom, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    // Status line: panel 0 drawn by the program, panel 1 plain text.
+    statusBar()->setObjectName("StatusBar");
+    statusBar()->setSizeGripEnabled(false);
+    StatusPanel0 = named(new StatusPanel(statusBar()), "StatusPanel0");
+    StatusPanel0->setFixedWidth(kStatusPanelWidth);
+    StatusPanel1 = named(new QLabel(statusBar()), "StatusPanel1");
+    StatusPanel1->setFixedWidth(kPagePanelWidth);
+    StatusPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addWidget(StatusPanel0);
+    statusBar()->addWidget(StatusPanel1);
+
+    // Initial states.
+    cmb_Resolution->setCurrentIndex(kResolutions.indexOf("100"));
+    cmb_ColorMode->setCurrentIndex(1);
+    cmb_Server->setCurrentIndex(-1);
+    cmb_Scanner->setCurrentIndex(-1);
+    cmb_TIFF->setEnabled(false);
+    edt_Compression->setEnabled(false);
+    lbl_Compression->setEnabled(false);
+    rb_MultiFile->setChecked(true);
+    rb_MultiFile->setEnabled(false);
+    rb_OneFile->setEnabled(false);
+    cb_Adf->setEnabled(false);
+    cb_Duplex->setEnabled(false);
+    cb_SkipBlank->setEnabled(false);
+    gb_AutoScan->setEnabled(false);
+    cb_UseTimer->setEnabled(false);
+    lbl_Delay->setEnabled(false);
+    edt_Delay->setEnabled(false);
+    lbl_Quantity->setEnabled(false);
+    edt_Quantity->setEnabled(false);
+}
+
+void Tfrm_Main::connectControls()
+{
+    connect(Action1, &QAction::triggered, this, &Tfrm_Main::btn_GoClick);
+    connect(FileExit1, &QAction::triggered, this, &QWidget::close);
+    connect(Action_OnlineFAQ, &QAction::triggered, this, &Tfrm_Main::Action_OnlineFAQExecute);
+    connect(Action_LanternquillOnLine, &QAction::triggered, this, &Tfrm_Main::Action_LanternquillOnLineExecute);
+    connect(Action_About, &QAction::triggered, this, &Tfrm_Main::Action_AboutExecute);
+    connect(languageGroup_, &QActionGroup::triggered, this, &Tfrm_Main::LanguageItemExecute);
+
+    connect(btn_Go, &QPushButton::clicked, this, &Tfrm_Main::btn_GoClick);
+    connect(spd_AddServer, &QToolButton::clicked, this, &Tfrm_Main::spd_AddServerClick);
+    connect(spd_SelectFolder, &QToolButton::clicked, this, &Tfrm_Main::spd_SelectFolderClick);
+    connect(cmb_Server, &QComboBox::activated, this, &Tfrm_Main::cmb_ServerSelect);
+    connect(cmb_Scanner, &QComboBox::activated, this, &Tfrm_Main::cmb_ScannerSelect);
+
+    // Check boxes and radio buttons run their rule whenever their state
+    // changes, by the user or by the program.
+    connect(cb_Multiple, &QCheckBox::toggled, this, &Tfrm_Main::cb_MultipleClick);
+    connect(cb_Adf, &QCheckBox::toggled, this, &Tfrm_Main::cb_AdfClick);
+    connect(cb_UseTimer, &QCheckBox::toggled, this, &Tfrm_Main::cb_UseTimerClick);
+    connect(rb_MultiFile, &QRadioButton::toggled, this, &Tfrm_Main::rb_MultiFileClick);
+    connect(rb_OneFile, &QRadioButton::toggled, this, &Tfrm_Main::rb_OneFileClick);
+    // The choices run theirs for the user's changes; the program calls them.
+    connect(cmb_ColorMode, &QComboBox::activated, this, &Tfrm_Main::cmb_ColorModeChange);
+    connect(cmb_Format, &QComboBox::activated, this, &Tfrm_Main::cmb_FormatChange);
+}
+
+void Tfrm_Main::retranslateUi()
+{
+    mnu_File->setTitle(qtTrId("main.mnu_File.caption"));
+    mnu_Settings->setTitle(qtTrId("main.mnu_Settings.caption"));
+    mnu_Help->setTitle(qtTrId("main.mnu_Help.caption"));
+    Action1->setText(qtTrId("main.Action1.caption"));
+    FileExit1->setText(qtTrId("main.FileExit1.caption"));
+    // "short|long": the short hint is the tip, the long one goes to the status bar.
+    const QString exitHint = qtTrId("main.FileExit1.hint");
+    FileExit1->setToolTip(exitHint.section('|', 0, 0));
+    FileExit1->setStatusTip(exitHint.section('|', 1));
+    Action_OnlineFAQ->setText(qtTrId("main.Action_OnlineFAQ.caption"));
+    Action_LanternquillOnLine->setText(qtTrId("main.Action_LanternquillOnLine.caption"));
+    Action_About->setText(qtTrId("main.Action_About.caption"));
+
+    gb_Presets->setTitle(qtTrId("main.gb_Presets.caption"));
+    sbtn_AddPreset->setToolTip(qtTrId("main.sbtn_AddPreset.hint"));
+    sbtn_DelPreset->setToolTip(qtTrId("main.sbtn_DelPreset.hint"));
+    gb_ServerScanner->setTitle(qtTrId("main.gb_ServerScanner.caption"));
+    cmb_Server->setToolTip(qtTrId("main.cmb_Server.hint"));
+    spd_AddServer->setToolTip(qtTrId("main.spd_AddServer.hint"));
+    cmb_Scanner->setToolTip(qtTrId("main.cmb_Scanner.hint"));
+    gb_Documents->setTitle(qtTrId("main.gb_Documents.caption"));
+    cb_Multiple->setText(qtTrId("main.cb_Multiple.caption"));
+    rb_MultiFile->setText(qtTrId("main.rb_MultiFile.caption"));
+    rb_OneFile->setText(qtTrId("main.rb_OneFile.caption"));
+    cb_Adf->setText(qtTrId("main.cb_Adf.caption"));
+    cb_Duplex->setText(qtTrId("main.cb_Duplex.caption"));
+    cb_SkipBlank->setText(qtTrId("main.cb_SkipBlank.caption"));
+    gb_AutoScan->setTitle(qtTrId("main.gb_AutoScan.caption"));
+    cb_UseTimer->setText(qtTrId("main.cb_UseTimer.caption"));
+    cb_UseTimer->setToolTip(qtTrId("main.cb_UseTimer.hint"));
+    lbl_Delay->setText(qtTrId("main.lbl_Delay.caption"));
+    edt_Delay->setToolTip(qtTrId("main.edt_Delay.hint"));
+    lbl_Quantity->setText(qtTrId("main.lbl_Quantity.caption"));
+    edt_Quantity->setToolTip(qtTrId("main.edt_Quantity.hint"));
+    gb_Settings->setTitle(qtTrId("main.gb_Settings.caption"));
+    lbl_Resolution->setText(qtTrId("main.lbl_Resolution.caption"));
+    lbl_ColorMode->setText(qtTrId("main.lbl_ColorMode.caption"));
+    cmb_ColorMode->setItemText(0, qtTrId("main.cmb_ColorMode.item0"));
+    cmb_ColorMode->setItemText(1, qtTrId("main.cmb_ColorMode.item1"));
+    cmb_ColorMode->setItemText(2, qtTrId("main.cmb_ColorMode.item2"));
+    gb_FolderFormat->setTitle(qtTrId("main.gb_FolderFormat.caption"));
+    lbl_Compression->setText(qtTrId("main.lbl_Compression.caption"));
+    cmb_TIFF->setToolTip(qtTrId("main.cmb_TIFF.hint"));
+    btn_Go->setText(qtTrId("main.btn_Go.caption"));
+    btn_Go->setToolTip(qtTrId("main.btn_Go.hint"));
+}
+
+void Tfrm_Main::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) retranslateUi();
+    QMainWindow::changeEvent(event);
+}
+
+void Tfrm_Main::FormCreate(const QStringList& arguments)
+{
+    ClientLog::write("");
+    ClientLog::write(" ");
+    ClientLog::write(" ");
+    options_ = StartOptions::parse(arguments);
+}
+
+void Tfrm_Main::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void Tfrm_Main::FormShow()
+{
+    ClientLog::write(QString::fromStdString(lq::SystemReport()));
+    LoadPresetList();
+    RebuildFormatList();
+    LoadSettings();
+    // With a scanner on the command line the scan needs no list.
+    if (options_.scanner.isEmpty()) LoadServerList();
+
+    if (options_.resolution != 0) {
+        const int match = cmb_Resolution->findText(QString::number(options_.resolution));
+        cmb_Resolution->setCurrentIndex(match >= 0 ? match : cmb_Resolution->count() - 1);
+    }
+    if (options_.mode != 0) selectPosition(cmb_ColorMode, options_.mode - 1);
+    if (!options_.path.isEmpty()) edt_Folder->setText(options_.path);
+
+    if (options_.adf) {
+        cb_Multiple->setChecked(true);
+        cb_MultipleClick();
+        cb_Adf->setChecked(true);
+        cb_AdfClick();
+        if (options_.onefile) {
+            rb_OneFile->setChecked(true);
+            rb_OneFileClick();
+        } else {
+            rb_MultiFile->setChecked(true);
+            rb_MultiFileClick();
+        }
+        cb_Duplex->setChecked(options_.duplex);
+    } else {
+        // Every start without the feeder option begins with single documents.
+        cb_Multiple->setChecked(false);
+        cb_MultipleClick();
+        cb_Adf->setChecked(false);
+        cb_AdfClick();
+    }
+
+    if (!options_.ext.isEmpty()) {
+        const QString wanted = options_.ext.toUpper();
+        int position = cmb_Format->count() - 1;
+        for (int i = 0; i < cmb_Format->count(); ++i) {
+            if (cmb_Format->itemText(i).contains(wanted)) {
+                position = i;
+                break;
+            }
+        }
+        cmb_Format->setCurrentIndex(position);
+    }
+    if (options_.mode != 0 || !options_.ext.isEmpty()) {
+        // The document rules above may have turned a black-and-white JPG
+        // into gray; the colour asked for wins, and JPG gives way to PNG.
+        if (options_.mode != 0) selectPosition(cmb_ColorMode, options_.mode - 1);
+        cmb_ColorModeChange();
+        cmb_FormatChange();
+    }
+
+    if (options_.start == 1) {
+        // After the scanner list the server list asked for; the window closes
+        // after the scan.
+        worker_->run({}, [this] {
+            btn_GoClick();
+            if (options_.close != 0) worker_->run({}, [this] { close(); });
+        });
+    }
+
+    if (languageActions.isEmpty()) {
+        for (const QString& name : Translations::languageNames()) AddLanguageItem(mnu_Language, name);
+    }
+}
+
+void Tfrm_Main::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    event->accept();
+}
+
+void Tfrm_Main::bringToFront()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void Tfrm_Main::ShowStatus(const QString& text, bool error)
+{
+    StatusPanel0->setStatus(text, error);
+    // Drawn now, so that it shows even before the next pass of the event loop.
+    StatusPanel0->repaint();
+}
+
+QString Tfrm_Main::statusText() const
+{
+    return StatusPanel0->text();
+}
+
+bool Tfrm_Main::statusIsError() const
+{
+    return StatusPanel0->isError();
+}
+
+void Tfrm_Main::LoadSettings()
+{
+    MainSettings settings;
+    // The first value that cannot be read ends loading; what was applied stays.
+    try {
+        if (settings.exists("Multiple") && settings.boolean("Multiple")) {
+            cb_Multiple->setChecked(true);
+            cb_MultipleClick();
+            if (settings.boolean("SingleFile")) {
+                rb_OneFile->setChecked(true);
+                rb_OneFileClick();
+            } else {
+                rb_MultiFile->setChecked(true);
+                rb_MultiFileClick();
+            }
+            if (settings.boolean("ADF")) {
+                cb_Adf->setChecked(true);
+                cb_AdfClick();
+                cb_Duplex->setChecked(settings.boolean("Duplex"));
+                cb_SkipBlank->setChecked(settings.boolean("SkipBlank"));
+            } else if (settings.boolean("Timer")) {
+                cb_UseTimer->setChecked(true);
+                cb_UseTimerClick();
+                edt_Delay->setText(QString::number(settings.integer("Delay")));
+                edt_Quantity->setText(QString::number(settings.integer("Quantity")));
+            }
+        }
+        if (settings.exists("Resolution")) selectPosition(cmb_Resolution, settings.integer("Resolution"));
+        if (settings.exists("ColorMode")) selectPosition(cmb_ColorMode, settings.integer("ColorMode"));
+        cmb_ColorModeChange();
+        edt_Folder->setText(settings.exists("Folder") ? settings.text("Folder") : desktopFolder());
+        selectPosition(cmb_Format,
+                       settings.exists("Format") ? settings.integer("Format") : kDefaultFormatPosition);
+        cmb_FormatChange();
+        // A number outside 1 to 5 leaves the language as it is.
+        if (settings.exists("Language")) translations_.setLanguageNumber(settings.integer("Language"));
+        if (settings.exists("Compression"))
+            edt_Compression->setText(QString::number(settings.integer("Compression")));
+        if (settings.exists("TIFFCompression"))
+            selectPosition(cmb_TIFF, settings.integer("TIFFCompression"));
+    } catch (const MainSettings::BadValue&) {
+    }
+}
+
+void Tfrm_Main::SaveSettings()
+{
+    MainSettings settings;
+    // The first value that cannot be written ends saving; later values keep
+    // what was stored before.
+    try {
+        settings.setBoolean("Multiple", cb_Multiple->isChecked());
+        settings.setBoolean("SingleFile", rb_OneFile->isChecked());
+        settings.setBoolean("ADF", cb_Adf->isChecked());
+        settings.setBoolean("Duplex", cb_Duplex->isChecked());
+        settings.setBoolean("SkipBlank", cb_SkipBlank->isChecked());
+        settings.setBoolean("Timer", cb_UseTimer->isChecked());
+        settings.setInteger("Delay", fieldNumber("Delay", edt_Delay->text()));
+        settings.setInteger("Quantity", fieldNumber("Quantity", edt_Quantity->text()));
+        // A typed resolution that matches no item is stored as -1.
+        settings.setInteger("Resolution", cmb_Resolution->findText(cmb_Resolution->currentText()));
+        settings.setInteger("ColorMode", cmb_ColorMode->currentIndex());
+        settings.setText("Folder", edt_Folder->text());
+        settings.setInteger("Format", cmb_Format->currentIndex());
+        settings.setInteger("Language", translations_.languageNumber());
+        settings.setInteger("Compression", fieldNumber("Compression", edt_Compression->text()));
+        settings.setInteger("TIFFCompression", cmb_TIFF->currentIndex());
+        settings.setInteger("ActivePreset", cmb_Presets->currentIndex());
+    } catch (const MainSettings::BadValue&) {
+    }
+}
+
+void Tfrm_Main::RebuildFormatList()
+{
+    const int remembered = cmb_Format->currentIndex();
+    cmb_Format->clear();
+    cmb_Format->addItems(cb_Multiple->isChecked() && rb_OneFile->isChecked() ? kMultipageFormats
+                                                                              : kAllFormats);
+    cmb_Format->setCurrentIndex(remembered < cmb_Format->count() ? remembered : 0);
+    cmb_FormatChange();
+}
+
+void Tfrm_Main::RebuildTiffList(int colorPosition)
+{
+    cmb_TIFF->clear();
+    cmb_TIFF->addItems(kTiffCommon);
+    cmb_TIFF->addItems(colorPosition == 1 || colorPosition == 2 ? kTiffColor : kTiffBlackWhite);
+    cmb_TIFF->setCurrentIndex(0);
+}
+
+void Tfrm_Main::cb_MultipleClick()
+{
+    const bool multiple = cb_Multiple->isChecked();
+    rb_MultiFile->setEnabled(multiple);
+    rb_OneFile->setEnabled(multiple);
+    cb_Adf->setEnabled(multiple);
+    if (!multiple) cb_Duplex->setEnabled(false);
+    gb_AutoScan->setEnabled(multiple);
+    cb_UseTimer->setEnabled(multiple);
+    cb_SkipBlank->setEnabled(multiple && cb_Adf->isChecked());
+    // Every change of the mode leaves the feeder off.
+    if (cb_Adf->isChecked()) {
+        cb_Adf->setChecked(false);
+        cb_AdfClick();
+    }
+    if (multiple) {
+        cb_UseTimer->setEnabled(!cb_Adf->isChecked());
+    } else {
+        cb_UseTimer->setChecked(false);
+        cb_UseTimerClick();
+    }
+    RebuildFormatList();
+}
+
+void Tfrm_Main::cb_AdfClick()
+{
+    const bool feeder = cb_Adf->isChecked();
+    // The feeder and the timer exclude each other; both sides and blank
+    // skipping exist only with the feeder.
+    if (feeder) {
+        cb_UseTimer->setChecked(false);
+        cb_UseTimer->setEnabled(false);
+    } else {
+        cb_UseTimer->setEnabled(true);
+        cb_SkipBlank->setChecked(false);
+        cb_Duplex->setChecked(false);
+    }
+    cb_Duplex->setEnabled(feeder);
+    cb_SkipBlank->setEnabled(feeder);
+    cb_UseTimerClick();
+}
+
+void Tfrm_Main::cb_UseTimerClick()
+{
+    const bool timer = cb_UseTimer->isChecked();
+    lbl_Delay->setEnabled(timer);
+    edt_Delay->setEnabled(timer);
+    lbl_Quantity->setEnabled(timer);
+    edt_Quantity->setEnabled(timer);
+}
+
+void Tfrm_Main::rb_MultiFileClick()
+{
+    RebuildFormatList();
+}
+
+void Tfrm_Main::rb_OneFileClick()
+{
+    RebuildFormatList();
+}
+
+void Tfrm_Main::cmb_ColorModeChange()
+{
+    const int color = cmb_ColorMode->currentIndex();
+    // No JPEG in black and white.
+    if (color == 0 && cmb_Format->currentText() == kJpeg) {
+        cmb_Format->setCurrentIndex(kPngPosition);
+        cmb_FormatChange();
+    }
+    RebuildTiffList(color);
+}
+
+void Tfrm_Main::cmb_FormatChange()
+{
+    const QString format = cmb_Format->currentText();
+    if (cmb_ColorMode->currentIndex() == 0 && format == kJpeg) {
+        cmb_ColorMode->setCurrentIndex(1);
+        RebuildTiffList(1);
+    }
+    const bool quality = format.contains("JPEG") || format.contains("PDF");
+    const bool tiff = format.contains("TIFF");
+    edt_Compression->setEnabled(quality);
+    cmb_TIFF->setEnabled(tiff);
+    lbl_Compression->setEnabled(quality || tiff);
+}
+
+void Tfrm_Main::spd_SelectFolderClick()
+{
+    QFileDialog dialog(this, qtTrId("main.siBrowseForFolder.DialogCaption"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::LookIn, qtTrId("main.siBrowseForFolder.Title"));
+    const QString current = edt_Folder->text();
+    dialog.setDirectory(!current.isEmpty() && QDir(current).exists() ? current : desktopFolder());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        edt_Folder->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+void Tfrm_Main::spd_AddServerClick()
+{
+    if (frm_AddServer_) frm_AddServer_->exec();
+    LoadServerList();
+}
+
+void Tfrm_Main::btn_GoClick()
+{
+    StatusPanel1->clear();
+    if (edt_Folder->text().isEmpty()) {
+        MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, qtTrId("main.IDS_22"));
+        return;
+    }
+    if (options_.scanner.isEmpty() && cmb_Scanner->currentText().isEmpty()) {
+        MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, qtTrId("main.IDS_21"));
+        return;
+    }
+}
+
+void Tfrm_Main::LoadPresetList()
+{
+    cmb_Presets->clear();
+}
+
+void Tfrm_Main::LoadServerList()
+{
+    cmb_Server->clear();
+    const QList<ServerEntry> entries = ServerListSettings().entries();
+    for (const ServerEntry& entry : entries) cmb_Server->addItem(entry.displayText());
+    cmb_Server->setCurrentIndex(-1);
+    if (entries.isEmpty()) {
+        ShowStatus(qtTrId("main.IDS_7"), true);
+        return;
+    }
+    if (const auto recent = MainSettings().recentServer()) selectPosition(cmb_Server, *recent);
+    ConnectAndListScanners([this] { RestoreLastScanner(); });
+}
+
+void Tfrm_Main::cmb_ServerSelect()
+{
+    MainSettings().setRecentServer(cmb_Server->currentIndex());
+    ConnectAndListScanners([this] { selectPosition(cmb_Scanner, 0); });
+}
+
+void Tfrm_Main::cmb_ScannerSelect()
+{
+    MainSettings().setLastScanner(cmb_Scanner->currentIndex());
+}
+
+void Tfrm_Main::RestoreLastScanner()
+{
+    if (const auto last = MainSettings().lastScanner()) selectPosition(cmb_Scanner, *last);
+}
+
+void Tfrm_Main::ConnectAndListScanners(std::function<void()> then)
+{
+    worker_->run([this](SessionContext& ctx) { ListScannersSession(ctx); }, std::move(then));
+}
+
+// Runs on the session worker: the window is reached only through ctx.
+void Tfrm_Main::ListScannersSession(SessionContext& ctx)
+{
+    ClientLog::write("");
+    ClientLog::write("Receiving scanners list");
+    QString serverText;
+    QString targetText;
+    ctx.call([&] {
+        ShowStatus(qtTrId("main.IDS_12") + cmb_Server->currentText() + "...", false);
+        if (cmb_Server->currentIndex() < 0 && cmb_Server->count() > 0) cmb_Server->setCurrentIndex(0);
+        cmb_Scanner->clear();
+        serverText = cmb_Server->currentText();
+        targetText = options_.srv.isEmpty() ? serverText : options_.srv;
+    });
+
+    bool answered = false;
+    std::exception_ptr unexpected;
+    try {
+        ctx.disconnect();
+        const SessionTarget target = SessionTarget::parse(targetText);
+        ClientLog::write("\tConnecting to server: " + serverText);
+        lq::ByteStream& stream = ctx.connect(target.host, target.port);
+        CheckVersion(ctx, stream);
+        answered = true;
+
+        ClientLog::write("\tTrying to receive scanner's list...");
+        lq::wire::writeLine(stream, lq::protocol::kCommandToken);
+        lq::wire::writeInteger(stream, lq::protocol::C_ScannersList);
+        const std::int32_t count = lq::wire::readInteger(stream);
+        if (count < 2) {
+            ClientLog::write("\tThis server doesn't have any TWAIN devices or TWAIN operation error on server");
+            ctx.post([this] { ShowStatus(qtTrId("main.IDS_16"), true); });
+        } else {
+            lq::wire::readLine(stream);  // sent empty
+            QStringList names;
+            for (std::int32_t i = 1; i < count; ++i) {
+                std::string line = lq::wire::readLine(stream);
+                // The server doubles a leading dot.
+                if (line.starts_with("..")) line.erase(0, 1);
+                names.append(QString::fromLatin1(line));
+            }
+            for (const QString& name : names) ClientLog::write("\t\t" + name);
+            ctx.post([this, names] {
+                cmb_Scanner->addItems(names);
+                cmb_Scanner->setCurrentIndex(-1);
+                ShowStatus(qtTrId("main.IDS_15"), false);
+            });
+            ClientLog::write("\tScanners list received");
+        }
+        lq::wire::writeInteger(stream, lq::protocol::kEndOfSession);
+        stream.flush();
+    } catch (const lq::StreamError& e) {
+        ReportSocketFailure(ctx, e.what(), FailureTextId(e.kind()));
+    } catch (const lq::StreamClosedError& e) {
+        // Closed before the server said anything: it serves another client.
+        if (answered)
+            unexpected = std::current_exception();
+        else
+            ReportSocketFailure(ctx, e.what(), FailureTextId(lq::StreamError::Kind::Aborted));
+    } catch (const std::exception&) {
+        unexpected = std::current_exception();
+    }
+    ctx.disconnect();
+    ClientLog::write("\tDisconnecting");
+    ctx.wait(std::chrono::seconds(1));
+    if (unexpected) std::rethrow_exception(unexpected);
+}
+
+int Tfrm_Main::CheckVersion(SessionContext& ctx, lq::ByteStream& stream)
+{
+    const lq::VersionNumbers numbers = ProgramVersion::numbers();
+    const lq::VersionBlock block{numbers.major, numbers.minor, numbers.release, numbers.build};
+    const auto bytes = block.encode();
+    lq::wire::writeBlock(stream, bytes.data(), bytes.size());
+    const std::int32_t verdict = lq::wire::readInteger(stream);
+
+    const char* id = verdict == 1 ? "main.IDS_6" : verdict == 2 ? "main.IDS_8" : verdict == -1 ? "main.IDS_10" : nullptr;
+    if (id) {
+        // The session waits until the box is closed; the verdict never ends it.
+        ctx.call([this, id] {
+            ClientLog::write(translations_.english(id).replace('\n', "\r\n"));
+            MessageBoxes::show(this, QMessageBox::Warning, qtTrId("main.IDS_9"), qtTrId(id));
+        });
+    }
+    return verdict;
+}
+
+const char* Tfrm_Main::FailureTextId(lq::StreamError::Kind kind)
+{
+    switch (kind) {
+        case lq::StreamError::Kind::Aborted: return "main.IDS_18";
+        case lq::StreamError::Kind::HostNotFound: return "main.IDS_2";
+        case lq::StreamError::Kind::TimedOut: return "main.IDS_3";
+        default: return nullptr;
+    }
+}
+
+void Tfrm_Main::ReportSocketFailure(SessionContext& ctx, const std::string& message, const char* textId)
+{
+    QString line = QString::fromLocal8Bit(message);
+    line.replace("\r\n", "  ");
+    // No stack text exists here; the line keeps its separating space.
+    ClientLog::write("\t" + line + " ");
+    ctx.post([this, textId] {
+        ShowStatus(qtTrId("main.IDS_17"), true);
+        if (textId) ShowStatus(qtTrId(textId), true);
+    });
+}
+
+void Tfrm_Main::AddLanguageItem(QMenu* languageItem, const QString& name)
+{
+    auto* action = new QAction(name, this);
+    action->setObjectName("Language_" + name);
+    action->setCheckable(true);
+    action->setActionGroup(languageGroup_);
+    languageActions.append(action);
+    languageItem->addAction(action);
+}
+
+void Tfrm_Main::LanguageItemExecute(QAction* item)
+{
+    translations_.setLanguage(item ? item->text() : QStringLiteral("English"));
+}
+
+void Tfrm_Main::Action_OnlineFAQExecute()
+{
+    QDesktopServices::openUrl(QUrl(qtTrId("main.IDS_5")));
+}
+
+void Tfrm_Main::Action_LanternquillOnLineExecute()
+{
+    QDesktopServices::openUrl(QUrl(qtTrId("main.IDS_11")));
+}
+
+void Tfrm_Main::Action_AboutExecute()
+{
+    if (frm_About_) frm_About_->exec();
+}

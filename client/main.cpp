@@ -1,0 +1,35 @@
+// LanternquillClient: the desktop scanning client.
+#include <QApplication>
+#include <QIcon>
+
+#include <exception>
+
+#include "ClientShell.h"
+#include "MessageBoxes.h"
+#include "SingleInstance.h"
+#include "Translations.h"
+#include "Unitmain.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("LanternquillClient");
+    QApplication::setWindowIcon(QIcon(":/images/lanternquill.png"));
+
+    SingleInstance instance("Lanternquill Standard");
+    if (instance.activateRunning()) return 0;
+    instance.listen();
+
+    try {
+        Translations translations;
+        ClientShell shell(translations, QApplication::arguments().mid(1));
+        QObject::connect(&instance, &SingleInstance::activationRequested, &shell.main(),
+                         &Tfrm_Main::bringToFront);
+        shell.main().show();
+        application.exec();
+    } catch (const std::exception& e) {
+        MessageBoxes::show(nullptr, QMessageBox::Critical, "Lanternquill Standard Client",
+                           QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}

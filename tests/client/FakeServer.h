@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WireRecords.h"
+
+// A scanner-list server on 127.0.0.1 for answers the real server never gives
+// (version verdicts other than 0, any line count). Serves sessions one after
+// the other until destroyed.
+class FakeServer {
+public:
+    struct Script {
+        std::int32_t verdict = 0;
+        std::int32_t count = 3;  // lines announced, the empty first one included
+        std::vector<std::string> names{"Scanner A", "Scanner B"};
+    };
+
+    // What the client sent in its last session.
+    struct Received {
+        lq::VersionBlock version;
+        std::string token;
+        std::int32_t command = 0;
+        std::int32_t end = 0;
+    };
+
+    explicit FakeServer(Script script);
+    ~FakeServer();
+
+    FakeServer(const FakeServer&) = delete;
+    FakeServer& operator=(const FakeServer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    int sessions() const;
+    Received received() const;
+
+private:
+    void serve();
+
+    Script script_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    mutable std::mutex mutex_;
+    int sessions_ = 0;
+    Received received_;
+    std::thread thread_;
+};

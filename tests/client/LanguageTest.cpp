@@ -1,0 +1,146 @@
+// Interface languages: switching at run time, the fallback, and keeping the
+// choice across a restart.
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+
+#include "ClientFixture.h"
+#include "FakeServer.h"
+#include "Unitabout.h"
+#include "Unitaddserver.h"
+#include "Unitmain.h"
+#include "Unitprocess.h"
+
+namespace {
+
+// Every text a user can see in a window, keyed by the object and property.
+void collectTexts(QWidget* window, QMap<QString, QString>& texts)
+{
+    const QString prefix = window->objectName() + "/";
+    texts[prefix + "title"] = window->windowTitle();
+    QList<QObject*> objects{window};
+    for (QObject* child : window->findChildren<QObject*>()) objects << child;
+    for (QObject* object : objects) {
+        const QString key = prefix + object->objectName();
+        if (auto* widget = qobject_cast<QWidget*>(object); widget && !widget->toolTip().isEmpty())
+            texts[key + ".hint"] = widget->toolTip();
+        if (auto* button = qobject_cast<QAbstractButton*>(object)) texts[key] = button->text();
+        if (auto* label = qobject_cast<QLabel*>(object)) texts[key] = label->text();
+        if (auto* group = qobject_cast<QGroupBox*>(object)) texts[key] = group->title();
+        if (auto* menu = qobject_cast<QMenu*>(object)) texts[key] = menu->title();
+        if (auto* box = qobject_cast<QComboBox*>(object)) {
+            for (int i = 0; i < box->count(); ++i) texts[key + "." + QString::number(i)] = box->itemText(i);
+        }
+        if (auto* action = qobject_cast<QAction*>(object)) {
+            texts[key] = action->text();
+            texts[key + ".tip"] = action->toolTip();
+            texts[key + ".status"] = action->statusTip();
+        }
+    }
+}
+
+QAction* languageAction(Tfrm_Main& main, const QString& name)
+{
+    for (QAction* action : main.languageActions)
+        if (action->text() == name) return action;
+    return nullptr;
+}
+
+class Languages : public ClientTest {
+protected:
+    QMap<QString, QString> allTexts()
+    {
+        QMap<QString, QString> texts;
+        collectTexts(&shell->main(), texts);
+        collectTexts(&shell->addServer(), texts);
+        collectTexts(&shell->about(), texts);
+        collectTexts(&shell->process(), texts);
+        return texts;
+    }
+
+    void choose(const QString& name)
+    {
+        QAction* action = languageAction(shell->main(), name);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(Languages, RussianScanButtonAndReady)
+{
+    FakeServer server({0, 3, {"Scanner A", "Scanner B"}});
+    storeServers({{"127.0.0.1", QString::number(server.port())}});
+    QSettings("Brightfen", "Lanternquill").setValue("Language", 2);
+    start();
+    ASSERT_TRUE(waitIdle());
+    QCoreApplication::processEvents();
+    Tfrm_Main& main = shell->main();
+    EXPECT_EQ(main.btn_Go->text(), QString::fromUtf8("Сканировать"));
+    EXPECT_EQ(main.statusText(), QString::fromUtf8("Ожидание"));
+    EXPECT_FALSE(main.statusIsError());
+    EXPECT_EQ(main.windowTitle(), "Lanternquill Standard Client");
+    EXPECT_EQ(main.cmb_Format->itemText(2), "JPG (JPEG)");
+}
+
+TEST_F(Languages, GermanAndBackRestoresEveryText)
+{
+    start();
+    const QMap<QString, QString> english = allTexts();
+    ASSERT_EQ(english.value("Tfrm_Main/btn_Go"), "Scan");
+
+    choose("German");
+    const QMap<QString, QString> german = allTexts();
+    EXPECT_EQ(german.value("Tfrm_Main/btn_Go"), "Scannen");
+    EXPECT_EQ(german.value("Tfrm_Main/cmb_ColorMode.1"), qtTrId("main.cmb_ColorMode.item1"));
+    EXPECT_NE(german.value("Tfrm_AddServer/title"), english.value("Tfrm_AddServer/title"));
+    EXPECT_NE(german.value("Tfrm_Process/Button1"), english.value("Tfrm_Process/Button1"));
+    EXPECT_NE(german.value("Tfrm_About/lbl_Desc"), english.value("Tfrm_About/lbl_Desc"));
+    // Format and compression names, the caption and the product name stay.
+    for (const QString& key : english.keys()) {
+        if (key.endsWith(".hint")) continue;
+        if (key.startsWith("Tfrm_Main/cmb_Format.") || key.startsWith("Tfrm_Main/cmb_TIFF.") ||
+            key.startsWith("Tfrm_Main/cmb_Resolution.") || key == "Tfrm_Main/title" ||
+            key == "Tfrm_About/lbl_AppName" || key == "Tfrm_Main/mnu_Language") {
+            EXPECT_EQ(german.value(key), english.value(key)) << key.toStdString();
+        }
+    }
+    EXPECT_TRUE(languageAction(shell->main(), "German")->isChecked());
+
+    choose("English");
+    const QMap<QString, QString> back = allTexts();
+    for (const QString& key : english.keys()) EXPECT_EQ(back.value(key), english.value(key)) << key.toStdString();
+    EXPECT_EQ(back.size(), english.size());
+}
+
+TEST_F(Languages, TheChoiceIsKeptAcrossARestartWithoutACheckMark)
+{
+    start();
+    choose("German");
+    restart();
+    QCoreApplication::processEvents();
+    Tfrm_Main& main = shell->main();
+    EXPECT_EQ(translations->languageNumber(), 4);
+    EXPECT_EQ(main.btn_Go->text(), "Scannen");
+    for (QAction* action : main.languageActions) EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
+}
+
+TEST_F(Languages, OnlyTheFiveNamesAreAccepted)
+{
+    EXPECT_FALSE(translations->setLanguage("Klingon"));
+    EXPECT_FALSE(translations->setLanguageNumber(6));
+    EXPECT_EQ(translations->languageNumber(), 1);
+    EXPECT_TRUE(translations->setLanguage("Spanish"));
+    EXPECT_EQ(translations->languageNumber(), 5);
+    EXPECT_EQ(qtTrId("main.IDS_15"), "Listo");
+    EXPECT_EQ(translations->english("main.IDS_15"), "Ready");
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The rules between the scan options, as a table of user actions and the
+// states they leave; running the last rule again must change nothing.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSettings>
+
+#include <vector>
+
+#include "ClientFixture.h"
+#include "Unitmain.h"
+#include "UpDownEdit.h"
+
+namespace {
+
+enum class Act { Multiple, MultiFile, OneFile, Adf, Duplex, SkipBlank, Timer, BlackWhite, Gray, Jpeg, Gif, Tiff };
+
+void choose(QComboBox* box, int position)
+{
+    box->setCurrentIndex(position);
+    emit box->activated(position);
+}
+
+void chooseText(QComboBox* box, const QString& text)
+{
+    const int position = box->findText(text);
+    ASSERT_GE(position, 0) << text.toStdString();
+    choose(box, position);
+}
+
+// What the user does.
+void perform(Tfrm_Main& m, Act act)
+{
+    switch (act) {
+        case Act::Multiple: m.cb_Multiple->click(); break;
+        case Act::MultiFile: m.rb_MultiFile->click(); break;
+        case Act::OneFile: m.rb_OneFile->click(); break;
+        case Act::Adf: m.cb_Adf->click(); break;
+        case Act::Duplex: m.cb_Duplex->click(); break;
+        case Act::SkipBlank: m.cb_SkipBlank->click(); break;
+        case Act::Timer: m.cb_UseTimer->click(); break;
+        case Act::BlackWhite: choose(m.cmb_ColorMode, 0); break;
+        case Act::Gray: choose(m.cmb_ColorMode, 1); break;
+        case Act::Jpeg: chooseText(m.cmb_Format, "JPG (JPEG)"); break;
+        case Act::Gif: chooseText(m.cmb_Format, "GIF (Graphic Interchange Format)"); break;
+        case Act::Tiff: chooseText(m.cmb_Format, "TIFF (Tag Image File Format)"); break;
+    }
+}
+
+// The rule that answers it.
+void runRule(Tfrm_Main& m, Act act)
+{
+    switch (act) {
+        case Act::Multiple: m.cb_MultipleClick(); break;
+        case Act::MultiFile: m.rb_MultiFileClick(); break;
+        case Act::OneFile: m.rb_OneFileClick(); break;
+        case Act::Adf: m.cb_AdfClick(); break;
+        case Act::Timer: m.cb_UseTimerClick(); break;
+        case Act::BlackWhite:
+        case Act::Gray: m.cmb_ColorModeChange(); break;
+        case Act::Jpeg:
+        case Act::Gif:
+        case Act::Tiff: m.cmb_FormatChange(); break;
+        case Act::Duplex:
+        case Act::SkipBlank: break;
+    }
+}
+
+struct State {
+    QString checked;  // the checked options
+    QString usable;   // the option controls a user can operate
+    int color = -1;
+    QStringList formats;
+    QString format;
+    QStringList tiff;
+    QString tiffChoice;
+
+    bool operator==(const State&) const = default;
+};
+
+State stateOf(Tfrm_Main& m)
+{
+    State s;
+    const std::vector<std::pair<const char*, QAbstractButton*>> buttons{
+        {"Multiple", m.cb_Multiple}, {"MultiFile", m.rb_MultiFile}, {"OneFile", m.rb_OneFile},
+        {"Adf", m.cb_Adf},           {"Duplex", m.cb_Duplex},       {"SkipBlank", m.cb_SkipBlank},
+        {"Timer", m.cb_UseTimer}};
+    QStringList checked, usable;
+    for (const auto& [name, button] : buttons) {
+        if (button->isChecked()) checked << name;
+        if (button->isEnabled()) usable << name;
+    }
+    const std::vector<std::pair<const char*, QWidget*>> fields{
+        {"Delay", m.edt_Delay},     {"Quantity", m.edt_Quantity}, {"DelayLabel", m.lbl_Delay},
+        {"QuantityLabel", m.lbl_Quantity}, {"Quality", m.edt_Compression}, {"QualityLabel", m.lbl_Compression},
+        {"TIFF", m.cmb_TIFF}};
+    for (const auto& [name, field] : fields)
+        if (field->isEnabled()) usable << name;
+    s.checked = checked.join(' ');
+    s.usable = usable.join(' ');
+    s.color = m.cmb_ColorMode->currentIndex();
+    for (int i = 0; i < m.cmb_Format->count(); ++i) s.formats << m.cmb_Format->itemText(i);
+    s.format = m.cmb_Format->currentText();
+    for (int i = 0; i < m.cmb_TIFF->count(); ++i) s.tiff << m.cmb_TIFF->itemText(i);
+    s.tiffChoice = m.cmb_TIFF->currentText();
+    return s;
+}
+
+const QStringList kSix{"BMP (Windows Bitmap)", "GIF (Graphic Interchange Format)", "JPG (JPEG)",
+                       "PDF (Portable Document Format)", "PNG (Portable Network Graphics)",
+                       "TIFF (Tag Image File Format)"};
+const QStringList kTwo{"PDF (Portable Document Format)", "TIFF (Tag Image File Format)"};
+const QStringList kTiffColor{"No compression", "Generic RLE", "LZW compression", "JPEG DCT"};
+const QStringList kTiffBlackWhite{"No compression", "Generic RLE", "LZW compression",
+                                  "CCITT Huffman RLE", "CCITT Group 3 fax", "CCITT Group 4 fax"};
+
+struct Case {
+    const char* name;
+    std::vector<Act> acts;
+    const char* checked;
+    const char* usable;
+    int color;
+    QStringList formats;
+    const char* format;
+    QStringList tiff;
+};
+
+class OptionRules : public ClientTest {};
+
+TEST_F(OptionRules, ActionsAndResultingStates)
+{
+    const Case cases[] = {
+        {"first start", {}, "MultiFile", "Multiple Quality QualityLabel", 1, kSix, "JPG (JPEG)", kTiffColor},
+        {"multiple documents", {Act::Multiple}, "Multiple MultiFile",
+         "Multiple MultiFile OneFile Adf Timer Quality QualityLabel", 1, kSix, "JPG (JPEG)", kTiffColor},
+        {"one multipage file: JPG at position 2 falls back to PDF", {Act::Multiple, Act::OneFile},
+         "Multiple OneFile", "Multiple MultiFile OneFile Adf Timer Quality QualityLabel", 1, kTwo,
+         "PDF (Portable Document Format)", kTiffColor},
+        {"one file, then one file per image keeps position 1", {Act::Multiple, Act::OneFile, Act::Tiff, Act::MultiFile},
+         "Multiple MultiFile", "Multiple MultiFile OneFile Adf Timer", 1, kSix,
+         "GIF (Graphic Interchange Format)", kTiffColor},
+        {"feeder", {Act::Multiple, Act::Adf}, "Multiple MultiFile Adf",
+         "Multiple MultiFile OneFile Adf Duplex SkipBlank Quality QualityLabel", 1, kSix, "JPG (JPEG)", kTiffColor},
+        {"feeder off clears both sides and blank skipping",
+         {Act::Multiple, Act::Adf, Act::Duplex, Act::SkipBlank, Act::Adf}, "Multiple MultiFile",
+         "Multiple MultiFile OneFile Adf Timer Quality QualityLabel", 1, kSix, "JPG (JPEG)", kTiffColor},
+        {"timer", {Act::Multiple, Act::Timer}, "Multiple MultiFile Timer",
+         "Multiple MultiFile OneFile Adf Timer Delay Quantity DelayLabel QuantityLabel Quality QualityLabel", 1,
+         kSix, "JPG (JPEG)", kTiffColor},
+        {"feeder turns the timer off", {Act::Multiple, Act::Timer, Act::Adf}, "Multiple MultiFile Adf",
+         "Multiple MultiFile OneFile Adf Duplex SkipBlank Quality QualityLabel", 1, kSix, "JPG (JPEG)", kTiffColor},
+        {"single documents clear feeder and both sides", {Act::Multiple, Act::Adf, Act::Duplex, Act::Multiple},
+         "MultiFile", "Multiple Quality QualityLabel", 1, kSix, "JPG (JPEG)", kTiffColor},
+        {"single documents clear the timer", {Act::Multiple, Act::Timer, Act::Multiple}, "MultiFile",
+         "Multiple Quality QualityLabel", 1, kSix, "JPG (JPEG)", kTiffColor},
+        {"black and white turns JPG into PNG", {Act::BlackWhite}, "MultiFile", "Multiple", 0, kSix,
+         "PNG (Portable Network Graphics)", kTiffBlackWhite},
+        {"JPG in black and white turns to gray", {Act::BlackWhite, Act::Jpeg}, "MultiFile",
+         "Multiple Quality QualityLabel", 1, kSix, "JPG (JPEG)", kTiffColor},
+        {"TIFF offers its compressions", {Act::Tiff}, "MultiFile", "Multiple QualityLabel TIFF", 1, kSix,
+         "TIFF (Tag Image File Format)", kTiffColor},
+        {"TIFF in black and white", {Act::Tiff, Act::BlackWhite}, "MultiFile", "Multiple QualityLabel TIFF", 0,
+         kSix, "TIFF (Tag Image File Format)", kTiffBlackWhite},
+        {"GIF has no quality", {Act::Gif, Act::Gray}, "MultiFile", "Multiple", 1, kSix,
+         "GIF (Graphic Interchange Format)", kTiffColor},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop();
+        QSettings("Brightfen", "Lanternquill").clear();
+        start();
+        Tfrm_Main& main = shell->main();
+        for (Act act : c.acts) perform(main, act);
+        const State state = stateOf(main);
+        EXPECT_EQ(state.checked, c.checked);
+        EXPECT_EQ(state.usable, c.usable);
+        EXPECT_EQ(state.color, c.color);
+        EXPECT_EQ(state.formats, c.formats);
+        EXPECT_EQ(state.format, c.format);
+        EXPECT_EQ(state.tiff, c.tiff);
+        if (!c.acts.empty()) {
+            runRule(main, c.acts.back());
+            EXPECT_TRUE(stateOf(main) == state) << "the last rule changed the state when run again";
+        }
+    }
+}
+
+TEST_F(OptionRules, NoFormatSelectedStaysUnselected)
+{
+    start();
+    Tfrm_Main& main = shell->main();
+    main.cmb_Format->setCurrentIndex(-1);
+    main.RebuildFormatList();
+    EXPECT_EQ(main.cmb_Format->currentIndex(), -1);
+    EXPECT_EQ(main.cmb_Format->count(), 6);
+}
+
+}  // namespace

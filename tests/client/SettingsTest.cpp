@@ -1,0 +1,160 @@
+// Saving and restoring the main window's settings.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSettings>
+
+#include "ClientFixture.h"
+#include "Unitmain.h"
+#include "UpDownEdit.h"
+
+namespace {
+
+class Settings : public ClientTest {};
+
+TEST_F(Settings, FirstStartDefaults)
+{
+    start();
+    Tfrm_Main& main = shell->main();
+    EXPECT_EQ(main.windowTitle(), "Lanternquill Standard Client");
+    EXPECT_EQ(main.cmb_ColorMode->currentText(), "Gray");
+    EXPECT_EQ(main.cmb_Resolution->currentText(), "100");
+    EXPECT_EQ(main.cmb_Format->count(), 6);
+    EXPECT_EQ(main.cmb_Format->currentIndex(), 2);
+    EXPECT_EQ(main.cmb_Format->currentText(), "JPG (JPEG)");
+    EXPECT_EQ(main.edt_Compression->text(), "75");
+    EXPECT_TRUE(main.edt_Compression->isEnabled());
+    EXPECT_FALSE(main.cmb_TIFF->isEnabled());
+    EXPECT_EQ(main.edt_Delay->text(), "0");
+    EXPECT_EQ(main.edt_Quantity->text(), "0");
+    EXPECT_EQ(QDir::fromNativeSeparators(main.edt_Folder->text()), QDir::homePath() + "/Desktop");
+    EXPECT_EQ(main.statusText(), "Please add at least one server scanner plugged to");
+    EXPECT_TRUE(main.statusIsError());
+    EXPECT_EQ(main.cmb_Server->count(), 0);
+
+    QStringList languages;
+    for (QAction* action : main.mnu_Language->actions()) {
+        languages << action->text();
+        EXPECT_FALSE(action->isChecked());
+    }
+    EXPECT_EQ(languages, QStringList({"English", "Russian", "Italian", "German", "Spanish"}));
+
+    // The data folder exists and the log begins with the start-up lines.
+    const QString log = clientLog();
+    EXPECT_TRUE(log.startsWith("\r\n \r\n \r\n")) << log.left(40).toStdString();
+    EXPECT_TRUE(log.contains("\tComputer:  "));
+}
+
+TEST_F(Settings, SavedMultipageTiffComesBackAsSingleDocumentsWithGif)
+{
+    start();
+    Tfrm_Main& main = shell->main();
+    main.cb_Multiple->click();
+    main.rb_OneFile->click();
+    main.cmb_Format->setCurrentIndex(1);
+    main.cmb_FormatChange();
+    main.cmb_ColorMode->setCurrentIndex(2);
+    main.cmb_ColorModeChange();
+    main.cmb_TIFF->setCurrentIndex(3);
+    main.edt_Folder->setText("/srv/scans");
+    main.cmb_Resolution->setEditText("350");
+    restart();
+
+    QSettings settings("Brightfen", "Lanternquill");
+    EXPECT_EQ(settings.value("Multiple").toString(), "1");
+    EXPECT_EQ(settings.value("SingleFile").toString(), "1");
+    EXPECT_EQ(settings.value("Format").toInt(), 1);
+    EXPECT_EQ(settings.value("Resolution").toInt(), -1);
+    EXPECT_EQ(settings.value("ActivePreset").toInt(), -1);
+
+    Tfrm_Main& again = shell->main();
+    EXPECT_FALSE(again.cb_Multiple->isChecked());
+    EXPECT_EQ(again.cmb_Format->currentText(), "GIF (Graphic Interchange Format)");
+    EXPECT_EQ(again.cmb_ColorMode->currentIndex(), 2);
+    EXPECT_EQ(again.cmb_TIFF->currentIndex(), 3);
+    EXPECT_EQ(again.edt_Folder->text(), "/srv/scans");
+    // A typed resolution cannot be kept in the main key.
+    EXPECT_EQ(again.cmb_Resolution->currentText(), "");
+}
+
+TEST_F(Settings, TimerValuesComeBack)
+{
+    start();
+    Tfrm_Main& main = shell->main();
+    main.cb_Multiple->click();
+    main.cb_UseTimer->click();
+    main.edt_Delay->setText("5");
+    main.edt_Quantity->setText("12");
+    restart();
+    // The start leaves single documents, but the values stay in their fields.
+    Tfrm_Main& again = shell->main();
+    EXPECT_FALSE(again.cb_UseTimer->isChecked());
+    EXPECT_EQ(again.edt_Delay->text(), "5");
+    EXPECT_EQ(again.edt_Quantity->text(), "12");
+}
+
+TEST_F(Settings, SavingStopsAtANonNumericDelay)
+{
+    {
+        QSettings settings("Brightfen", "Lanternquill");
+        settings.setValue("Delay", 7);
+        settings.setValue("Quantity", 8);
+        settings.setValue("ColorMode", 2);
+        settings.setValue("Folder", "/before");
+    }
+    start();
+    Tfrm_Main& main = shell->main();
+    main.cb_Multiple->click();
+    main.cb_UseTimer->click();
+    main.edt_Delay->setText("abc");
+    main.edt_Quantity->setText("3");
+    main.cmb_ColorMode->setCurrentIndex(0);
+    main.edt_Folder->setText("/after");
+    main.close();
+
+    QSettings settings("Brightfen", "Lanternquill");
+    EXPECT_EQ(settings.value("Multiple").toString(), "1");
+    EXPECT_EQ(settings.value("Timer").toString(), "1");
+    EXPECT_EQ(settings.value("Delay").toInt(), 7);
+    EXPECT_EQ(settings.value("Quantity").toInt(), 8);
+    EXPECT_EQ(settings.value("ColorMode").toInt(), 2);
+    EXPECT_EQ(settings.value("Folder").toString(), "/before");
+    EXPECT_FALSE(settings.contains("Language"));
+}
+
+TEST_F(Settings, LoadingStopsAtTheFirstBadValue)
+{
+    {
+        QSettings settings("Brightfen", "Lanternquill");
+        settings.setValue("Resolution", 4);
+        settings.setValue("ColorMode", "abc");
+        settings.setValue("Folder", "/stored");
+        settings.setValue("Format", 0);
+    }
+    start();
+    Tfrm_Main& main = shell->main();
+    EXPECT_EQ(main.cmb_Resolution->currentText(), "300");
+    EXPECT_EQ(main.cmb_ColorMode->currentText(), "Gray");
+    EXPECT_EQ(main.edt_Folder->text(), "");
+    EXPECT_EQ(main.cmb_Format->currentIndex(), -1);
+}
+
+TEST_F(Settings, PositionsOutsideTheirListsSelectNothing)
+{
+    {
+        QSettings settings("Brightfen", "Lanternquill");
+        settings.setValue("ColorMode", 7);
+        settings.setValue("Format", 9);
+        settings.setValue("Language", 9);
+    }
+    start();
+    Tfrm_Main& main = shell->main();
+    EXPECT_EQ(main.cmb_ColorMode->currentIndex(), -1);
+    EXPECT_EQ(main.cmb_Format->currentIndex(), -1);
+    EXPECT_EQ(translations->languageNumber(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// A second start of the program hands over to the first and ends.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <signal.h>
+
+#include "ClientFixture.h"
+
+namespace {
+
+TEST(SingleInstanceTest, ASecondStartActivatesTheFirstAndEnds)
+{
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR",
+                             "LANTERNQUILL_COMMON_APPDATA"}) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(name, path);
+    }
+    environment.insert("TEMP", dir.filePath("TMPDIR"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString socket = dir.filePath("XDG_RUNTIME_DIR") + "/Lanternquill Standard";
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(LANTERNQUILL_CLIENT_PATH, {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(socket); }, std::chrono::seconds(20)));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(LANTERNQUILL_CLIENT_PATH, {"/resolution=300"});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The second start wrote nothing: only the first logged its start.
+    QFile log(dir.filePath("LANTERNQUILL_COMMON_APPDATA") + "/Brightfen/Lanternquill Standard/LanternquillClient.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("\tComputer:  "), 1);
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    EXPECT_TRUE(first.waitForFinished(10000));
+}
+
+}  // namespace

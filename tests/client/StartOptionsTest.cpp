@@ -1,0 +1,121 @@
+// The command line: parsing, and what FormShow makes of it.
+#include <functional>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSettings>
+
+#include "ClientFixture.h"
+#include "SessionWorker.h"
+#include "StartOptions.h"
+#include "Unitmain.h"
+
+namespace {
+
+struct ParseCase {
+    QStringList arguments;
+    std::function<void(StartOptions&)> expect;
+};
+
+TEST(StartOptionsParse, EachKeyAndItsDefault)
+{
+    const ParseCase cases[] = {
+        {{}, [](StartOptions&) {}},
+        {{"/resolution=300"}, [](StartOptions& o) { o.resolution = 300; }},
+        {{"/resolution=abc"}, [](StartOptions& o) { o.resolution = 100; }},
+        {{"/resolution="}, [](StartOptions& o) { o.resolution = 100; }},
+        {{"/RESOLUTION=200", "-resolution=400"}, [](StartOptions& o) { o.resolution = 400; }},
+        {{"/mode=3"}, [](StartOptions& o) { o.mode = 3; }},
+        {{"/mode=x"}, [](StartOptions& o) { o.mode = 2; }},
+        {{"/srv=scan1:9000"}, [](StartOptions& o) { o.srv = "scan1:9000"; }},
+        {{"/scanner=Noname a=b"}, [](StartOptions& o) { o.scanner = "Noname a=b"; }},
+        {{"/compression=4"}, [](StartOptions& o) { o.compression = 4; }},
+        {{"/compression=x"}, [](StartOptions& o) { o.compression = 1; }},
+        {{"-ADF"}, [](StartOptions& o) { o.adf = true; }},
+        {{"/adf=0"}, [](StartOptions& o) { o.adf = true; }},
+        {{"/duplex=2"}, [](StartOptions& o) { o.duplex = true; }},
+        {{"/duplex=x"}, [](StartOptions&) {}},
+        {{"/onefile=1"}, [](StartOptions& o) { o.onefile = true; }},
+        {{"/ext=tif"}, [](StartOptions& o) { o.ext = "tif"; }},
+        {{"/path=C:\\Scans"}, [](StartOptions& o) { o.path = "C:\\Scans"; }},
+        {{"/close=1"}, [](StartOptions& o) { o.close = 1; }},
+        {{"/close"}, [](StartOptions&) {}},
+        {{"/start"}, [](StartOptions& o) { o.start = 1; }},
+        {{"/start=0"}, [](StartOptions&) {}},
+        {{"/file=scan_###"}, [](StartOptions& o) { o.file = "scan_###"; }},
+        {{"/unknown=5", "/", ""}, [](StartOptions&) {}},
+        // Any first character is the prefix.
+        {{"xpath=/tmp"}, [](StartOptions& o) { o.path = "/tmp"; }},
+    };
+    for (const ParseCase& c : cases) {
+        StartOptions expected;
+        c.expect(expected);
+        EXPECT_TRUE(StartOptions::parse(c.arguments) == expected) << c.arguments.join(' ').toStdString();
+    }
+}
+
+class StartOptionsWindow : public ClientTest {};
+
+TEST_F(StartOptionsWindow, ResolutionModeFormatAndFolderThenScanAndClose)
+{
+    start({"/resolution=300", "/mode=3", "/ext=tif", "/path=/srv/Scans", "/start=1", "/close=1"});
+    Tfrm_Main& main = shell->main();
+    ASSERT_TRUE(waitFor([&] { return !main.isVisible(); })) << "the window did not close after the scan";
+    // No scanner to scan from: the scan stopped at its check, then the window closed.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Select a scanner");
+
+    QSettings settings("Brightfen", "Lanternquill");
+    EXPECT_EQ(settings.value("Resolution").toInt(), 4);
+    EXPECT_EQ(settings.value("ColorMode").toInt(), 2);
+    EXPECT_EQ(settings.value("Format").toInt(), 5);
+    EXPECT_EQ(settings.value("Folder").toString(), "/srv/Scans");
+}
+
+TEST_F(StartOptionsWindow, FeederOptionsSetTheDocumentMode)
+{
+    start({"-ADF", "/onefile=1", "/duplex=1"});
+    Tfrm_Main& main = shell->main();
+    EXPECT_TRUE(main.cb_Multiple->isChecked());
+    EXPECT_TRUE(main.cb_Adf->isChecked());
+    EXPECT_TRUE(main.rb_OneFile->isChecked());
+    EXPECT_TRUE(main.cb_Duplex->isChecked());
+    EXPECT_FALSE(main.cb_UseTimer->isEnabled());
+    EXPECT_EQ(main.cmb_Format->count(), 2);
+}
+
+TEST_F(StartOptionsWindow, UnmatchedValuesTakeTheLastItem)
+{
+    start({"/resolution=333", "/ext=xyz"});
+    Tfrm_Main& main = shell->main();
+    EXPECT_EQ(main.cmb_Resolution->currentText(), "4800");
+    EXPECT_EQ(main.cmb_Format->currentText(), "TIFF (Tag Image File Format)");
+    EXPECT_TRUE(main.cmb_TIFF->isEnabled());
+}
+
+TEST_F(StartOptionsWindow, BlackAndWhiteAsked)
+{
+    // The saved format is JPG (the default), which black and white cannot use.
+    start({"/mode=1"});
+    Tfrm_Main& main = shell->main();
+    EXPECT_EQ(main.cmb_ColorMode->currentIndex(), 0);
+    EXPECT_EQ(main.cmb_Format->currentText(), "PNG (Portable Network Graphics)");
+    EXPECT_GE(main.cmb_TIFF->findText("CCITT Group 4 fax"), 0);
+    restart({"/mode=1", "/ext=jpg"});
+    EXPECT_EQ(shell->main().cmb_ColorMode->currentIndex(), 0);
+    EXPECT_EQ(shell->main().cmb_Format->currentText(), "PNG (Portable Network Graphics)");
+}
+
+TEST_F(StartOptionsWindow, ScannerOptionSkipsTheServerList)
+{
+    storeServers({{"127.0.0.1", "1"}});
+    start({"/scanner=Noname frontend-tester", "/srv=127.0.0.1:1"});
+    Tfrm_Main& main = shell->main();
+    EXPECT_TRUE(main.worker().isIdle());
+    EXPECT_EQ(main.cmb_Server->count(), 0);
+    EXPECT_TRUE(main.statusText().isEmpty());
+}
+
+}  // namespace
