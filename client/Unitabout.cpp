@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "WindowFont.h"
+
 #include "ProgramVersion.h"
 
 namespace {
@@ -28,6 +30,7 @@ const QColor kLinkHover(0, 43, 255);
 Tfrm_About::Tfrm_About(QWidget* parent) : QDialog(parent)
 {
     setObjectName("Tfrm_About");
+    setFont(WindowFont::font());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(true);
 

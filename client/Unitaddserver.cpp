@@ -14,6 +14,8 @@
 #include <QUdpSocket>
 #include <QVBoxLayout>
 
+#include "WindowFont.h"
+
 #include "Discovery.h"
 #include "MessageBoxes.h"
 #include "ServerListSettings.h"
@@ -28,6 +30,7 @@ constexpr int kClientHeight = 292;
 Tfrm_AddServer::Tfrm_AddServer(QWidget* parent) : QDialog(parent)
 {
     setObjectName("Tfrm_AddServer");
+    setFont(WindowFont::font());
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(true);
 

@@ -42,6 +42,7 @@
 #include "Unitaddserver.h"
 #include "Unitprocess.h"
 #include "UpDownEdit.h"
+#include "WindowFont.h"
 #include "Wire.h"
 #include "WireRecords.h"
 
@@ -73,6 +74,7 @@ constexpr int kStatusPanelWidth = 420;
 constexpr int kPagePanelWidth = 50;
 constexpr int kClientWidth = 530;
 constexpr int kClientHeight = 416;
+constexpr int kLeftColumnWidth = 296;
 
 // A position outside the list leaves it without a selection.
 void selectPosition(QComboBox* box, int position)
@@ -101,6 +103,7 @@ Tfrm_Main::Tfrm_Main(Translations& translations, const QStringList& arguments, Q
 {
     ClientLog::ensureDataFolder();
     setObjectName("Tfrm_Main");
+    setFont(WindowFont::font());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowTitle(kCaption);
@@ -202,15 +205,16 @@ void Tfrm_Main::createControls()
     cb_Duplex = named(new QCheckBox(gb_Documents), "cb_Duplex");
     cb_SkipBlank = named(new QCheckBox(gb_Documents), "cb_SkipBlank");
     auto* documents = new QGridLayout(gb_Documents);
-    documents->setColumnMinimumWidth(0, 18);
-    documents->addWidget(cb_Multiple, 0, 0, 1, 3);
-    documents->addWidget(rb_MultiFile, 1, 1, 1, 2);
-    documents->addWidget(rb_OneFile, 2, 1, 1, 2);
-    documents->addWidget(cb_Adf, 3, 1, 1, 2);
-    documents->addWidget(cb_Duplex, 4, 2);
-    documents->addWidget(cb_SkipBlank, 5, 2);
-    documents->setColumnMinimumWidth(1, 18);
-    documents->setColumnStretch(2, 1);
+    documents->setHorizontalSpacing(0);
+    documents->addWidget(cb_Multiple, 0, 0, 1, 2);
+    documents->addWidget(rb_MultiFile, 1, 0, 1, 2);
+    documents->addWidget(rb_OneFile, 2, 0, 1, 2);
+    documents->addWidget(cb_Adf, 3, 0, 1, 2);
+    // Both sides and blank skipping belong to the feeder.
+    documents->addWidget(cb_Duplex, 4, 1);
+    documents->addWidget(cb_SkipBlank, 5, 1);
+    documents->setColumnMinimumWidth(0, 20);
+    documents->setColumnStretch(1, 1);
     documents->setRowStretch(6, 1);
 
     // Autoscan with delay.
@@ -273,7 +277,12 @@ void Tfrm_Main::createControls()
     btn_Go->setDefault(true);
     btn_Go->setMinimumWidth(110);
 
-    auto* left = new QVBoxLayout;
+    // Two columns of groups: the left one wide enough for the longest
+    // document option of every language, the right one taking the rest.
+    auto* leftColumn = new QWidget(central);
+    leftColumn->setFixedWidth(kLeftColumnWidth);
+    auto* left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
     left->addWidget(gb_Presets);
     left->addWidget(gb_ServerScanner);
     left->addWidget(gb_Documents, 1);
@@ -285,13 +294,23 @@ void Tfrm_Main::createControls()
     bottom->addStretch(1);
     bottom->addWidget(btn_Go);
     auto* grid = new QGridLayout(central);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(8);
-    grid->addLayout(left, 0, 0);
+    grid->setContentsMargins(6, 4, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->addWidget(leftColumn, 0, 0);
     grid->addLayout(right, 0, 1);
     grid->addLayout(bottom, 1, 0, 1, 2);
-    grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    for (QGroupBox* group : {gb_Presets, gb_ServerScanner, gb_Documents, gb_AutoScan, gb_Settings, gb_FolderFormat}) {
+        group->layout()->setContentsMargins(6, 4, 6, 6);
+        // A title longer than its column is cut rather than widening the window.
+        group->setMinimumWidth(1);
+    }
+    // Choices shrink to the room their column has; their lists open wide enough.
+    for (QComboBox* box : {cmb_Presets, cmb_Server, cmb_Scanner, cmb_Resolution, cmb_ColorMode, cmb_Format, cmb_TIFF}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(3);
+    }
+    edt_Folder->setMinimumWidth(60);
 
     // Status line: panel 0 drawn by the program, panel 1 plain text.
     statusBar()->setObjectName("StatusBar");

@@ -7,9 +7,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "WindowFont.h"
+
 Tfrm_Process::Tfrm_Process(QWidget* parent) : QDialog(parent)
 {
     setObjectName("Tfrm_Process");
+    setFont(WindowFont::font());
     // No title-bar buttons: the dialog is left only through its own buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
