@@ -14,9 +14,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "WindowFont.h"
-
+#include "Named.h"
 #include "ProgramVersion.h"
+#include "WindowFont.h"
 
 namespace {
 
@@ -34,10 +34,6 @@ Tfrm_About::Tfrm_About(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(true);
 
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(name);
-        return widget;
-    };
 
     // White panel: a lowered outer bevel around a raised inner one.
     auto* outer = new QFrame(this);

@@ -14,11 +14,11 @@
 #include <QUdpSocket>
 #include <QVBoxLayout>
 
-#include "WindowFont.h"
-
 #include "Discovery.h"
 #include "MessageBoxes.h"
+#include "Named.h"
 #include "ServerListSettings.h"
+#include "WindowFont.h"
 
 namespace {
 
@@ -34,10 +34,6 @@ Tfrm_AddServer::Tfrm_AddServer(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(true);
 
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(name);
-        return widget;
-    };
     gb_Servers = named(new QGroupBox(this), "gb_Servers");
     ListBox1 = named(new QListWidget(gb_Servers), "ListBox1");
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);

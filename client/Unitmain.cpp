@@ -30,6 +30,7 @@
 #include "ClientLog.h"
 #include "MainSettings.h"
 #include "MessageBoxes.h"
+#include "Named.h"
 #include "ProgramVersion.h"
 #include "Protocol.h"
 #include "ServerListSettings.h"
@@ -167,10 +168,6 @@ void Tfrm_Main::createControls()
     central->setObjectName("client");
     setCentralWidget(central);
 
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(name);
-        return widget;
-    };
 
     // Presets.
     gb_Presets = named(new QGroupBox(central), "gb_Presets");

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "Named.h"
 #include "WindowFont.h"
 
 Tfrm_Process::Tfrm_Process(QWidget* parent) : QDialog(parent)
@@ -16,21 +17,17 @@ Tfrm_Process::Tfrm_Process(QWidget* parent) : QDialog(parent)
     // No title-bar buttons: the dialog is left only through its own buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    LabelInfo = new QLabel(this);
-    LabelInfo->setObjectName("LabelInfo");
+    Label1 = named(new QLabel(this), "Label1");
+    LabelInfo = named(new QLabel(this), "LabelInfo");
     QFont bold = LabelInfo->font();
     bold.setBold(true);
     LabelInfo->setFont(bold);
     LabelInfo->setMinimumWidth(60);
     // The counter is set by the job; only its first text comes from the table.
     LabelInfo->setText(qtTrId("process.LabelInfo.caption"));
-    Button1 = new QPushButton(this);
-    Button1->setObjectName("Button1");
+    Button1 = named(new QPushButton(this), "Button1");
     Button1->setDefault(true);
-    Button2 = new QPushButton(this);
-    Button2->setObjectName("Button2");
+    Button2 = named(new QPushButton(this), "Button2");
     Button2->setAutoDefault(false);
 
     auto* counter = new QHBoxLayout;

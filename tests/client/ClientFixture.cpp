@@ -18,6 +18,7 @@ void ClientTest::SetUp()
     MessageBoxes::setHandler([this](QWidget*, QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons) {
         boxes.push_back({icon, title, text});
+        if (whileShown) whileShown();
         return answer;
     });
     translations = std::make_unique<Translations>();
@@ -37,6 +38,14 @@ ClientShell& ClientTest::start(const QStringList& arguments)
     shell->main().show();
     QCoreApplication::processEvents();
     return *shell;
+}
+
+Tfrm_Main& ClientTest::listFrom(const QString& host, const QString& port)
+{
+    storeServers({{host, port}});
+    start();
+    EXPECT_TRUE(waitIdle());
+    return shell->main();
 }
 
 ClientShell& ClientTest::restart(const QStringList& arguments)

@@ -34,6 +34,8 @@ protected:
 
     // Creates the four windows with these arguments and shows the main window.
     ClientShell& start(const QStringList& arguments = {});
+    // Starts on one stored server and waits for its scanner list.
+    class Tfrm_Main& listFrom(const QString& host, const QString& port);
     // Closes the main window (which saves), then starts again.
     ClientShell& restart(const QStringList& arguments = {});
     void stop();
@@ -50,6 +52,8 @@ protected:
 
     std::vector<ShownBox> boxes;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
+    // Runs while a box is shown, before it is answered.
+    std::function<void()> whileShown;
     std::unique_ptr<Translations> translations;
     std::unique_ptr<ClientShell> shell;
 };

@@ -140,6 +140,8 @@ TEST_F(Languages, OnlyTheFiveNamesAreAccepted)
     EXPECT_TRUE(translations->setLanguage("Spanish"));
     EXPECT_EQ(translations->languageNumber(), 5);
     EXPECT_EQ(qtTrId("main.IDS_15"), "Listo");
+    // Qt's own standard buttons follow.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
     EXPECT_EQ(translations->english("main.IDS_15"), "Ready");
 }
 

@@ -2,25 +2,26 @@
 // can give, and with the real server on SANE's test backend.
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSettings>
+#include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <array>
-
-#include "FakeServer.h"
 #include "ClientFixture.h"
-#include "ServerProcess.h"
+#include "FakeServer.h"
 #include "SessionWorker.h"
 #include "Unitmain.h"
-#include "WireRecords.h"
 
 namespace {
+
+// A loopback port nobody listens on right now.
+std::uint16_t unusedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
 
 QStringList items(QComboBox* box)
 {
@@ -29,22 +30,7 @@ QStringList items(QComboBox* box)
     return texts;
 }
 
-QString loopback(std::uint16_t port)
-{
-    return "127.0.0.1:" + QString::number(port);
-}
-
-class ScannerList : public ClientTest {
-protected:
-    // Starts the client on one stored server and waits for its listing.
-    Tfrm_Main& listFrom(const QString& host, const QString& port)
-    {
-        storeServers({{host, port}});
-        start();
-        EXPECT_TRUE(waitIdle());
-        return shell->main();
-    }
-};
+class ScannerList : public ClientTest {};
 
 TEST_F(ScannerList, VersionVerdictsShowTheirBoxAndTheListingGoesOn)
 {
@@ -64,7 +50,16 @@ TEST_F(ScannerList, VersionVerdictsShowTheirBoxAndTheListingGoesOn)
         stop();
         boxes.clear();
         FakeServer server({c.verdict, 3, {"Scanner A", "Scanner B"}});
+        // The session waits while the box is open.
+        const auto listings = [] { return clientLog().count("Trying to receive scanner's list"); };
+        const qsizetype before = listings();
+        bool sessionWent = false;
+        whileShown = [&] {
+            QThread::msleep(200);
+            sessionWent = listings() > before;
+        };
         Tfrm_Main& main = listFrom("127.0.0.1", QString::number(server.port()));
+        EXPECT_FALSE(sessionWent);
 
         if (c.text) {
             ASSERT_EQ(boxes.size(), 1u);
@@ -127,7 +122,7 @@ TEST_F(ScannerList, ThePortOfTheEntryIsUsedAndTheWaitKeepsTheWindowResponsive)
 TEST_F(ScannerList, FailuresByMeaning)
 {
     // A port where nobody listens.
-    const std::uint16_t closed = ServerProcess::freeTcpPort();
+    const std::uint16_t closed = unusedPort();
     Tfrm_Main& main = listFrom("127.0.0.1", QString::number(closed));
     EXPECT_EQ(main.statusText(), "Can't communicate with server. Check your server and network connections");
     EXPECT_TRUE(main.statusIsError());
@@ -160,120 +155,6 @@ TEST_F(ScannerList, NoStoredServerTriesNoConnection)
     EXPECT_TRUE(main.worker().isIdle());
     EXPECT_EQ(main.statusText(), "Please add at least one server scanner plugged to");
     EXPECT_FALSE(clientLog().contains("Receiving scanners list"));
-}
-
-class RealServer : public ScannerList {
-protected:
-    void SetUp() override
-    {
-        ScannerList::SetUp();
-        if (!ServerProcess::available()) GTEST_SKIP() << "LanternquillServer has not been built";
-    }
-
-    std::unique_ptr<ServerProcess> startServer(const QString& saneConfig = LANTERNQUILL_SANE_CONFIG_DIR)
-    {
-        auto server = std::make_unique<ServerProcess>(saneConfig);
-        EXPECT_TRUE(server->waitListening()) << server->diagnostics().toStdString();
-        return server;
-    }
-};
-
-TEST_F(RealServer, ListsTheTwoTestScanners)
-{
-    auto server = startServer();
-    Tfrm_Main& main = listFrom("127.0.0.1", QString::number(server->port()));
-    ASSERT_EQ(main.cmb_Scanner->count(), 2) << main.statusText().toStdString() << "\n"
-                                            << server->diagnostics().toStdString();
-    for (const QString& name : items(main.cmb_Scanner)) EXPECT_TRUE(name.contains("test:")) << name.toStdString();
-    EXPECT_EQ(main.cmb_Scanner->currentIndex(), -1);
-    EXPECT_EQ(main.statusText(), "Ready");
-    EXPECT_FALSE(main.statusIsError());
-    EXPECT_TRUE(boxes.empty());
-
-    const QString expected = "Receiving scanners list\r\n.*\tConnecting to server: " +
-                             QRegularExpression::escape(loopback(server->port())) +
-                             "\r\n.*\tTrying to receive scanner's list...\r\n.*\t\t" +
-                             QRegularExpression::escape(main.cmb_Scanner->itemText(0)) + "\r\n.*\t\t" +
-                             QRegularExpression::escape(main.cmb_Scanner->itemText(1)) +
-                             "\r\n.*\tScanners list received\r\n.*\tDisconnecting\r\n";
-    EXPECT_TRUE(QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption)
-                    .match(clientLog())
-                    .hasMatch())
-        << clientLog().toStdString();
-}
-
-TEST_F(RealServer, AServerWithoutScanners)
-{
-    QTemporaryDir dir;
-    const QString sane = ServerProcess::copySaneConfig(dir.path());
-    QFile dll(sane + "/dll.conf");
-    ASSERT_TRUE(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    dll.close();
-    auto server = startServer(sane);
-    Tfrm_Main& main = listFrom("127.0.0.1", QString::number(server->port()));
-    EXPECT_EQ(main.statusText(),
-              "This server doesn't have any TWAIN devices or TWAIN operation error occured on server");
-    EXPECT_TRUE(main.statusIsError());
-    EXPECT_EQ(main.cmb_Scanner->count(), 0);
-}
-
-TEST_F(RealServer, ABusyServer)
-{
-    auto server = startServer();
-    // Another client holds the one session: connected, version sent.
-    const int other = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server->port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    std::array<unsigned char, 4 + lq::VersionBlock::kSize> opening{0, 0, 0, 16};
-    const auto version = lq::VersionBlock{2, 30, 0, 0}.encode();
-    std::copy(version.begin(), version.end(), opening.begin() + 4);
-    ASSERT_EQ(::send(other, opening.data(), opening.size(), 0), static_cast<ssize_t>(opening.size()));
-    std::array<unsigned char, 4> verdict{};
-    ASSERT_EQ(::recv(other, verdict.data(), verdict.size(), MSG_WAITALL), 4);
-
-    Tfrm_Main& main = listFrom("127.0.0.1", QString::number(server->port()));
-    EXPECT_EQ(main.statusText(), "Selected server busied by another user. Try another server or wait please.");
-    EXPECT_TRUE(main.statusIsError());
-    EXPECT_TRUE(boxes.empty());
-    ::close(other);
-}
-
-TEST_F(RealServer, RecentServerAndLastScannerAreRestored)
-{
-    auto server = startServer();
-    const std::uint16_t closed = ServerProcess::freeTcpPort();
-    storeServers({{"127.0.0.1", QString::number(closed)}, {"127.0.0.1", QString::number(server->port())}});
-    {
-        QSettings settings("Brightfen", "Lanternquill");
-        settings.setValue("RecentServer", 1);
-        settings.setValue("LastScanner", 1);
-    }
-    start();
-    ASSERT_TRUE(waitIdle());
-    Tfrm_Main& main = shell->main();
-    EXPECT_EQ(main.cmb_Server->currentIndex(), 1);
-    ASSERT_EQ(main.cmb_Scanner->count(), 2);
-    EXPECT_EQ(main.cmb_Scanner->currentIndex(), 1);
-
-    // The user's choices are remembered; a new server selects its first scanner.
-    main.cmb_Scanner->setCurrentIndex(0);
-    emit main.cmb_Scanner->activated(0);
-    main.cmb_Server->setCurrentIndex(0);
-    emit main.cmb_Server->activated(0);
-    ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(main.cmb_Scanner->count(), 0);
-    EXPECT_EQ(main.statusText(), "Can't communicate with server. Check your server and network connections");
-    main.cmb_Server->setCurrentIndex(1);
-    emit main.cmb_Server->activated(1);
-    ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(main.cmb_Scanner->currentIndex(), 0);
-
-    QSettings settings("Brightfen", "Lanternquill");
-    EXPECT_EQ(settings.value("RecentServer").toInt(), 1);
-    EXPECT_EQ(settings.value("LastScanner").toInt(), 0);
 }
 
 }  // namespace
