@@ -48,7 +48,10 @@ void ProtocolClient::standard(const StandardRequest& r) {
     lq::wire::writeInteger(*stream_, r.tiffCompression);
     lq::wire::writeInteger(*stream_, r.duplex);
     lq::wire::writeInteger(*stream_, r.pixelType);
-    lq::wire::writeCharacters(*stream_, r.format);
+    // Exactly three bytes as given, so tests can send what a faulty client would.
+    std::string format = r.format;
+    format.resize(3, ' ');
+    stream_->write(format.data(), 3);
     lq::wire::writeInteger(*stream_, r.mode);
     stream_->flush();
 }

@@ -140,6 +140,19 @@ int runServerProgram(const std::vector<std::string>& args, const std::map<std::s
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+ServerProcess::Options ServerProcess::withFakeScanners(const std::string& dir,
+                                                      const std::vector<std::string>& devices) {
+    makeFolders(dir);
+    writeFile(dir + "/dll.conf", "lqfake\n");
+    std::string conf;
+    for (const auto& line : devices) conf += line + "\n";
+    writeFile(dir + "/lqfake.conf", conf);
+    Options options;
+    options.saneConfigDir = dir;
+    options.env["LD_LIBRARY_PATH"] = LANTERNQUILL_FAKE_SANE_DIR;
+    return options;
+}
+
 ServerProcess::ServerProcess() : ServerProcess(Options{}) {}
 
 ServerProcess::ServerProcess(Options options)

@@ -57,6 +57,10 @@ public:
 
     ServerProcess();
     explicit ServerProcess(Options options);
+
+    // Options whose SANE configuration holds only fake devices (see
+    // LqFakeBackend.cpp), written into dir.
+    static Options withFakeScanners(const std::string& dir, const std::vector<std::string>& devices);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

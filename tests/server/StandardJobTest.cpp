@@ -1,0 +1,359 @@
+// Standard-mode jobs: every mode, the exact Integers on the wire, the files
+// opened by real decoders, the log lines in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "ImageCheck.h"
+#include "Protocol.h"
+#include "ProtocolClient.h"
+#include "ServerProcess.h"
+#include "Wire.h"
+
+using namespace lqtest;
+
+namespace {
+
+bool contains(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+// The session log from "Open ..." up to the end, without the opening lines.
+std::vector<std::string> jobLog(const ServerProcess& server) {
+    const auto log = server.lastSessionLog();
+    return std::vector<std::string>(log.begin() + std::min<std::size_t>(3, log.size()), log.end());
+}
+
+std::string fileOf(ProtocolClient& client) {
+    const std::int32_t length = client.readInteger();
+    if (length < 0) return "<none>";
+    return client.readBytes(static_cast<std::size_t>(length));
+}
+
+int tiffPages(const std::string& bytes) {
+    TempTree tree;
+    writeFile(tree.path() + "/f.tif", bytes);
+    std::string out;
+    if (runProgram({"tiffinfo", tree.path() + "/f.tif"}, out) != 0) return -1;
+    int pages = 0;
+    for (std::size_t at = out.find("TIFF Directory"); at != std::string::npos; at = out.find("TIFF Directory", at + 1)) {
+        ++pages;
+    }
+    return pages;
+}
+
+// Pages of a PDF by pdfinfo, -1 when pdfinfo or qpdf --check finds fault.
+int pdfPages(const std::string& bytes) {
+    TempTree tree;
+    writeFile(tree.path() + "/f.pdf", bytes);
+    std::string out, check;
+    if (runProgram({"pdfinfo", tree.path() + "/f.pdf"}, out) != 0) return -1;
+    if (runProgram({"qpdf", "--check", tree.path() + "/f.pdf"}, check) != 0) return -1;
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("Pages:\\s+(\\d+)"))) return -1;
+    return std::stoi(m[1]);
+}
+
+const std::vector<std::string> kFullArea = {"-l", "0", "-t", "0", "-x", "297", "-y", "297"};
+
+std::vector<std::string> scanArgs(const std::string& device, const std::string& mode, int resolution,
+                                  std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"-d", device, "--mode", mode, "--resolution", std::to_string(resolution)};
+    args.insert(args.end(), kFullArea.begin(), kFullArea.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+class StandardJobTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.stderrText(); }
+
+    std::unique_ptr<ProtocolClient> job(const StandardRequest& request) {
+        auto client = std::make_unique<ProtocolClient>(server.tcpPort());
+        client->opening();
+        client->standard(request);
+        return client;
+    }
+
+    void finished(ProtocolClient& client) {
+        EXPECT_TRUE(client.closedWithoutData());
+        ASSERT_TRUE(server.waitForLog("============ End execution ============", ++sessions));
+    }
+
+    ServerProcess server;
+    int sessions = 0;
+};
+
+}  // namespace
+
+TEST_F(StandardJobTest, ModeZeroSendsOneFileAndLogsInOrder) {
+    auto client = job({.scanner = "test:0", .resolution = 100, .pixelType = 2, .format = "BMP", .mode = 0});
+    EXPECT_EQ(client->readInteger(), 1);
+    const std::string bmp = fileOf(*client);
+    finished(*client);
+    EXPECT_TRUE(samePixels(bmp, scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR, scanArgs("test:0", "Color", 100))));
+    EXPECT_EQ(jobLog(server), (std::vector<std::string>{
+                                  "Open test:0", "Source test:0 is open", "Layout was reset", "Region was reset",
+                                  "Pixel type: 2", "Resolution: 100", "ScanMode: 0", "Acquiring...",
+                                  "Image acquired", "Image saved", "Starting send file", "File was sent",
+                                  "Closing connection", "Disconnected", "============ End execution ============"}));
+    EXPECT_TRUE(server.tempFiles().empty());
+    // BlankMeter was created with its default in the service account's config home.
+    EXPECT_EQ(readFile(server.configHome() + "/Brightfen/LanternquillSRV.conf"), "[General]\nBlankMeter=2\n");
+}
+
+TEST_F(StandardJobTest, EveryFormatDecodes) {
+    struct Case {
+        std::string format;
+        std::int32_t pixelType;
+        std::int32_t tiff;
+        bool lossless;
+    };
+    const Case cases[] = {
+        {"bmp", 1, 1, true},  {"PNG", 2, 1, true},  {"Png", 0, 1, true}, {"JPG", 2, 1, false},
+        {"TIF", 2, 5, true},  {"tif", 0, 4, true},  {"TIF", 1, 32773, true}, {"GIF", 2, 1, false},
+        {"PDF", 2, 1, false}, {"PDF", 0, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + " pixel type " + std::to_string(c.pixelType));
+        auto client = job({.scanner = "test:1", .resolution = 50, .tiffCompression = c.tiff,
+                           .pixelType = c.pixelType, .format = c.format, .mode = 0});
+        EXPECT_EQ(client->readInteger(), 1);
+        const std::string file = fileOf(*client);
+        finished(*client);
+        ASSERT_NE(file, "<none>");
+        if (c.format == "PDF") {
+            EXPECT_EQ(pdfPages(file), 1);
+            continue;
+        }
+        const ImageFacts facts = decodeImage(file);
+        EXPECT_TRUE(facts.decoded);
+        EXPECT_EQ(facts.width, 584);
+        EXPECT_EQ(facts.height, 584);
+        if (c.lossless) {
+            const std::string mode = c.pixelType == 2 ? "Color" : "Gray";
+            std::vector<std::string> more;
+            if (c.pixelType == 0) more = {"--depth", "1"};
+            EXPECT_TRUE(samePixels(file, scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR, scanArgs("test:1", mode, 50, more))));
+        }
+    }
+    EXPECT_TRUE(server.tempFiles().empty());
+}
+
+TEST_F(StandardJobTest, ModeOneBuildsAFilePageByPage) {
+    auto client = job({.resolution = 50, .pixelType = 1, .format = "TIF", .mode = 1});
+    EXPECT_EQ(client->readInteger(), 1);
+    for (int page = 0; page < 3; ++page) {
+        lq::wire::writeCharacters(client->stream(), "y");
+        EXPECT_EQ(client->readLine(), "havepage");
+    }
+    lq::wire::writeCharacters(client->stream(), "n");
+    const std::string tif = fileOf(*client);
+    finished(*client);
+    EXPECT_EQ(tiffPages(tif), 3);
+    const auto log = jobLog(server);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Image saved"), 3);
+    EXPECT_EQ(std::find(log.begin(), log.end(), "ScanMode: 1") + 1, std::find(log.begin(), log.end(), "Start multipage file"));
+    EXPECT_EQ(std::find(log.begin(), log.end(), "End multipage file") + 1, std::find(log.begin(), log.end(), "Starting send file"));
+
+    // A PDF, and a first answer "n": no page at all.
+    auto pdfClient = job({.resolution = 50, .pixelType = 2, .format = "PDF", .mode = 1});
+    EXPECT_EQ(pdfClient->readInteger(), 1);
+    lq::wire::writeCharacters(pdfClient->stream(), "yyx");
+    EXPECT_EQ(pdfClient->readLine(), "havepage");
+    EXPECT_EQ(pdfClient->readLine(), "havepage");
+    EXPECT_EQ(pdfPages(fileOf(*pdfClient)), 2);
+    finished(*pdfClient);
+
+    auto none = job({.resolution = 50, .format = "TIF", .mode = 1});
+    EXPECT_EQ(none->readInteger(), 1);
+    lq::wire::writeCharacters(none->stream(), "n");
+    const std::int32_t length = none->readInteger();
+    if (length > 0) none->readBytes(static_cast<std::size_t>(length));
+    finished(*none);
+    const auto noneLog = jobLog(server);
+    EXPECT_TRUE(contains(noneLog, "Start multipage file"));
+    EXPECT_TRUE(contains(noneLog, "End multipage file"));
+    EXPECT_FALSE(contains(noneLog, "Acquiring..."));
+    EXPECT_TRUE(server.tempFiles().empty());
+}
+
+TEST_F(StandardJobTest, ModeTwoSendsEveryFeederPage) {
+    // SANE's test feeder gives ten pages after the device is opened.
+    auto client = job({.scanner = "test:0", .resolution = 40, .pixelType = 2, .format = "PNG", .mode = 2});
+    EXPECT_EQ(client->readInteger(), 1);
+    const std::string reference = scanimagePnm(
+        LANTERNQUILL_SANE_CONFIG_DIR, scanArgs("test:0", "Color", 40, {"--source", "Automatic Document Feeder"}));
+    for (std::int32_t page = 1; page <= 10; ++page) {
+        ASSERT_EQ(client->readInteger(), 1) << page;
+        EXPECT_EQ(client->readInteger(), page);
+        const std::string png = fileOf(*client);
+        EXPECT_TRUE(samePixels(png, reference)) << page;
+    }
+    EXPECT_EQ(client->readInteger(), 0);
+    finished(*client);
+    const auto log = jobLog(server);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Image saved"), 10);
+    EXPECT_FALSE(contains(log, "Starting send file"));
+    EXPECT_TRUE(server.tempFiles().empty());
+}
+
+TEST_F(StandardJobTest, ModeFiveScansNothingAndSendsMinusOne) {
+    auto client = job({.format = "JPG", .mode = 5});
+    EXPECT_EQ(client->readInteger(), 1);
+    EXPECT_EQ(client->readInteger(), -1);
+    finished(*client);
+    const auto log = jobLog(server);
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 6, log.end()),
+              (std::vector<std::string>{"ScanMode: 5", "Starting send file", "File was sent", "Closing connection",
+                                        "Disconnected", "============ End execution ============"}));
+}
+
+TEST_F(StandardJobTest, FailedOpen) {
+    auto client = job({.scanner = "nothing here", .mode = 0});
+    EXPECT_EQ(client->readInteger(), -10);
+    finished(*client);
+    EXPECT_EQ(jobLog(server), (std::vector<std::string>{"Open nothing here", "Error opening DataSource",
+                                                        "Closing connection", "Disconnected",
+                                                        "============ End execution ============"}));
+}
+
+TEST_F(StandardJobTest, FormatCodesThatCannotNameAFile) {
+    for (const std::string format : {"../", "a/b", "..\\", "\xc3\xa9x", "a b"}) {
+        auto client = job({.resolution = 30, .format = format.substr(0, 3), .mode = 0});
+        EXPECT_EQ(client->readInteger(), 1);
+        EXPECT_EQ(client->readInteger(), -1) << format;
+        finished(*client);
+        EXPECT_TRUE(server.tempFiles().empty());
+    }
+    // The server serves the next job normally.
+    auto client = job({.resolution = 30, .format = "png", .mode = 0});
+    EXPECT_EQ(client->readInteger(), 1);
+    EXPECT_TRUE(decodeImage(fileOf(*client)).decoded);
+    finished(*client);
+}
+
+TEST(StandardJobSettings, ForceA4AsksForA4) {
+    ServerProcess::Options options;
+    options.server = {"ForceA4=1"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start());
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.standard({.resolution = 100, .format = "PNG", .mode = 0});
+    EXPECT_EQ(client.readInteger(), 1);
+    const ImageFacts facts = decodeImage(fileOf(client));
+    EXPECT_EQ(facts.width, 826);   // 210 mm
+    EXPECT_EQ(facts.height, 1169); // 297 mm
+}
+
+TEST(StandardJobFeeder, ThreePagesExactly) {
+    TempTree sane;
+    ServerProcess server(ServerProcess::withFakeScanners(sane.path(), {"three;Feeder;Three;3;pattern",
+                                                                       "white;Feeder;White;3;white",
+                                                                       "empty;Feeder;Empty;0;pattern"}));
+    ASSERT_TRUE(server.start());
+    {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        client.standard({.scanner = "lqfake:three", .resolution = 30, .pixelType = 1, .format = "PNG", .mode = 2});
+        EXPECT_EQ(client.readInteger(), 1);
+        std::vector<std::int32_t> integers;
+        for (int page = 0; page < 3; ++page) {
+            integers.push_back(client.readInteger());
+            integers.push_back(client.readInteger());
+            const std::int32_t length = client.readInteger();
+            integers.push_back(length > 0 ? 1 : length);
+            EXPECT_TRUE(decodeImage(client.readBytes(static_cast<std::size_t>(length))).decoded);
+        }
+        integers.push_back(client.readInteger());
+        EXPECT_EQ(integers, (std::vector<std::int32_t>{1, 1, 1, 1, 2, 1, 1, 3, 1, 0}));
+        EXPECT_TRUE(client.closedWithoutData());
+    }
+    // Mode 3: page numbers, 65535, one TIFF with the three pages.
+    auto multipage = [&](const std::string& scanner, std::int32_t skipBlank, std::vector<std::int32_t>& numbers) {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        client.standard({.scanner = scanner, .skipBlank = skipBlank, .resolution = 30, .pixelType = 1,
+                         .format = "TIF", .mode = 3});
+        EXPECT_EQ(client.readInteger(), 1);
+        numbers.clear();
+        for (;;) {
+            numbers.push_back(client.readInteger());
+            if (numbers.back() == 65535 || numbers.size() > 20) break;
+        }
+        const std::string file = fileOf(client);
+        EXPECT_TRUE(client.closedWithoutData());
+        return file;
+    };
+    std::vector<std::int32_t> numbers;
+    EXPECT_EQ(tiffPages(multipage("lqfake:three", 0, numbers)), 3);
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 3, 65535}));
+    // Skip blank keeps the pattern pages and drops the white ones.
+    EXPECT_EQ(tiffPages(multipage("lqfake:three", 1, numbers)), 3);
+    const std::string white = multipage("lqfake:white", 1, numbers);
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 3, 65535}));
+    EXPECT_TRUE(white == "<none>" || tiffPages(white) <= 0) << white.size();
+    EXPECT_EQ(tiffPages(multipage("lqfake:white", 0, numbers)), 3);
+    // An empty feeder: the attempt's number, 65535, then the file transfer.
+    multipage("lqfake:empty", 0, numbers);
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 65535}));
+    // Mode 2 on an empty feeder: 1, 1, 0.
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.standard({.scanner = "lqfake:empty", .resolution = 30, .format = "PNG", .mode = 2});
+    EXPECT_EQ(client.readInteger(), 1);
+    EXPECT_EQ((std::vector<std::int32_t>{client.readInteger(), client.readInteger(), client.readInteger()}),
+              (std::vector<std::int32_t>{1, 1, 0}));
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============", 7));
+    EXPECT_TRUE(server.tempFiles().empty());
+}
+
+TEST(StandardJobFeeder, BlankMeterScalesTheThreshold) {
+    // BlankMeter 150 makes every page blank (threshold 1.5).
+    TempTree sane;
+    ServerProcess server(ServerProcess::withFakeScanners(sane.path(), {"three;Feeder;Three;3;pattern"}));
+    TempTree unused;
+    const std::string conf = server.configHome() + "/Brightfen";
+    ASSERT_EQ(::system(("mkdir -p '" + conf + "'").c_str()), 0);
+    writeFile(conf + "/LanternquillSRV.conf", "[General]\nBlankMeter=150\n");
+    ASSERT_TRUE(server.start());
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.standard({.scanner = "lqfake:three", .skipBlank = 1, .resolution = 30, .format = "TIF", .mode = 3});
+    EXPECT_EQ(client.readInteger(), 1);
+    std::vector<std::int32_t> numbers;
+    do {
+        numbers.push_back(client.readInteger());
+    } while (numbers.back() != 65535 && numbers.size() < 20);
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 3, 65535}));
+    const std::string file = fileOf(client);
+    EXPECT_TRUE(file == "<none>" || tiffPages(file) <= 0);
+}
+
+TEST(StandardJobFailures, ModeOnePageWithoutImageSaysNopage) {
+    TempTree sane;
+    ServerProcess::Options options;
+    options.saneConfigDir = saneConfigCopy(sane.path(), {{"read-status-code", "\"SANE_STATUS_IO_ERROR\""}});
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start());
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.standard({.resolution = 30, .format = "TIF", .mode = 1});
+    EXPECT_EQ(client.readInteger(), 1);
+    lq::wire::writeCharacters(client.stream(), "y");
+    EXPECT_EQ(client.readLine(), "nopage");
+    lq::wire::writeCharacters(client.stream(), "n");
+    const std::int32_t length = client.readInteger();
+    if (length > 0) client.readBytes(static_cast<std::size_t>(length));
+    EXPECT_TRUE(client.closedWithoutData());
+    // Mode 0 without an image: length -1, no bytes.
+    ProtocolClient second(server.tcpPort());
+    second.opening();
+    second.standard({.resolution = 30, .format = "PNG", .mode = 0});
+    EXPECT_EQ(second.readInteger(), 1);
+    EXPECT_EQ(second.readInteger(), -1);
+    EXPECT_TRUE(second.closedWithoutData());
+}
