@@ -82,12 +82,17 @@ int main(int argc, char** argv) {
     if (switches.uninstall) return lq::ServiceInstaller::Uninstall(switches.silent);
 
     // Stop requests are taken by this thread alone; every thread started
-    // later inherits the blocked set.
+    // later inherits the blocked set. SIGPIPE stays blocked too: a peer that
+    // vanishes mid-transfer is a failed write, never the end of the process
+    // (SANE resets an ignored SIGPIPE to its default during scans, so the
+    // disposition alone cannot be relied on).
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t blocked = stopSignals;
+    sigaddset(&blocked, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
     try {
