@@ -184,7 +184,9 @@ double DeviceSettings::Resolution() const
         double value = 0.0;
         auto option = device_.Find(name);
         if (option && option->GetNumber(value))
-            return value;
+            return lastNumbers_[name] = value;
+        if (option)
+            return lastNumbers_[name];
     }
     return 0.0;
 }
@@ -230,8 +232,12 @@ double DeviceSettings::Length(const char* optionName) const
 {
     auto option = device_.Find(optionName);
     double value = 0.0;
-    if (!option || !option->GetNumber(value))
+    if (!option)
         return 0.0;
+    if (option->GetNumber(value))
+        lastNumbers_[optionName] = value;
+    else
+        value = lastNumbers_[optionName];
     if (option->GetUnit() == SaneOption::Unit::Pixel) {
         const double dpi = Resolution();
         return dpi > 0.0 ? value / dpi * kMillimetresPerInch : 0.0;
@@ -314,9 +320,9 @@ std::string DeviceSettings::Source() const
 {
     std::string source;
     auto option = device_.Find(kSourceOption);
-    if (option)
-        option->GetText(source);
-    return source;
+    if (option && option->GetText(source))
+        lastSource_ = source;
+    return lastSource_;
 }
 
 bool DeviceSettings::SetSource(const std::string& source, std::string& failure)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,8 @@ struct ScanArea {
 // feeder and duplex -> source. Each setter asks for the nearest value the
 // device allows and traces what the device then holds; a value the device
 // refuses leaves the device's own, and the setter says why in `failure`.
+// Backends answer no questions while a page is being scanned, so the last
+// values read are kept and given in the meantime.
 class DeviceSettings {
 public:
     DeviceSettings(SaneDevice& device, TraceWriter& trace);
@@ -58,6 +61,8 @@ private:
     SaneDevice& device_;
     TraceWriter& trace_;
     ScanArea defaultArea_;
+    mutable std::map<std::string, double> lastNumbers_;
+    mutable std::string lastSource_;
 };
 
 }  // namespace lq

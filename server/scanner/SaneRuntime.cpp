@@ -1,14 +1,38 @@
 #include "SaneRuntime.h"
 
+#include <pthread.h>
+
 #include <sane/sane.h>
 
 namespace lq {
+
+namespace {
+
+extern "C" void* ExitAtOnce(void*)
+{
+    pthread_exit(nullptr);
+}
+
+// SANE backends run their reader threads with asynchronous cancellation and
+// cancel them when a frame ends. The first thread exit of a process makes
+// glibc load its unwinder under the loader's lock; a cancel arriving then
+// leaves that lock taken and the next scan hangs. One thread exiting here
+// does that loading before any backend thread exists.
+void LoadThreadExitOnce()
+{
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, ExitAtOnce, nullptr) == 0)
+        pthread_join(thread, nullptr);
+}
+
+}  // namespace
 
 bool SaneRuntime::Ready()
 {
     // sane_exit is left to process exit: calling it from static destruction
     // could pull the backends away under an object that still holds a device.
     static const bool ready = [] {
+        LoadThreadExitOnce();
         SANE_Int version = 0;
         return sane_init(&version, nullptr) == SANE_STATUS_GOOD;
     }();

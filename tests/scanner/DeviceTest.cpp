@@ -127,6 +127,10 @@ TEST_F(DeviceTest, OpensTheDefaultDeviceFromTheEnvironmentOrTheFirstOne)
 
 TEST_F(DeviceTest, ReportsThePhysicalSizeAndKeepsRegionsInInches)
 {
+    // The test backend keeps option values across opens within a process;
+    // the default layout is checked on a device nobody has touched.
+    if (!InProcessWithConfig({}))
+        return;
     ScannerLibrary library;
     EXPECT_EQ(library.GetCapability(ScannerLibrary::ICAP_PHYSICALWIDTH), 0.0);
     ASSERT_TRUE(library.OpenScanner("test:0"));
@@ -201,6 +205,8 @@ TEST_F(DeviceTest, PaperSizesSetTheAreaWhenTheyFit)
 
 TEST_F(DeviceTest, ResolutionBecomesTheNearestTheDeviceAllows)
 {
+    if (!InProcessWithConfig({}))
+        return;
     ScannerLibrary library;
     ASSERT_TRUE(library.OpenScanner("test:0"));
     EXPECT_EQ(library.GetResolution(), 100.0);
@@ -225,6 +231,8 @@ TEST_F(DeviceTest, TraceHasTimeStampedLinesOfWhatTheLibraryDid)
         library.SetTracing(1);
         library.SetSessionOptions(1, 0, 1);
         ASSERT_TRUE(library.OpenScanner("test:0"));
+        library.SetPixelType(2);
+        library.SetPaperSize(1);
         library.SetResolution(50);
         ImageHandle image = library.AcquireImage();
         ASSERT_TRUE(image);

@@ -20,6 +20,17 @@ namespace {
 
 constexpr const char* kChildMarker = "LQ_SCANNER_TEST_CHILD";
 
+// The temporary folder the process started with; tests point TMPDIR at
+// their own folders, which they remove again.
+const std::string& BaseTemp()
+{
+    static const std::string base = [] {
+        const char* tmpdir = std::getenv("TMPDIR");
+        return std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
+    }();
+    return base;
+}
+
 std::string ScriptPath()
 {
     return std::string(LQ_TEST_SCRIPTS_DIR) + "/image_facts.py";
@@ -69,10 +80,16 @@ bool SamePixels(const std::string& first, const std::string& second)
     return result.exitCode == 0 && result.output.rfind("same", 0) == 0;
 }
 
+bool SamePixelsAsPartOf(const std::string& part, const std::string& whole)
+{
+    const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(ScriptPath()) + " part " + ShellQuote(part)
+                                            + " " + ShellQuote(whole));
+    return result.exitCode == 0 && result.output.rfind("same", 0) == 0;
+}
+
 void ScannerTest::SetUp()
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lqscanner-XXXXXX";
+    std::string pattern = BaseTemp() + "/lqscanner-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     for (const char* folder : {"temp", "home", "config", "data", "cache", "runtime"})

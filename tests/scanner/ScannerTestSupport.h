@@ -26,6 +26,9 @@ std::string ImageFacts(const std::string& path);
 // True when PIL decodes both files to the same pixels.
 bool SamePixels(const std::string& first, const std::string& second);
 
+// True when the first file's pixels are the top left part of the second's.
+bool SamePixelsAsPartOf(const std::string& part, const std::string& whole);
+
 // A fixture giving every test its own TEMP, HOME and XDG folders under a
 // fresh temporary root, and SANE's test backend through the repository's
 // configuration.
