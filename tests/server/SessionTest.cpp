@@ -227,3 +227,26 @@ TEST(SessionDisabled, DisabledLineLogged) {
     EXPECT_NE(std::find(log.begin(), log.end(), "\t(Disabled) " + kScanner0), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "\t" + kScanner1), log.end());
 }
+
+TEST(SessionListing, ProNameDotEscapingAndNonAscii) {
+    TempTree sane;
+    ServerProcess server(ServerProcess::withFakeScanners(
+        sane.path(), {"pro;Lanternquill;Pro;0;pattern", "dot;.hidden;scanner;0;pattern",
+                      "lower;lanternquill;pro;0;pattern", "uml;Sc\xc3\xa4nner;X;0;pattern"}));
+    ASSERT_TRUE(server.start());
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line("Lanternquill Pro");
+    // "Lanternquill Pro" is never offered; a name starting with "." gets one
+    // more; characters outside ASCII travel as "?".
+    EXPECT_EQ(client.scannerList(),
+              (std::vector<std::string>{"", "..hidden scanner", "lanternquill pro", "Sc?nner X", "."}));
+    client.integer(999);
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    // The log is written in the locale's character set (here C: ASCII).
+    const auto log = server.lastSessionLog();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end() - 2),
+              (std::vector<std::string>{"C_ScannersList", "\t.hidden scanner", "\tlanternquill pro",
+                                        "\tSc?nner X"}));
+}

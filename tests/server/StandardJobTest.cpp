@@ -357,3 +357,34 @@ TEST(StandardJobFailures, ModeOnePageWithoutImageSaysNopage) {
     EXPECT_EQ(second.readInteger(), -1);
     EXPECT_TRUE(second.closedWithoutData());
 }
+
+TEST(StandardJobFeeder, SkipBlankWithSolidWhitePages) {
+    TempTree sane;
+    ServerProcess::Options options;
+    options.saneConfigDir = saneConfigCopy(sane.path(), {{"test-picture", "\"Solid white\""}});
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start());
+    for (const std::int32_t skipBlank : {0, 1}) {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        client.standard({.skipBlank = skipBlank, .resolution = 20, .pixelType = 1, .format = "TIF", .mode = 3});
+        EXPECT_EQ(client.readInteger(), 1);
+        std::vector<std::int32_t> numbers;
+        do {
+            numbers.push_back(client.readInteger());
+        } while (numbers.back() != 65535 && numbers.size() < 20);
+        EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 65535}));
+        const std::string file = fileOf(client);
+        EXPECT_TRUE(client.closedWithoutData());
+        if (skipBlank) {
+            // Every page is blank: none is kept.
+            EXPECT_TRUE(file == "<none>" || tiffPages(file) <= 0) << file.size();
+        } else {
+            EXPECT_EQ(tiffPages(file), 10);
+        }
+    }
+    ASSERT_TRUE(server.waitForLog("============ End execution ============", 2));
+    const auto log = server.logMessages();
+    // "Image saved" is logged for kept and dropped pages alike.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Image saved"), 20);
+}

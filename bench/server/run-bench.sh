@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Server benchmarks, side by side with SANE's own tools in one run:
+#   1. one A4 300 dpi colour page to JPEG: the server (standard mode 0, over
+#      loopback) against scanimage locally and scanimage through saned;
+#   2. a 10-page feeder job to PNG (mode 2) against scanimage --batch;
+#   3. 1,000 scanner-list sessions: the server's RSS and open descriptors
+#      before and after; the server's peak RSS during a 600 dpi A4 colour scan.
+# Usage: bench/server/run-bench.sh [build-dir]   (RUNS=7 by default)
+# saned's net backend only knows the standard port, so saned listens on
+# 127.0.0.1:6566, which must be free.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$top/build-server}
+runs=${RUNS:-7}
+server_bin=$build/bin/LanternquillServer
+client_bin=$build/bin/lq_bench_client
+py=/usr/bin/python3
+
+work=$(mktemp -d /tmp/lqbench-XXXXXX)
+server_pid=""
+saned_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  [ -n "$saned_pid" ] && kill "$saned_pid" 2>/dev/null && wait "$saned_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { $py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+port_free() { $py -c "import socket,sys; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1',$1))" 2>/dev/null; }
+now_us() { echo $(( $(date +%s%N) / 1000 )); }
+# Wall time of a command in microseconds.
+timed() { local s e; s=$(now_us); "$@" >/dev/null 2>&1; e=$(now_us); echo $(( e - s )); }
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+secs() { awk -v us="$1" 'BEGIN {printf "%.3f", us / 1e6}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+# SANE configurations: local test backend, saned's own, and a net client.
+mkdir -p "$work/sane-local" "$work/sane-saned" "$work/sane-net" "$work/data/Brightfen/Lanternquill Server" \
+         "$work/temp" "$work/home" "$work/config" "$work/out"
+cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-local/"
+cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-saned/"
+echo 127.0.0.1 > "$work/sane-saned/saned.conf"
+echo net > "$work/sane-net/dll.conf"
+printf 'connect_timeout = 10\n127.0.0.1\n' > "$work/sane-net/net.conf"
+
+tcp=$(free_port)
+udp=$(free_port)
+# ForceA4: the test device's area is 297 x 297 mm; the job asks for A4.
+printf '[Server]\nPort=%s\nDiscoveryPort=%s\nForceA4=1\n' "$tcp" "$udp" \
+  > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
+env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" \
+  XDG_CONFIG_HOME="$work/config" LANTERNQUILL_PIPE="$work/pipe" SANE_CONFIG_DIR="$work/sane-local" \
+  "$server_bin" > "$work/server.out" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do [ -S "$work/pipe" ] && break; sleep 0.05; done
+[ -S "$work/pipe" ] || { echo "the server did not start"; cat "$work/server.out"; exit 1; }
+
+if port_free 6566; then
+  SANE_CONFIG_DIR="$work/sane-saned" saned -l -b 127.0.0.1 -p 6566 > "$work/saned.out" 2>&1 &
+  saned_pid=$!
+  sleep 0.5
+else
+  echo "port 6566 is taken: the saned comparison is skipped"
+fi
+
+a4=(-l 0 -t 0 -x 210 -y 297)
+local_scan() { SANE_CONFIG_DIR="$work/sane-local" scanimage -d test:0 "$@"; }
+net_scan() { SANE_CONFIG_DIR="$work/sane-net" scanimage -d net:127.0.0.1:test:0 "$@"; }
+
+echo "== 1. A4 300 dpi colour page to JPEG ($runs runs each, interleaved; median wall time)"
+t_server=(); t_local=(); t_saned=()
+for _ in $(seq "$runs"); do
+  t_server+=("$(timed "$client_bin" --port "$tcp" --mode 0 --format JPG --resolution 300 --pixel 2 \
+                 --out "$work/out/server.jpg")")
+  t_local+=("$(timed local_scan --mode Color --resolution 300 "${a4[@]}" --format=jpeg -o "$work/out/local.jpg")")
+  [ -n "$saned_pid" ] && t_saned+=("$(timed net_scan --mode Color --resolution 300 "${a4[@]}" --format=jpeg \
+                                         -o "$work/out/saned.jpg")")
+done
+ms=$(median "${t_server[@]}"); ml=$(median "${t_local[@]}")
+$py -c "from PIL import Image; import sys
+for f in sys.argv[1:]:
+    im = Image.open(f); im.load(); print('   ', f.split('/')[-1], im.size, im.mode)" \
+  "$work/out/server.jpg" "$work/out/local.jpg"
+echo "   server (client writes the file):  $(secs "$ms") s"
+echo "   scanimage locally:                $(secs "$ml") s   server/local = $(ratio "$ms" "$ml") (target <= 1.25)"
+if [ -n "$saned_pid" ]; then
+  mn=$(median "${t_saned[@]}")
+  echo "   scanimage through saned:          $(secs "$mn") s   server/saned = $(ratio "$ms" "$mn") (target <= 0.80)"
+fi
+
+echo "== 2. 10-page feeder job, A4 300 dpi colour PNG ($runs runs each)"
+f_server=(); f_local=()
+for _ in $(seq "$runs"); do
+  rm -f "$work/out"/page-* "$work/out"/batch-*
+  f_server+=("$(timed "$client_bin" --port "$tcp" --mode 2 --format PNG --resolution 300 --pixel 2 --out "$work/out")")
+  f_local+=("$(timed local_scan --mode Color --resolution 300 "${a4[@]}" --source "Automatic Document Feeder" \
+                 --format=png --batch="$work/out/batch-%d.png")")
+done
+pages_server=$(ls "$work/out"/page-* | wc -l)
+pages_local=$(ls "$work/out"/batch-* | wc -l)
+fs=$(median "${f_server[@]}"); fl=$(median "${f_local[@]}")
+echo "   pages: server $pages_server, scanimage $pages_local"
+echo "   server:                 $(secs "$fs") s"
+echo "   scanimage --batch:      $(secs "$fl") s   server/local = $(ratio "$fs" "$fl") (target <= 1.25)"
+
+echo "== 3. Memory and descriptors"
+rss() { awk '/^VmRSS:/ {print $2}' "/proc/$server_pid/status"; }
+fds() { ls "/proc/$server_pid/fd" | wc -l; }
+"$client_bin" --port "$tcp" --list 50 > /dev/null
+sleep 0.2
+rss0=$(rss); fd0=$(fds)
+list_time=$("$client_bin" --port "$tcp" --list 1000 | awk '/seconds/ {print $2}')
+sleep 0.2
+rss1=$(rss); fd1=$(fds)
+echo "   1,000 list sessions in ${list_time} s: RSS ${rss0} kB -> ${rss1} kB ($(awk -v a="$rss0" -v b="$rss1" \
+     'BEGIN {printf "%+.2f", (b - a) * 100 / a}') %), fds ${fd0} -> ${fd1}"
+idle=$(rss)
+peak=$("$client_bin" --port "$tcp" --mode 0 --format JPG --resolution 600 --pixel 2 --out "$work/out/600.jpg" \
+         --watch "$server_pid" | awk '/peak_rss_kb/ {print $2}')
+raw=$($py -c "from PIL import Image; im = Image.open('$work/out/600.jpg'); print(im.size[0] * im.size[1] * 3 // 1024)")
+echo "   600 dpi A4 colour scan: peak RSS ${peak} kB (idle ${idle} kB); one raw page ${raw} kB;" \
+     "peak/raw = $(ratio "$peak" "$raw") (target < 2)"
