@@ -16,7 +16,10 @@ bool GifWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
         if (full)
             mapped.reset(pixConvertRGBToColormap(full.get(), 1));
     } else if (image.Depth() == 8) {
-        mapped.reset(pixConvertGrayToColormap(source));
+        // All 256 grays in order, so that readers see a plain gray image.
+        mapped.reset(pixCopy(nullptr, source));
+        if (mapped && pixSetColormap(mapped.get(), pixcmapCreateLinear(8, 256)) != 0)
+            mapped.reset();
     } else {
         // Leptonica's GIF writer gives a 1-bit image a colour map of its own,
         // so it gets a copy rather than the page.

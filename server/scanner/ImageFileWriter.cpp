@@ -64,6 +64,8 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
     case FileFormat::Jpeg: ok = JpegWriter::Write(image, file.Stream(), settings_.JpegQuality(), failure); break;
     default: ok = PngWriter::Write(image, file.Stream(), failure); break;
     }
+    if (!ok && file.NoteStreamError())
+        failure += " (" + file.Failure() + ")";
     if (!file.Close() && ok) {
         failure = file.Failure();
         ok = false;

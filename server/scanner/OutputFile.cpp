@@ -43,6 +43,16 @@ long long OutputFile::Size() const
     return std::ftell(file_);
 }
 
+bool OutputFile::NoteStreamError()
+{
+    const int cause = errno;
+    if (file_ == nullptr || !std::ferror(file_))
+        return false;
+    if (error_ == 0)
+        error_ = cause != 0 ? cause : EIO;
+    return true;
+}
+
 bool OutputFile::Close()
 {
     if (file_ == nullptr)

@@ -24,6 +24,9 @@ public:
     long long Size() const;
     // Flushes and closes; false when any write failed.
     bool Close();
+    // Takes note of a failed write that someone else made on Stream(); true
+    // when there was one. Call it right after that write.
+    bool NoteStreamError();
     // Why opening or writing failed.
     std::string Failure() const;
 

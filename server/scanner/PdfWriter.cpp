@@ -173,8 +173,11 @@ bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQ
     const long long streamStart = file.Size();
     if (ok && fax)
         ok = file.Write(fax->datacomp, fax->nbytescomp);
-    else if (ok && !JpegWriter::Write(image, file.Stream(), jpegQuality, failure))
+    else if (ok && !JpegWriter::Write(image, file.Stream(), jpegQuality, failure)) {
+        if (file.NoteStreamError())
+            failure += " (" + file.Failure() + ")";
         return false;
+    }
     const long long streamLength = file.Size() - streamStart;
     ok = ok && file.Write("\nendstream\nendobj\n");
     offsets_[pictureLength] = file.Size();

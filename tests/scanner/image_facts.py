@@ -3,9 +3,14 @@
 facts PATH       prints "width height mode xdpi ydpi" (dpi rounded, "-" if none)
 same PATH PATH   prints "same" when both decode to the same 8-bit pixels
                  (16-bit samples are compared by their high byte)
-part PATH PATH   prints "same" when the first equals the top left of the second
+part PATH PATH [X Y]
+                 prints "same" when the first equals the part of the second
+                 that starts at X, Y (the top left by default)
+quality PATH Q   prints "same" when a JPEG's quantisation tables are those of
+                 quality Q
 frames PATH      prints the number of pages (frames) in the file
 """
+import io
 import sys
 
 from PIL import Image
@@ -71,8 +76,16 @@ def main():
         print("same" if pixels(sys.argv[2]) == pixels(sys.argv[3]) else "different")
     elif command == "part":
         first = rgb(sys.argv[2])
-        second = rgb(sys.argv[3]).crop((0, 0, first.width, first.height))
+        x, y = (int(sys.argv[4]), int(sys.argv[5])) if len(sys.argv) > 5 else (0, 0)
+        second = rgb(sys.argv[3]).crop((x, y, x + first.width, y + first.height))
         print("same" if first.tobytes() == second.tobytes() else "different")
+    elif command == "quality":
+        with Image.open(sys.argv[2]) as image:
+            buffer = io.BytesIO()
+            image.save(buffer, "JPEG", quality=int(sys.argv[3]))
+            with Image.open(buffer) as reference:
+                same = image.quantization == reference.quantization
+        print("same" if same else "different")
     elif command == "frames":
         with Image.open(sys.argv[2]) as image:
             print(getattr(image, "n_frames", 1))
