@@ -32,11 +32,9 @@ bool socketAddress(const std::string& path, sockaddr_un& address) {
 
 // True when a server answers at path.
 bool someoneListens(const sockaddr_un& address) {
-    const int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
-    const bool answered = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(probe);
-    return answered;
+    const UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    return probe.valid() &&
+           ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 }  // namespace
@@ -46,14 +44,13 @@ ControlPipe::ControlPipe(TLanternquill& service) : service_(service) {}
 ControlPipe::~ControlPipe() {
     if (thread_.joinable()) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof one);
         thread_.join();
     }
-    if (listenFd_ >= 0) {
-        ::close(listenFd_);
+    if (listen_.valid()) {
+        listen_.close();
         ::unlink(path_.c_str());
     }
-    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 std::string ControlPipe::DefaultPath() {
@@ -70,8 +67,8 @@ bool ControlPipe::CreateControlPipe(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) ::mkdir(path.substr(0, slash).c_str(), 0755);
 
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) {
         log(std::to_string(static_cast<unsigned>(errno)));
         return false;
     }
@@ -82,38 +79,37 @@ bool ControlPipe::CreateControlPipe(const std::string& path) {
     // Bound with no access for others from the first moment, then opened to
     // the group.
     const mode_t previous = ::umask(0177);
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool bound = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     const int bindError = errno;
     ::umask(previous);
-    if (!bound || ::chmod(path.c_str(), 0660) != 0 || ::listen(fd, 8) != 0) {
+    if (!bound || ::chmod(path.c_str(), 0660) != 0 || ::listen(fd.get(), 8) != 0) {
         const int error = bound ? errno : bindError;
-        ::close(fd);
         if (bound) ::unlink(path.c_str());
         log(std::to_string(static_cast<unsigned>(error)));
         return false;
     }
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
-    if (wakeFd_ < 0) {
+    UniqueFd wake(::eventfd(0, EFD_CLOEXEC));
+    if (!wake.valid()) {
         const int error = errno;
-        ::close(fd);
         ::unlink(path.c_str());
         log(std::to_string(static_cast<unsigned>(error)));
         return false;
     }
-    listenFd_ = fd;
+    listen_ = std::move(fd);
+    wake_ = std::move(wake);
     path_ = path;
     return true;
 }
 
 void ControlPipe::start() {
-    if (listenFd_ >= 0 && !thread_.joinable()) thread_ = std::thread(&ControlPipe::ControlPipeThread, this);
+    if (listen_.valid() && !thread_.joinable()) thread_ = std::thread(&ControlPipe::ControlPipeThread, this);
 }
 
 void ControlPipe::ControlPipeThread() {
     std::uint16_t port = 8900;
     log("Pipe Thread Function entry");
     for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        pollfd fds[2] = {{listen_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -121,8 +117,8 @@ void ControlPipe::ControlPipeThread() {
         }
         if (fds[1].revents != 0) return;
         if ((fds[0].revents & POLLIN) == 0) continue;
-        const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
+        const UniqueFd client(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!client.valid()) {
             // A failing wait is not repeated at full speed.
             if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -130,8 +126,7 @@ void ControlPipe::ControlPipeThread() {
             continue;
         }
         log("Pipe client connected");
-        serveClient(client, port);
-        ::close(client);
+        serveClient(client.get(), port);
         std::this_thread::yield();
     }
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+#include "UniqueFd.h"
+
 namespace lq {
 
 class TLanternquill;
@@ -42,8 +44,8 @@ private:
 
     TLanternquill& service_;
     std::string path_;
-    int listenFd_ = -1;
-    int wakeFd_ = -1;
+    UniqueFd listen_;
+    UniqueFd wake_;
     std::thread thread_;
 };
 

@@ -30,6 +30,16 @@ void vanish(ProtocolClient& client) {
     client.stream().close();
 }
 
+// A command-mode session with the default scanner open.
+std::unique_ptr<ProtocolClient> openedSession(std::uint16_t port) {
+    auto client = std::make_unique<ProtocolClient>(port);
+    client->opening();
+    client->line(protocol::kCommandToken);
+    client->integer(protocol::C_OpenDefaultSource);
+    EXPECT_EQ(client->readInteger(), 1);
+    return client;
+}
+
 class BadInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -186,11 +196,8 @@ TEST_F(BadInputTest, ClientVanishesMidPageAndMidFile) {
     expectNothingLeft("mode 3, mid-page");
     {
         // Command mode: C_SendFile half read.
-        ProtocolClient client(server.tcpPort());
-        client.opening();
-        client.line(protocol::kCommandToken);
-        client.integer(protocol::C_OpenDefaultSource);
-        EXPECT_EQ(client.readInteger(), 1);
+        auto session = openedSession(server.tcpPort());
+        ProtocolClient& client = *session;
         lq::ParameterBlock p;
         p.right = 8;
         p.bottom = 11;
@@ -218,13 +225,9 @@ TEST_F(BadInputTest, ClientVanishesMidPageAndMidFile) {
     }
     expectNothingLeft("mid version block");
     {
-        ProtocolClient client(server.tcpPort());
-        client.opening();
-        client.line(protocol::kCommandToken);
-        client.integer(protocol::C_OpenDefaultSource);
-        EXPECT_EQ(client.readInteger(), 1);
-        rawBytes(client, std::string("\0\0\0\x17\0\0\0\x38\0\0", 10));
-        vanish(client);
+        auto client = openedSession(server.tcpPort());
+        rawBytes(*client, std::string("\0\0\0\x17\0\0\0\x38\0\0", 10));
+        vanish(*client);
     }
     expectNothingLeft("mid parameter block");
 }
@@ -232,14 +235,10 @@ TEST_F(BadInputTest, ClientVanishesMidPageAndMidFile) {
 TEST(BadInputStop, SigtermDuringASession) {
     ServerProcess server;
     ASSERT_TRUE(server.start());
-    ProtocolClient client(server.tcpPort());
-    client.opening();
-    client.line(protocol::kCommandToken);
-    client.integer(protocol::C_OpenDefaultSource);
-    EXPECT_EQ(client.readInteger(), 1);
+    auto client = openedSession(server.tcpPort());
     ::kill(server.pid(), SIGTERM);
     EXPECT_EQ(server.waitExit(20000), 0);
-    EXPECT_TRUE(client.closedWithoutData());
+    EXPECT_TRUE(client->closedWithoutData());
     const auto log = server.logMessages();
     const auto stop = std::find(log.begin(), log.end(), "Stop Service");
     ASSERT_NE(stop, log.end());

@@ -9,25 +9,11 @@
 
 #include <cstring>
 
+#include "UniqueFd.h"
+
 namespace lqtest {
 
-namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
+using Fd = lq::UniqueFd;
 
 std::optional<std::uint32_t> pipeMessage(const std::string& path, const std::string& bytes) {
     Fd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));

@@ -65,6 +65,15 @@ std::vector<std::string> scanArgs(const std::string& device, const std::string& 
     return args;
 }
 
+// Mode 3: the page numbers up to and including 65535.
+std::vector<std::int32_t> pageNumbers(ProtocolClient& client) {
+    std::vector<std::int32_t> numbers;
+    do {
+        numbers.push_back(client.readInteger());
+    } while (numbers.back() != 65535 && numbers.size() < 40);
+    return numbers;
+}
+
 class StandardJobTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()) << server.stderrText(); }
@@ -278,11 +287,7 @@ TEST(StandardJobFeeder, ThreePagesExactly) {
         client.standard({.scanner = scanner, .skipBlank = skipBlank, .resolution = 30, .pixelType = 1,
                          .format = "TIF", .mode = 3});
         EXPECT_EQ(client.readInteger(), 1);
-        numbers.clear();
-        for (;;) {
-            numbers.push_back(client.readInteger());
-            if (numbers.back() == 65535 || numbers.size() > 20) break;
-        }
+        numbers = pageNumbers(client);
         const std::string file = fileOf(client);
         EXPECT_TRUE(client.closedWithoutData());
         return file;
@@ -315,7 +320,6 @@ TEST(StandardJobFeeder, BlankMeterScalesTheThreshold) {
     // BlankMeter 150 makes every page blank (threshold 1.5).
     TempTree sane;
     ServerProcess server(ServerProcess::withFakeScanners(sane.path(), {"three;Feeder;Three;3;pattern"}));
-    TempTree unused;
     const std::string conf = server.configHome() + "/Brightfen";
     ASSERT_EQ(::system(("mkdir -p '" + conf + "'").c_str()), 0);
     writeFile(conf + "/LanternquillSRV.conf", "[General]\nBlankMeter=150\n");
@@ -324,11 +328,7 @@ TEST(StandardJobFeeder, BlankMeterScalesTheThreshold) {
     client.opening();
     client.standard({.scanner = "lqfake:three", .skipBlank = 1, .resolution = 30, .format = "TIF", .mode = 3});
     EXPECT_EQ(client.readInteger(), 1);
-    std::vector<std::int32_t> numbers;
-    do {
-        numbers.push_back(client.readInteger());
-    } while (numbers.back() != 65535 && numbers.size() < 20);
-    EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 3, 65535}));
+    EXPECT_EQ(pageNumbers(client), (std::vector<std::int32_t>{1, 2, 3, 65535}));
     const std::string file = fileOf(client);
     EXPECT_TRUE(file == "<none>" || tiffPages(file) <= 0);
 }
@@ -369,11 +369,7 @@ TEST(StandardJobFeeder, SkipBlankWithSolidWhitePages) {
         client.opening();
         client.standard({.skipBlank = skipBlank, .resolution = 20, .pixelType = 1, .format = "TIF", .mode = 3});
         EXPECT_EQ(client.readInteger(), 1);
-        std::vector<std::int32_t> numbers;
-        do {
-            numbers.push_back(client.readInteger());
-        } while (numbers.back() != 65535 && numbers.size() < 20);
-        EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 65535}));
+        EXPECT_EQ(pageNumbers(client), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 65535}));
         const std::string file = fileOf(client);
         EXPECT_TRUE(client.closedWithoutData());
         if (skipBlank) {
