@@ -241,10 +241,18 @@ void FrameReader::ToStoredOrder(const Frame& frame, std::uint8_t* row, std::size
     WordOrder::SwapInPlace(row, stride / 4);
 }
 
+void FrameReader::ClearPadding(const Frame& frame, std::uint8_t* row, std::size_t stride)
+{
+    const std::size_t width = static_cast<std::size_t>(frame.parameters.pixelsPerLine);
+    const std::size_t used = frame.pageDepth == 1 ? (width + 7) / 8 : width * (frame.pageDepth / 8);
+    std::memset(row + used, 0, stride - used);
+}
+
 void FrameReader::ConvertLine(const Frame& frame, const std::uint8_t* line, std::uint8_t* row, std::size_t stride)
 {
     const FrameParameters& p = frame.parameters;
     const std::size_t width = static_cast<std::size_t>(p.pixelsPerLine);
+    ClearPadding(frame, row, stride);
     if (frame.pageDepth != 24) {
         if (p.depth == 1) {
             std::memcpy(row, line, (width + 7) / 8);

@@ -45,6 +45,8 @@ private:
     DeviceStatus Drain();
     // Turns a row holding plain 1- or 8-bit data into Leptonica's order.
     static void ToStoredOrder(const Frame& frame, std::uint8_t* row, std::size_t stride);
+    // Zeroes the bytes of a stored row that follow its last pixel.
+    static void ClearPadding(const Frame& frame, std::uint8_t* row, std::size_t stride);
     static void ConvertLine(const Frame& frame, const std::uint8_t* line, std::uint8_t* row, std::size_t stride);
 
     SaneDevice& device_;

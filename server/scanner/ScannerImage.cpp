@@ -59,6 +59,11 @@ const std::uint8_t* ScannerImage::StoredRow(int y) const
     return reinterpret_cast<const std::uint8_t*>(data + static_cast<std::size_t>(y) * pixGetWpl(pix_.get()));
 }
 
+int ScannerImage::Stride() const
+{
+    return 4 * pixGetWpl(pix_.get());
+}
+
 void ScannerImage::CopyPlainRow(int y, std::uint8_t* out) const
 {
     const std::uint8_t* row = StoredRow(y);

@@ -29,6 +29,8 @@ public:
     void CopyPlainRow(int y, std::uint8_t* out) const;
     // Row y as stored; for 24-bit pages this is already plain data.
     const std::uint8_t* StoredRow(int y) const;
+    // Bytes from one stored row to the next.
+    int Stride() const;
 
     Pix* pix() const { return pix_.get(); }
 

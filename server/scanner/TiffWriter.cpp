@@ -18,6 +18,50 @@ struct TiffCloser {
 };
 
 constexpr tmsize_t kStripBytes = 1 << 18;
+constexpr tmsize_t kRawStripBytes = 1 << 20;
+
+// Uncompressed pages go out a strip at a time without passing through
+// libtiff's buffer; RGB rows without padding are written where they lie.
+bool WriteRawStrips(TIFF* t, const ScannerImage& image, tmsize_t lineBytes)
+{
+    const int height = image.Height();
+    const int rowsPerStrip = static_cast<int>(std::max<tmsize_t>(1, kRawStripBytes / lineBytes));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rowsPerStrip));
+    const bool inPlace = image.Depth() == 24 && image.Stride() == lineBytes;
+    std::vector<std::uint8_t> strip;
+    for (int first = 0, index = 0; first < height; first += rowsPerStrip, ++index) {
+        const int rows = std::min(rowsPerStrip, height - first);
+        const tmsize_t bytes = rows * lineBytes;
+        const std::uint8_t* data = image.StoredRow(first);
+        if (!inPlace) {
+            strip.resize(static_cast<std::size_t>(bytes) + 4);
+            for (int r = 0; r < rows; ++r)
+                image.CopyPlainRow(first + r, strip.data() + r * lineBytes);
+            data = strip.data();
+        }
+        // libtiff only reads the strip it is given.
+        if (TIFFWriteRawStrip(t, static_cast<std::uint32_t>(index), const_cast<std::uint8_t*>(data), bytes) != bytes)
+            return false;
+    }
+    return true;
+}
+
+bool WriteEncodedRows(TIFF* t, const ScannerImage& image, tmsize_t lineBytes, bool jpeg)
+{
+    std::uint32_t rowsPerStrip =
+        TIFFDefaultStripSize(t, static_cast<std::uint32_t>(std::max<tmsize_t>(1, kStripBytes / lineBytes)));
+    if (jpeg)
+        rowsPerStrip = std::max<std::uint32_t>(16, (rowsPerStrip + 15) / 16 * 16);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    // Codecs may change the rows they are given, so each goes through a copy.
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(std::max<tmsize_t>(lineBytes, image.PlainRowBytes())) + 4);
+    for (int y = 0; y < image.Height(); ++y) {
+        image.CopyPlainRow(y, line.data());
+        if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -60,23 +104,11 @@ bool TiffWriter::Write(const ScannerImage& image, const std::string& path, bool 
         TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
 
     const tmsize_t lineBytes = std::max<tmsize_t>(1, TIFFScanlineSize(t));
-    std::uint32_t rowsPerStrip = TIFFDefaultStripSize(t, static_cast<std::uint32_t>(std::max<tmsize_t>(1, kStripBytes / lineBytes)));
-    if (jpeg)
-        rowsPerStrip = std::max<std::uint32_t>(16, (rowsPerStrip + 15) / 16 * 16);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(std::max<tmsize_t>(lineBytes, image.PlainRowBytes())) + 4);
-    const bool direct = depth == 24 && compression == COMPRESSION_NONE;
-    for (int y = 0; y < image.Height(); ++y) {
-        void* row = line.data();
-        if (direct)
-            row = const_cast<std::uint8_t*>(image.StoredRow(y));  // not changed without a codec
-        else
-            image.CopyPlainRow(y, line.data());
-        if (TIFFWriteScanline(t, row, static_cast<std::uint32_t>(y), 0) < 0) {
-            failure = "Writing the TIFF image to " + path + " failed";
-            return false;
-        }
+    const bool ok = compression == COMPRESSION_NONE ? WriteRawStrips(t, image, lineBytes)
+                                                    : WriteEncodedRows(t, image, lineBytes, jpeg);
+    if (!ok) {
+        failure = "Writing the TIFF image to " + path + " failed";
+        return false;
     }
     if (!TIFFWriteDirectory(t)) {
         failure = "Writing the TIFF directory to " + path + " failed";

@@ -10,12 +10,21 @@ namespace {
 using AcquireTest = ScannerTest;
 
 // scanimage's file of the device as configured, for comparison; the format
-// follows the extension (png or pnm).
+// follows the extension (png or pnm). scanimage itself now and then hangs in
+// sane_exit when the test backend's reader thread was cancelled at a bad
+// moment (the library guards against that, scanimage does not), so a run that
+// does not end is stopped and tried again.
 std::string Scanimage(const std::string& path, const std::string& options = "")
 {
     const std::string format = path.substr(path.rfind('.') + 1);
-    const CommandResult result =
-        RunCommand("scanimage -d test:0 --format=" + format + " " + options + " -o " + ShellQuote(path));
+    CommandResult result;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::filesystem::remove(path);
+        result = RunCommand("timeout -s KILL 10 scanimage -d test:0 --format=" + format + " " + options + " -o "
+                            + ShellQuote(path));
+        if (result.exitCode == 0)
+            break;
+    }
     EXPECT_EQ(result.exitCode, 0) << result.output;
     return path;
 }
