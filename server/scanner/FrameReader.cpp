@@ -13,7 +13,7 @@ namespace lq {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 1 << 18;
+constexpr std::size_t kStagingBytes = 1 << 18;
 constexpr int kMaxInPlaceRead = 1 << 20;
 constexpr int kMaxZeroReads = 100000;
 
@@ -135,25 +135,17 @@ DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int& r
         return ReadInPlace(frame, page, rows);
 
     const std::size_t lineBytes = static_cast<std::size_t>(p.bytesPerLine);
-    buffer_.resize(std::max(kReadChunk, 2 * lineBytes));
+    buffer_.resize(std::max(kStagingBytes, 2 * lineBytes));
     std::size_t held = 0;
-    int zeroReads = 0;
     rows = 0;
     for (;;) {
         int length = 0;
         const int room = static_cast<int>(std::min<std::size_t>(buffer_.size() - held, INT32_MAX));
-        const DeviceStatus status = device_.Read(buffer_.data() + held, room, length);
+        const DeviceStatus status = ReadChunk(buffer_.data() + held, room, length);
         if (status == DeviceStatus::EndOfFrame)
             return DeviceStatus::Good;
         if (status != DeviceStatus::Good)
             return status;
-        if (length == 0) {
-            if (++zeroReads > kMaxZeroReads)
-                return DeviceStatus::IoError;
-            std::this_thread::yield();
-            continue;
-        }
-        zeroReads = 0;
         held += static_cast<std::size_t>(length);
         std::size_t used = 0;
         while (held - used >= lineBytes) {
@@ -179,21 +171,13 @@ DeviceStatus FrameReader::ReadInPlace(const Frame& frame, PageBuffer& page, int&
     const bool swap = frame.pageDepth != 24;
     std::size_t got = 0;
     std::size_t swapped = 0;
-    int zeroReads = 0;
     DeviceStatus status = DeviceStatus::Good;
     while (got < total) {
         int length = 0;
         const int room = static_cast<int>(std::min<std::size_t>(total - got, kMaxInPlaceRead));
-        status = device_.Read(data + got, room, length);
+        status = ReadChunk(data + got, room, length);
         if (status != DeviceStatus::Good)
             break;
-        if (length == 0) {
-            if (++zeroReads > kMaxZeroReads)
-                return DeviceStatus::IoError;
-            std::this_thread::yield();
-            continue;
-        }
-        zeroReads = 0;
         got += static_cast<std::size_t>(length);
         if (swap) {
             const std::size_t complete = got / lineBytes;
@@ -212,24 +196,37 @@ DeviceStatus FrameReader::ReadInPlace(const Frame& frame, PageBuffer& page, int&
 DeviceStatus FrameReader::Drain()
 {
     // The frame is complete once the device says so; whatever it still sends
-    // beyond the announced lines is read and dropped, within reason.
+    // beyond the announced lines is read and dropped, within reason. The
+    // lines are all there, so a device that fails now still gives its page.
     std::uint8_t scratch[4096];
     std::size_t extra = 0;
-    int zeroReads = 0;
     for (;;) {
         int length = 0;
-        const DeviceStatus status = device_.Read(scratch, sizeof scratch, length);
+        const DeviceStatus status = ReadChunk(scratch, sizeof scratch, length);
         if (status == DeviceStatus::EndOfFrame)
             return DeviceStatus::Good;
-        if (status != DeviceStatus::Good)
-            return status;
         extra += static_cast<std::size_t>(length);
-        if (extra > (1u << 24) || (length == 0 && ++zeroReads > kMaxZeroReads)) {
-            trace_.Line("The device kept sending data after the frame; the scan was cancelled");
+        if (status != DeviceStatus::Good || extra > (1u << 24)) {
+            trace_.Line("The device did not end the frame after its last line ("
+                        + (status != DeviceStatus::Good ? DeviceStatusText(status) : std::string("more data"))
+                        + "); the scan was cancelled");
             device_.Cancel();
             return DeviceStatus::Good;
         }
     }
+}
+
+DeviceStatus FrameReader::ReadChunk(std::uint8_t* data, int room, int& length)
+{
+    // Blocking reads give data or an end; a backend that keeps answering
+    // with nothing is given a while and then taken for broken.
+    for (int zeroReads = 0; zeroReads <= kMaxZeroReads; ++zeroReads) {
+        const DeviceStatus status = device_.Read(data, room, length);
+        if (status != DeviceStatus::Good || length > 0)
+            return status;
+        std::this_thread::yield();
+    }
+    return DeviceStatus::IoError;
 }
 
 void FrameReader::ToStoredOrder(const Frame& frame, std::uint8_t* row, std::size_t stride)

@@ -43,6 +43,8 @@ private:
     DeviceStatus ReadFrame(const Frame& frame, PageBuffer& page, int& rows);
     DeviceStatus ReadInPlace(const Frame& frame, PageBuffer& page, int& rows);
     DeviceStatus Drain();
+    // Some bytes of the frame (length > 0), its end, or a failure.
+    DeviceStatus ReadChunk(std::uint8_t* data, int room, int& length);
     // Turns a row holding plain 1- or 8-bit data into Leptonica's order.
     static void ToStoredOrder(const Frame& frame, std::uint8_t* row, std::size_t stride);
     // Zeroes the bytes of a stored row that follow its last pixel.

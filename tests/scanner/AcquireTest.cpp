@@ -170,13 +170,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadFailure{"SANE_STATUS_EOF", "no image data"}),
     [](const ::testing::TestParamInfo<ReadFailure>& info) { return std::string(info.param.status + 12); });
 
-TEST_F(AcquireTest, FeederGivesTenPagesThenNoImage)
-{
+// test:0 at a low resolution with its document feeder prepared; the feeder
+// answers "no documents" at every eleventh start.
+class FeederTest : public ScannerTest {
+protected:
+    void SetUp() override
+    {
+        ScannerTest::SetUp();
+        ASSERT_TRUE(library.OpenScanner("test:0"));
+        library.SetResolution(25);
+        library.PrepareFeeder(0);
+        ASSERT_FALSE(library.HasLibraryError()) << library.LibraryErrorText();
+    }
+
     ScannerLibrary library;
-    ASSERT_TRUE(library.OpenScanner("test:0"));
-    library.SetResolution(25);
-    library.PrepareFeeder(0);
-    EXPECT_FALSE(library.HasLibraryError()) << library.LibraryErrorText();
+};
+
+TEST_F(FeederTest, GivesTenPagesThenNoImage)
+{
     EXPECT_EQ(library.IsFeederLoaded(), 1);
     for (int page = 1; page <= 10; ++page) {
         SCOPED_TRACE(page);
@@ -192,24 +203,16 @@ TEST_F(AcquireTest, FeederGivesTenPagesThenNoImage)
     EXPECT_LE(library.GetLibraryState(), 5);
 }
 
-TEST_F(AcquireTest, FeederWithoutLookingAheadAlsoStopsAtTheEleventhStart)
+TEST_F(FeederTest, StopsAtTheEleventhStartAlsoWithoutLookingAhead)
 {
-    ScannerLibrary library;
-    ASSERT_TRUE(library.OpenScanner("test:0"));
-    library.SetResolution(25);
-    library.PrepareFeeder(0);
     for (int page = 1; page <= 10; ++page)
         ASSERT_TRUE(library.AcquireImage()) << page;
     EXPECT_FALSE(library.AcquireImage());
     EXPECT_LE(library.GetLibraryState(), 5);
 }
 
-TEST_F(AcquireTest, TransferCountEndsTheFeederRun)
+TEST_F(FeederTest, TransferCountEndsTheRun)
 {
-    ScannerLibrary library;
-    ASSERT_TRUE(library.OpenScanner("test:0"));
-    library.SetResolution(25);
-    library.PrepareFeeder(0);
     library.SetTransferCount(3);
     for (int page = 1; page <= 3; ++page) {
         ASSERT_TRUE(library.AcquireImage());
@@ -219,12 +222,8 @@ TEST_F(AcquireTest, TransferCountEndsTheFeederRun)
     EXPECT_TRUE(library.HasLibraryError());
 }
 
-TEST_F(AcquireTest, DisablingOrChangingASettingDropsThePendingPage)
+TEST_F(FeederTest, DisablingOrChangingASettingDropsThePendingPage)
 {
-    ScannerLibrary library;
-    ASSERT_TRUE(library.OpenScanner("test:0"));
-    library.SetResolution(25);
-    library.PrepareFeeder(0);
     ASSERT_TRUE(library.AcquireImage());
     ASSERT_EQ(library.GetLibraryState(), 6);
     library.DisableScanner();

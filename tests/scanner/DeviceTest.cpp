@@ -22,14 +22,6 @@ std::vector<std::string> ListAll(ScannerLibrary& library)
     return names;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(ListedNames, SharedNamesGetTheirDeviceNameAndOthersStayPlain)
 {
     const std::vector<SaneDeviceInfo> devices = {

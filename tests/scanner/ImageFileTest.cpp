@@ -25,14 +25,6 @@ int Count(const std::string& text, const std::string& part)
     return count;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A scanner open on test:0 at 75 dpi over an A4 area, and pages from it.
 class ImageFileTest : public ScannerTest {
 protected:
@@ -266,6 +258,20 @@ TEST_F(ImageFileTest, MultipageFilesRefuseOtherFormatsAndKeepNoEmptyFile)
     ASSERT_TRUE(library_.EndMultipageFile());
     EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(Path("first.pdf"))).exitCode, 0);
     EXPECT_EQ(Python("frames " + ShellQuote(Path("second.tif"))), "1");
+}
+
+TEST_F(ImageFileTest, AppendingToAFileThatIsNoLongerATiffFailsWithLibtiffsReason)
+{
+    ImageHandle image = Page(1);
+    ASSERT_TRUE(image);
+    const std::string path = Path("pages.tif");
+    ASSERT_EQ(library_.BeginMultipageFile(path), 0);
+    ASSERT_TRUE(library_.AppendPage(*image));
+    std::ofstream(path, std::ios::trunc) << "not a TIFF file at all";
+    EXPECT_FALSE(library_.AppendPage(*image));
+    EXPECT_TRUE(library_.HasLibraryError());
+    EXPECT_NE(ReadFile(Path("trace.log")).find("libtiff error"), std::string::npos);
+    library_.EndMultipageFile();
 }
 
 TEST_F(ImageFileTest, WritingFailuresAreReportedAndLeaveNoFile)

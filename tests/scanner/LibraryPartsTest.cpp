@@ -1,5 +1,7 @@
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
@@ -9,6 +11,8 @@
 #include "FileFormat.h"
 #include "LengthUnits.h"
 #include "ScannerImage.h"
+#include "ScannerTestSupport.h"
+#include "TraceWriter.h"
 
 namespace lq::test {
 namespace {
@@ -86,6 +90,25 @@ TEST(EncoderSettings, PicksACompressionThatFitsTheDepth)
     EXPECT_FALSE(note.empty());
     EXPECT_FALSE(settings.SetTiffCompression(1, 8, failure));
     EXPECT_EQ(settings.JpegQuality(), EncoderSettings::kDefaultJpegQuality);
+}
+
+using TraceWriterTest = ScannerTest;
+
+TEST_F(TraceWriterTest, LeptonicaMessagesGoIntoTheTraceNotStderr)
+{
+    const std::string path = Path("trace.log");
+    TraceWriter trace;
+    trace.SetFile(path);
+    trace.SetEnabled(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(pixGetDepth(nullptr), 0);
+    trace.SetEnabled(false);
+    EXPECT_EQ(pixGetWidth(nullptr), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Leptonica: Error in pixGetDepth"), std::string::npos) << text;
+    EXPECT_EQ(text.find("pixGetWidth"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -53,6 +53,14 @@ CommandResult RunCommand(const std::string& command)
     return result;
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::string ShellQuote(const std::string& text)
 {
     std::string quoted = "'";

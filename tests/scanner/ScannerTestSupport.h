@@ -16,6 +16,9 @@ struct CommandResult {
 // Runs a command through /bin/sh, capturing stdout and stderr together.
 CommandResult RunCommand(const std::string& command);
 
+// The whole content of a file (empty when it cannot be read).
+std::string ReadFile(const std::string& path);
+
 // Quotes a text for /bin/sh.
 std::string ShellQuote(const std::string& text);
 
