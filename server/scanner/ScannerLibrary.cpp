@@ -37,7 +37,6 @@ public:
     std::string error;
     DeviceDirectory directory;
     std::size_t cursor = 0;
-    std::string listedName;
     std::unique_ptr<SaneDevice> device;
     std::unique_ptr<DeviceSettings> settings;
     std::unique_ptr<PageSource> pages;
@@ -95,7 +94,6 @@ public:
         }
         settings = std::make_unique<DeviceSettings>(*device, trace);
         pages = std::make_unique<PageSource>(*device, trace);
-        listedName = asked;
         units = 0;
         multiTransfer = false;
         transferCount = -1;
@@ -163,31 +161,47 @@ ScannerLibrary::~ScannerLibrary() = default;
 
 void ScannerLibrary::SetTraceFile(const std::string& path)
 {
-    impl_->trace.SetFile(path);
+    impl_->Guard(0, [&] {
+        impl_->trace.SetFile(path);
+        return 0;
+    });
 }
 
 void ScannerLibrary::SetTracing(int on)
 {
-    impl_->trace.SetEnabled(on != 0);
-    if (on != 0)
-        impl_->trace.Line("Tracing on" + (impl_->applicationName.empty() ? std::string() : " for " + impl_->applicationName));
+    impl_->Guard(0, [&] {
+        impl_->trace.SetEnabled(on != 0);
+        if (on != 0)
+            impl_->trace.Line("Tracing on"
+                              + (impl_->applicationName.empty() ? std::string() : " for " + impl_->applicationName));
+        return 0;
+    });
 }
 
 void ScannerLibrary::TraceText(const std::string& text)
 {
-    impl_->trace.Line(text);
+    impl_->Guard(0, [&] {
+        impl_->trace.Line(text);
+        return 0;
+    });
 }
 
 void ScannerLibrary::SetApplicationName(const std::string& name)
 {
-    impl_->applicationName = name;
-    impl_->trace.Line("Application: " + name);
+    impl_->Guard(0, [&] {
+        impl_->applicationName = name;
+        impl_->trace.Line("Application: " + name);
+        return 0;
+    });
 }
 
 void ScannerLibrary::SetSessionOptions(int first, int second, int third)
 {
-    impl_->trace.Line("Session options: " + std::to_string(first) + ", " + std::to_string(second) + ", "
-                      + std::to_string(third));
+    impl_->Guard(0, [&] {
+        impl_->trace.Line("Session options: " + std::to_string(first) + ", " + std::to_string(second) + ", "
+                          + std::to_string(third));
+        return 0;
+    });
 }
 
 // --- Devices --------------------------------------------------------------
@@ -209,11 +223,13 @@ bool ScannerLibrary::BeginScannerEnumeration()
 
 bool ScannerLibrary::NextScannerName(std::string& name)
 {
-    const auto& names = impl_->directory.ListedNames();
-    if (impl_->cursor >= names.size())
-        return false;
-    name = names[impl_->cursor++];
-    return true;
+    return impl_->Guard(false, [&] {
+        const auto& names = impl_->directory.ListedNames();
+        if (impl_->cursor >= names.size())
+            return false;
+        name = names[impl_->cursor++];
+        return true;
+    });
 }
 
 bool ScannerLibrary::HasLibraryError() const
@@ -314,12 +330,15 @@ int ScannerLibrary::GetUnits() const
 
 void ScannerLibrary::SetUnits(int units)
 {
-    if (!LengthUnits::Known(units)) {
-        impl_->Fail("Unit code " + std::to_string(units) + " is not supported");
-        return;
-    }
-    impl_->units = units;
-    impl_->trace.Line("Units: " + std::to_string(units));
+    impl_->Guard(0, [&] {
+        if (!LengthUnits::Known(units)) {
+            impl_->Fail("Unit code " + std::to_string(units) + " is not supported");
+            return 0;
+        }
+        impl_->units = units;
+        impl_->trace.Line("Units: " + std::to_string(units));
+        return 0;
+    });
 }
 
 void ScannerLibrary::SetFeeder(int on)
@@ -329,8 +348,11 @@ void ScannerLibrary::SetFeeder(int on)
 
 void ScannerLibrary::SetMultiTransfer(int on)
 {
-    impl_->multiTransfer = on != 0;
-    impl_->trace.Line(std::string("Multiple transfers ") + (on != 0 ? "on" : "off"));
+    impl_->Guard(0, [&] {
+        impl_->multiTransfer = on != 0;
+        impl_->trace.Line(std::string("Multiple transfers ") + (on != 0 ? "on" : "off"));
+        return 0;
+    });
 }
 
 void ScannerLibrary::SetDuplex(int on)
@@ -345,18 +367,24 @@ void ScannerLibrary::SetPixelType(int pixelType)
 
 void ScannerLibrary::SetTransferCount(int count)
 {
-    if (count == 0 || count < -1) {
-        impl_->Fail("Transfer count " + std::to_string(count) + " is not valid");
-        return;
-    }
-    impl_->transferCount = count;
-    impl_->trace.Line("Transfer count: " + std::to_string(count));
+    impl_->Guard(0, [&] {
+        if (count == 0 || count < -1) {
+            impl_->Fail("Transfer count " + std::to_string(count) + " is not valid");
+            return 0;
+        }
+        impl_->transferCount = count;
+        impl_->trace.Line("Transfer count: " + std::to_string(count));
+        return 0;
+    });
 }
 
 void ScannerLibrary::SetAutoScan(int on)
 {
     // SANE devices feed the next page when it is started; nothing to set.
-    impl_->trace.Line(std::string("Automatic scanning ") + (on != 0 ? "on" : "off"));
+    impl_->Guard(0, [&] {
+        impl_->trace.Line(std::string("Automatic scanning ") + (on != 0 ? "on" : "off"));
+        return 0;
+    });
 }
 
 bool ScannerLibrary::SetPaperSize(int code)
@@ -509,23 +537,31 @@ void ScannerLibrary::PrepareFeeder(int duplex)
     SetFeeder(1);
     SetAutoScan(1);
     SetDuplex(duplex);
-    impl_->trace.Line("Feeder prepared" + std::string(duplex != 0 ? " for both sides" : ""));
+    TraceText("Feeder prepared" + std::string(duplex != 0 ? " for both sides" : ""));
 }
 
 void ScannerLibrary::SetJpegQuality(int quality)
 {
-    impl_->encoder.SetJpegQuality(quality);
-    impl_->trace.Line("JPEG quality " + std::to_string(quality) + ": using " + std::to_string(impl_->encoder.JpegQuality()));
+    impl_->Guard(0, [&] {
+        impl_->encoder.SetJpegQuality(quality);
+        impl_->trace.Line("JPEG quality " + std::to_string(quality) + ": using "
+                          + std::to_string(impl_->encoder.JpegQuality()));
+        return 0;
+    });
 }
 
 void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
 {
-    std::string failure;
-    if (!impl_->encoder.SetTiffCompression(pixelType, compression, failure)) {
-        impl_->Fail(failure);
-        return;
-    }
-    impl_->trace.Line("TIFF compression for pixel type " + std::to_string(pixelType) + ": " + std::to_string(compression));
+    impl_->Guard(0, [&] {
+        std::string failure;
+        if (!impl_->encoder.SetTiffCompression(pixelType, compression, failure)) {
+            impl_->Fail(failure);
+            return 0;
+        }
+        impl_->trace.Line("TIFF compression for pixel type " + std::to_string(pixelType) + ": "
+                          + std::to_string(compression));
+        return 0;
+    });
 }
 
 // --- Images ---------------------------------------------------------------
@@ -583,13 +619,14 @@ void ScannerLibrary::FreeImage(ImageHandle& image)
 
 void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
 {
-    const long xr = std::lround(x);
-    const long yr = std::lround(y);
-    if (!(x >= 1.0 && y >= 1.0) || xr > 1000000 || yr > 1000000) {
-        impl_->Fail("Image resolution " + NumberText::General(x) + " x " + NumberText::General(y) + " is not valid");
-        return;
-    }
-    image.SetResolution(static_cast<int>(xr), static_cast<int>(yr));
+    impl_->Guard(0, [&] {
+        if (!(x >= 1.0 && y >= 1.0 && x <= 1e6 && y <= 1e6)) {
+            impl_->Fail("Image resolution " + NumberText::General(x) + " x " + NumberText::General(y) + " is not valid");
+            return 0;
+        }
+        image.SetResolution(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+        return 0;
+    });
 }
 
 ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int top, int width, int height, int)

@@ -78,6 +78,18 @@ TEST_F(DeviceTest, OpensByListedNameDeviceNameOrSharedNameAndRefusesUnknownNames
     }
 }
 
+TEST_F(DeviceTest, ADeviceInUseRefusesASecondOpenUntilItIsReleased)
+{
+    ScannerLibrary first;
+    ScannerLibrary second;
+    ASSERT_TRUE(first.OpenScanner("test:1"));
+    EXPECT_FALSE(second.OpenScanner("test:1"));
+    EXPECT_NE(second.LibraryErrorText().find("Device busy"), std::string::npos) << second.LibraryErrorText();
+    EXPECT_EQ(second.GetLibraryState(), 3);
+    first.ReleaseScanner();
+    EXPECT_TRUE(second.OpenScanner("test:1"));
+}
+
 TEST_F(DeviceTest, ReleaseIsSafeInEveryStateAndRepeatable)
 {
     ScannerLibrary library;
