@@ -172,8 +172,17 @@ void Tfrm_AddServer::btn_SearchClick()
         MessageBoxes::show(this, QMessageBox::Critical, qtTrId("std.Error"), IdUDPServer1->errorString());
         return;
     }
+    // A search that cannot go out (a DiscoveryAddress that is no IPv4
+    // address, no route) says so instead of waiting for answers in vain.
+    const QHostAddress target(settings.discoveryAddress());
+    if (target.protocol() != QAbstractSocket::IPv4Protocol) {
+        MessageBoxes::show(this, QMessageBox::Critical, qtTrId("std.Error"),
+                           "DiscoveryAddress \"" + settings.discoveryAddress() + "\" is not an IPv4 address");
+        return;
+    }
     const QByteArray request = QByteArray::fromStdString(lq::DiscoveryRequest::payload());
-    IdUDPServer1->writeDatagram(request, QHostAddress(settings.discoveryAddress()), settings.discoveryPort());
+    if (IdUDPServer1->writeDatagram(request, target, settings.discoveryPort()) < 0)
+        MessageBoxes::show(this, QMessageBox::Critical, qtTrId("std.Error"), IdUDPServer1->errorString());
 }
 
 void Tfrm_AddServer::btn_CloseClick()

@@ -92,6 +92,13 @@ int fieldNumber(const QString& name, const QString& text)
     return number;
 }
 
+// Shows a folder path from its start, as a path is read.
+void showFolder(QLineEdit* field, const QString& path)
+{
+    field->setText(path);
+    field->setCursorPosition(0);
+}
+
 QString desktopFolder()
 {
     return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
@@ -452,7 +459,7 @@ void Tfrm_Main::FormShow()
         cmb_Resolution->setCurrentIndex(match >= 0 ? match : cmb_Resolution->count() - 1);
     }
     if (options_.mode != 0) selectPosition(cmb_ColorMode, options_.mode - 1);
-    if (!options_.path.isEmpty()) edt_Folder->setText(options_.path);
+    if (!options_.path.isEmpty()) showFolder(edt_Folder, options_.path);
 
     if (options_.adf) {
         cb_Multiple->setChecked(true);
@@ -574,7 +581,7 @@ void Tfrm_Main::LoadSettings()
         if (settings.exists("Resolution")) selectPosition(cmb_Resolution, settings.integer("Resolution"));
         if (settings.exists("ColorMode")) selectPosition(cmb_ColorMode, settings.integer("ColorMode"));
         cmb_ColorModeChange();
-        edt_Folder->setText(settings.exists("Folder") ? settings.text("Folder") : desktopFolder());
+        showFolder(edt_Folder, settings.exists("Folder") ? settings.text("Folder") : desktopFolder());
         selectPosition(cmb_Format,
                        settings.exists("Format") ? settings.integer("Format") : kDefaultFormatPosition);
         cmb_FormatChange();
@@ -728,7 +735,7 @@ void Tfrm_Main::spd_SelectFolderClick()
     const QString current = edt_Folder->text();
     dialog.setDirectory(!current.isEmpty() && QDir(current).exists() ? current : desktopFolder());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        edt_Folder->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+        showFolder(edt_Folder, QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
 void Tfrm_Main::spd_AddServerClick()

@@ -2,14 +2,20 @@
 // choice across a restart.
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
+#include <QXmlStreamReader>
 
 #include "ClientFixture.h"
 #include "FakeServer.h"
@@ -44,6 +50,39 @@ void collectTexts(QWidget* window, QMap<QString, QString>& texts)
             texts[key + ".status"] = action->statusTip();
         }
     }
+}
+
+// The ids of the English table.
+QStringList tableIds()
+{
+    QFile file(LANTERNQUILL_CLIENT_TS_DIR "/lanternquill_en.ts");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList ids;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"message")
+            ids << xml.attributes().value("id").toString();
+    }
+    return ids;
+}
+
+// Where a row of a window's table shows: "<window>/<object>" for a caption,
+// with ".hint" for a hint and ".<n>" for list item n; empty for rows that code
+// fetches itself (messages, standard dialogs, the folder picker).
+QString shownAt(const QString& id)
+{
+    static const QMap<QString, QString> windows{
+        {"main", "Tfrm_Main"}, {"addserver", "Tfrm_AddServer"}, {"about", "Tfrm_About"}, {"process", "Tfrm_Process"}};
+    const QStringList parts = id.split('.');
+    if (parts.size() != 3 || !windows.contains(parts[0])) return {};
+    const QString window = windows.value(parts[0]);
+    const QString& object = parts[1];
+    const QString& what = parts[2];
+    if (object == "siBrowseForFolder") return {};
+    if (what == "caption") return window + "/" + (object == window ? QString("title") : object);
+    if (what == "hint") return window + "/" + object + ".hint";
+    if (what.startsWith("item")) return window + "/" + object + "." + what.mid(4);
+    return {};
 }
 
 QAction* languageAction(Tfrm_Main& main, const QString& name)
@@ -118,6 +157,55 @@ TEST_F(Languages, GermanAndBackRestoresEveryText)
     const QMap<QString, QString> back = allTexts();
     for (const QString& key : english.keys()) EXPECT_EQ(back.value(key), english.value(key)) << key.toStdString();
     EXPECT_EQ(back.size(), english.size());
+}
+
+TEST_F(Languages, EveryCaptionHintAndListRowReachesItsControlInEveryLanguage)
+{
+    start();
+    const QStringList ids = tableIds();
+    ASSERT_GT(ids.size(), 100);
+    // The exit hint is split into its two parts.
+    const QString exitHint = "main.FileExit1.hint";
+    for (const QString& language : QStringList{"Russian", "Italian", "German", "Spanish", "English"}) {
+        SCOPED_TRACE(language.toStdString());
+        choose(language);
+        const QMap<QString, QString> texts = allTexts();
+        int checked = 0;
+        for (const QString& id : ids) {
+            const QString expected = qtTrId(id.toLatin1().constData());
+            if (id == exitHint) {
+                EXPECT_EQ(texts.value("Tfrm_Main/FileExit1.tip"), expected.section('|', 0, 0));
+                EXPECT_EQ(texts.value("Tfrm_Main/FileExit1.status"), expected.section('|', 1));
+                continue;
+            }
+            const QString key = shownAt(id);
+            if (key.isEmpty()) continue;
+            ++checked;
+            ASSERT_TRUE(texts.contains(key)) << id.toStdString() << " is shown nowhere";
+            EXPECT_EQ(texts.value(key), expected) << id.toStdString();
+        }
+        EXPECT_GT(checked, 50);
+    }
+}
+
+TEST_F(Languages, TheFolderPickerSpeaksTheActiveLanguage)
+{
+    start();
+    choose("German");
+    Tfrm_Main& main = shell->main();
+    const QString before = main.edt_Folder->text();
+    QString caption, title;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        caption = picker->windowTitle();
+        title = picker->labelText(QFileDialog::LookIn);
+        picker->reject();
+    });
+    main.spd_SelectFolderClick();
+    EXPECT_EQ(caption, QString::fromUtf8("Zielordner"));
+    EXPECT_EQ(title, QString::fromUtf8("Wählen Sie einen Ordner aus"));
+    EXPECT_EQ(main.edt_Folder->text(), before) << "a cancelled picker changed the folder";
 }
 
 TEST_F(Languages, TheChoiceIsKeptAcrossARestartWithoutACheckMark)

@@ -2,11 +2,11 @@
 // can give, and with the real server on SANE's test backend.
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
-
 
 #include "ClientFixture.h"
 #include "FakeServer.h"
@@ -70,6 +70,11 @@ TEST_F(ScannerList, VersionVerdictsShowTheirBoxAndTheListingGoesOn)
             EXPECT_TRUE(boxes.empty());
         }
         EXPECT_EQ(items(main.cmb_Scanner), QStringList({"Scanner A", "Scanner B"}));
+        // The log keeps the box's text in English, its line break as CR LF.
+        if (c.text) {
+            const QString logged = QString::fromLatin1(c.text).replace("\n", "\r\n");
+            EXPECT_TRUE(clientLog().contains("\t" + logged + "\r\n")) << clientLog().toStdString();
+        }
         EXPECT_EQ(main.statusText(), "Ready");
         EXPECT_FALSE(main.statusIsError());
 
@@ -119,6 +124,23 @@ TEST_F(ScannerList, ThePortOfTheEntryIsUsedAndTheWaitKeepsTheWindowResponsive)
     EXPECT_EQ(server.sessions(), 1);
 }
 
+TEST(ScannerListFailure, TextsByTheFailuresMeaning)
+{
+    using Kind = lq::StreamError::Kind;
+    const std::pair<Kind, const char*> cases[] = {
+        {Kind::Aborted, "main.IDS_18"},
+        {Kind::HostNotFound, "main.IDS_2"},
+        {Kind::TimedOut, "main.IDS_3"},
+        {Kind::Refused, nullptr},
+        {Kind::Other, nullptr},
+    };
+    for (const auto& [kind, id] : cases) {
+        const char* got = Tfrm_Main::FailureTextId(kind);
+        EXPECT_EQ(got ? std::string(got) : std::string(), id ? std::string(id) : std::string())
+            << static_cast<int>(kind);
+    }
+}
+
 TEST_F(ScannerList, FailuresByMeaning)
 {
     // A port where nobody listens.
@@ -127,6 +149,13 @@ TEST_F(ScannerList, FailuresByMeaning)
     EXPECT_EQ(main.statusText(), "Can't communicate with server. Check your server and network connections");
     EXPECT_TRUE(main.statusIsError());
     EXPECT_EQ(main.cmb_Scanner->count(), 0);
+    // The failure's message after a tab, then the separating space of the
+    // empty stack text.
+    EXPECT_TRUE(QRegularExpression("\tConnecting to server: 127\\.0\\.0\\.1:\\d+\r\n[^\r\n]*\t[^\t\r\n]*"
+                                   "Connection refused \r\n[^\r\n]*\tDisconnecting\r\n")
+                    .match(clientLog())
+                    .hasMatch())
+        << clientLog().toStdString();
 
     stop();
     Tfrm_Main& unknown = listFrom("no-such-host.invalid", "8900");

@@ -1,5 +1,8 @@
 // Shows one of the client's windows for scripts/screenshots: prints
 // "ready <window id>" once the window has settled, then waits to be ended.
+// Usage: lanternquill_screens [main|addserver|about|process] [language 1-5];
+// without a language the dialogs are shown in English, the main window in
+// the language its settings hold.
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
@@ -22,6 +25,7 @@ int main(int argc, char* argv[])
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("main");
 
     Translations translations;
+    if (argc > 2) translations.setLanguageNumber(QString::fromLocal8Bit(argv[2]).toInt());
     ClientShell shell(translations, {});
     Tfrm_Main& main = shell.main();
     QWidget* window = &main;

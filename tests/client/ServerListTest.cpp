@@ -238,4 +238,23 @@ TEST_F(Discovery, ATakenLocalPortShowsTheErrorAndSendsNothing)
     EXPECT_TRUE(d.btn_Search->isEnabled());
 }
 
+TEST_F(Discovery, ASearchThatCannotGoOutSaysSo)
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    {
+        QSettings settings("Brightfen", "Lanternquill");
+        settings.setValue("DiscoveryAddress", "not-an-address");
+        settings.setValue("DiscoveryLocalPort", probe.localPort());
+    }
+    probe.close();
+    Tfrm_AddServer& d = dialog();
+    d.btn_Search->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_TRUE(boxes[0].text.contains("not-an-address")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(d.btn_Search->isEnabled());
+}
+
 }  // namespace

@@ -76,6 +76,7 @@ TEST_F(Settings, SavedMultipageTiffComesBackAsSingleDocumentsWithGif)
     EXPECT_EQ(again.cmb_ColorMode->currentIndex(), 2);
     EXPECT_EQ(again.cmb_TIFF->currentIndex(), 3);
     EXPECT_EQ(again.edt_Folder->text(), "/srv/scans");
+    EXPECT_EQ(again.edt_Folder->cursorPosition(), 0);
     // A typed resolution cannot be kept in the main key.
     EXPECT_EQ(again.cmb_Resolution->currentText(), "");
 }
@@ -123,6 +124,72 @@ TEST_F(Settings, SavingStopsAtANonNumericDelay)
     EXPECT_EQ(settings.value("ColorMode").toInt(), 2);
     EXPECT_EQ(settings.value("Folder").toString(), "/before");
     EXPECT_FALSE(settings.contains("Language"));
+}
+
+TEST_F(Settings, SavingStopsAtTheFirstFieldThatIsNotANumber)
+{
+    struct Case {
+        const char* field;
+        QStringList written;  // the values before the bad one
+    };
+    const QStringList order{"Multiple", "SingleFile", "ADF",    "Duplex",      "SkipBlank",       "Timer",
+                            "Delay",    "Quantity",   "Resolution", "ColorMode", "Folder",      "Format",
+                            "Language", "Compression", "TIFFCompression", "ActivePreset"};
+    for (const char* field : {"Delay", "Quantity", "Compression"}) {
+        SCOPED_TRACE(field);
+        stop();
+        QSettings("Brightfen", "Lanternquill").clear();
+        start();
+        Tfrm_Main& main = shell->main();
+        main.edt_Delay->setText("1");
+        main.edt_Quantity->setText("2");
+        main.edt_Compression->setText("3");
+        UpDownEdit* bad = QString(field) == "Delay"      ? main.edt_Delay
+                          : QString(field) == "Quantity" ? main.edt_Quantity
+                                                         : main.edt_Compression;
+        bad->setText("4x");
+        main.close();
+        const QStringList keys = QSettings("Brightfen", "Lanternquill").allKeys();
+        for (const QString& name : order) {
+            const bool before = order.indexOf(name) < order.indexOf(field);
+            EXPECT_EQ(keys.contains(name), before) << name.toStdString();
+        }
+    }
+}
+
+TEST_F(Settings, LoadingStopsWhereAValueReadWithoutTestIsMissing)
+{
+    {
+        QSettings settings("Brightfen", "Lanternquill");
+        settings.setValue("Multiple", 1);
+        settings.setValue("SingleFile", 1);
+        // ADF is missing: loading ends there.
+        settings.setValue("Resolution", 4);
+        settings.setValue("Folder", "/stored");
+    }
+    start();
+    Tfrm_Main& main = shell->main();
+    // The one-file choice was applied and survives the start in single documents.
+    EXPECT_TRUE(main.rb_OneFile->isChecked());
+    EXPECT_FALSE(main.cb_Multiple->isChecked());
+    EXPECT_EQ(main.cmb_Resolution->currentText(), "100");
+    EXPECT_EQ(main.edt_Folder->text(), "");
+}
+
+TEST_F(Settings, LoadingStopsAtABadQualityAfterTheLanguage)
+{
+    {
+        QSettings settings("Brightfen", "Lanternquill");
+        settings.setValue("Language", 4);
+        settings.setValue("Compression", "high");
+        settings.setValue("ColorMode", 2);
+        settings.setValue("TIFFCompression", 3);
+    }
+    start();
+    Tfrm_Main& main = shell->main();
+    EXPECT_EQ(translations->languageNumber(), 4);
+    EXPECT_EQ(main.edt_Compression->text(), "75");
+    EXPECT_EQ(main.cmb_TIFF->currentIndex(), 0);
 }
 
 TEST_F(Settings, LoadingStopsAtTheFirstBadValue)

@@ -7,8 +7,15 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "ClientFixture.h"
+#include "SingleInstance.h"
+#include "Unitmain.h"
 
 namespace {
 
@@ -48,6 +55,40 @@ TEST(SingleInstanceTest, ASecondStartActivatesTheFirstAndEnds)
 
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     EXPECT_TRUE(first.waitForFinished(10000));
+}
+
+class SingleInstanceWindow : public ClientTest {};
+
+TEST_F(SingleInstanceWindow, TheRunningOneComesToTheFrontAndALeftoverSocketIsReplaced)
+{
+    const QString name = QString("Lanternquill test %1").arg(::getpid());
+    const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/" + name;
+
+    // A socket file left behind by an instance that crashed: nobody answers on it.
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = path.toLocal8Bit();
+        std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    start();
+    Tfrm_Main& main = shell->main();
+    SingleInstance first(name);
+    ASSERT_FALSE(first.activateRunning());
+    ASSERT_TRUE(first.listen());
+    QObject::connect(&first, &SingleInstance::activationRequested, &main, &Tfrm_Main::bringToFront);
+
+    main.showMinimized();
+    ASSERT_TRUE(main.isMinimized());
+    SingleInstance second(name);
+    EXPECT_TRUE(second.activateRunning());
+    EXPECT_TRUE(waitFor([&] { return !main.isMinimized(); }, std::chrono::seconds(10)))
+        << "the running window was not brought to the front";
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+// The main window as a user first sees it: menus, captions, hints, the
+// controls' first states, the window sizes and the colours of the status line.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <vector>
+
+#include "ClientFixture.h"
+#include "StatusPanel.h"
+#include "Unitabout.h"
+#include "Unitaddserver.h"
+#include "Unitmain.h"
+#include "UpDownEdit.h"
+
+namespace {
+
+// A menu's entries as texts, "-" for a separator.
+QStringList entries(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << (action->isSeparator() ? QString("-") : action->text());
+    return texts;
+}
+
+// Counts the pixels of the text drawn in pure green (0, 128, 0) or pure red;
+// the edges of the glyphs are blended with the background.
+int greenPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() >= 100 && c.green() <= 160 && c.red() < c.green() / 2 && c.blue() < c.green() / 2) ++count;
+        }
+    return count;
+}
+
+int redPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() >= 200 && c.green() < c.red() / 2 && c.blue() < c.red() / 2) ++count;
+        }
+    return count;
+}
+
+class MainWindow : public ClientTest {};
+
+TEST_F(MainWindow, MenusInTheirOrderWithAccessKeysAndSeparators)
+{
+    start();
+    Tfrm_Main& main = shell->main();
+    QStringList titles;
+    for (QAction* action : main.menuBar()->actions()) titles << action->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Settings", "&Help"}));
+    EXPECT_EQ(entries(main.mnu_File), QStringList({"&Scan", "-", "E&xit"}));
+    EXPECT_EQ(entries(main.mnu_Settings), QStringList({"&Language"}));
+    EXPECT_EQ(entries(main.mnu_Help),
+              QStringList({"&Online FAQ", "&Lanternquill on-line", "-", "&About..."}));
+    // The short hint before the bar, the long one after it.
+    EXPECT_EQ(main.FileExit1->toolTip(), "Exit");
+    EXPECT_EQ(main.FileExit1->statusTip(), "Quits the application");
+}
+
+TEST_F(MainWindow, CaptionsAndHints)
+{
+    start();
+    Tfrm_Main& m = shell->main();
+    const std::vector<std::pair<QWidget*, const char*>> captions{
+        {m.gb_Presets, "Presets"},
+        {m.gb_ServerScanner, "Servers && scanners"},
+        {m.gb_Documents, "Documents"},
+        {m.cb_Multiple, "Scan multiple documents"},
+        {m.rb_MultiFile, "Create one file for each image"},
+        {m.rb_OneFile, "Create a single multipage file"},
+        {m.cb_Adf, "Auto feeder"},
+        {m.cb_Duplex, "Both sides"},
+        {m.cb_SkipBlank, "Skip blank pages"},
+        {m.gb_AutoScan, "Autoscan with delay"},
+        {m.cb_UseTimer, "Use timer"},
+        {m.lbl_Delay, "Delay"},
+        {m.lbl_Quantity, "Quantity"},
+        {m.gb_Settings, "Settings"},
+        {m.lbl_Resolution, "Resolution"},
+        {m.lbl_ColorMode, "Color mode"},
+        {m.gb_FolderFormat, "Destination folder && format"},
+        {m.lbl_Compression, "Quality"},
+        {m.btn_Go, "Scan"},
+    };
+    for (const auto& [widget, caption] : captions) {
+        QString text;
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) text = group->title();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+        EXPECT_EQ(text, caption) << widget->objectName().toStdString();
+    }
+    const std::vector<std::pair<QWidget*, const char*>> hints{
+        {m.cmb_Server, "Available servers"},
+        {m.cmb_Scanner, "Scanners installed on current server"},
+        {m.spd_AddServer, "Servers"},
+        {m.sbtn_AddPreset, "Add preset"},
+        {m.sbtn_DelPreset, "Delete selected preset"},
+        {m.cb_UseTimer, "Check for set up timer"},
+        {m.edt_Delay, "Delay for source changing, seconds"},
+        {m.edt_Quantity, "Quantity of pages"},
+        {m.cmb_TIFF, "TIFF compression"},
+        {m.btn_Go, "Launch scanning process"},
+    };
+    for (const auto& [widget, hint] : hints) EXPECT_EQ(widget->toolTip(), hint) << widget->objectName().toStdString();
+
+    QStringList resolutions, colours;
+    for (int i = 0; i < m.cmb_Resolution->count(); ++i) resolutions << m.cmb_Resolution->itemText(i);
+    for (int i = 0; i < m.cmb_ColorMode->count(); ++i) colours << m.cmb_ColorMode->itemText(i);
+    EXPECT_EQ(resolutions, QStringList({"75", "100", "150", "200", "300", "400", "600", "800", "1000", "1200",
+                                        "1600", "2400", "4800"}));
+    EXPECT_TRUE(m.cmb_Resolution->isEditable());
+    EXPECT_EQ(colours, QStringList({"Black/white", "Gray", "Color"}));
+    EXPECT_TRUE(m.btn_Go->isDefault());
+    EXPECT_TRUE(m.btn_Go->font().bold());
+}
+
+TEST_F(MainWindow, FirstStatesOfTheControls)
+{
+    start();
+    Tfrm_Main& m = shell->main();
+    struct Expect {
+        QWidget* widget;
+        bool enabled;
+    };
+    for (const Expect& e : std::vector<Expect>{{m.cb_Multiple, true},   {m.rb_MultiFile, false},
+                                               {m.rb_OneFile, false},   {m.cb_Adf, false},
+                                               {m.cb_Duplex, false},    {m.cb_SkipBlank, false},
+                                               {m.gb_AutoScan, false},  {m.cb_UseTimer, false},
+                                               {m.lbl_Delay, false},    {m.edt_Delay, false},
+                                               {m.lbl_Quantity, false}, {m.edt_Quantity, false},
+                                               {m.cmb_TIFF, false},     {m.edt_Compression, true},
+                                               {m.lbl_Compression, true}}) {
+        EXPECT_EQ(e.widget->isEnabled(), e.enabled) << e.widget->objectName().toStdString();
+    }
+    for (QAbstractButton* box : {static_cast<QAbstractButton*>(m.cb_Multiple), static_cast<QAbstractButton*>(m.cb_Adf),
+                                 static_cast<QAbstractButton*>(m.cb_Duplex), static_cast<QAbstractButton*>(m.cb_SkipBlank),
+                                 static_cast<QAbstractButton*>(m.cb_UseTimer), static_cast<QAbstractButton*>(m.rb_OneFile)})
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_TRUE(m.rb_MultiFile->isChecked());
+    EXPECT_EQ(m.cmb_Presets->count(), 0);
+    EXPECT_EQ(m.cmb_Scanner->count(), 0);
+    EXPECT_TRUE(m.StatusPanel1->text().isEmpty());
+    // The destination folder reads from the start of its path.
+    EXPECT_EQ(m.edt_Folder->cursorPosition(), 0);
+}
+
+TEST_F(MainWindow, WindowSizesAndStatusPanels)
+{
+    start();
+    Tfrm_Main& main = shell->main();
+    // The client area below the menu bar, status line included.
+    EXPECT_EQ(main.width(), 530);
+    EXPECT_EQ(main.height() - main.menuBar()->height(), 416);
+    EXPECT_EQ(main.minimumSize(), main.maximumSize()) << "the main window is not of fixed size";
+    EXPECT_EQ(main.StatusPanel0->width(), 420);
+    EXPECT_EQ(main.StatusPanel1->width(), 50);
+    EXPECT_TRUE(main.StatusPanel0->isVisible());
+    EXPECT_TRUE(main.StatusPanel1->isVisible());
+
+    Tfrm_AddServer& addServer = shell->addServer();
+    addServer.show();
+    EXPECT_EQ(addServer.size(), QSize(545, 292));
+    addServer.close();
+    Tfrm_About& about = shell->about();
+    about.show();
+    EXPECT_EQ(about.size(), QSize(371, 289));
+    about.close();
+}
+
+TEST_F(MainWindow, StatusTextIsGreenOrRedForErrors)
+{
+    start();
+    Tfrm_Main& main = shell->main();
+    main.ShowStatus("Ready Ready Ready", false);
+    QImage image = main.StatusPanel0->grab().toImage();
+    EXPECT_GT(greenPixels(image), 10);
+    EXPECT_EQ(redPixels(image), 0);
+
+    main.ShowStatus("Host not found", true);
+    image = main.StatusPanel0->grab().toImage();
+    EXPECT_GT(redPixels(image), 10);
+    EXPECT_EQ(greenPixels(image), 0);
+    EXPECT_EQ(main.statusText(), "Host not found");
+    EXPECT_TRUE(main.statusIsError());
+}
+
+}  // namespace
