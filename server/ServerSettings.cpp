@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cstdio>
-#include <memory>
-
-#include <ini.h>
+#include <fstream>
+#include <iterator>
 
 namespace lq {
 
@@ -18,9 +16,12 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
 
 }  // namespace
 
@@ -32,24 +33,47 @@ std::string ServerSettings::keyOf(std::string_view section, std::string_view key
     return lower(section) + '\n' + lower(key);
 }
 
-int ServerSettings::onEntry(void* user, const char* section, const char* name, const char* value) {
-    auto* self = static_cast<ServerSettings*>(user);
-    // A key listed twice keeps its first value, as profile files are read.
-    self->values_.emplace(keyOf(section, name), value);
-    return 1;
-}
-
 bool ServerSettings::load(const std::string& path) {
     values_.clear();
     exists_ = false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "re"));
+    std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     exists_ = true;
-    // Lines that do not parse are skipped; the rest still count.
-    ini_parse_file(file.get(), &ServerSettings::onEntry, this);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    parse(text);
     return true;
+}
+
+// Profile-file rules: any line length; blanks around section names, keys and
+// values do not count (an indented key is a key, not a continuation); a line
+// without "=" (a comment, say) names no key; a key before any section belongs
+// to none. Quotes stay in the value: the Disabled list gives them meaning.
+void ServerSettings::parse(std::string_view text) {
+    std::string section;
+    bool inSection = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = trimmed(text.substr(at, end - at));
+        at = end + 1;
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            inSection = close != std::string_view::npos;
+            if (inSection) section = std::string(trimmed(line.substr(1, close - 1)));
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inSection || equals == std::string_view::npos) continue;
+        const std::string_view key = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        // A key listed twice keeps its first value.
+        if (!key.empty()) values_.emplace(keyOf(section, key), std::string(value));
+    }
 }
 
 std::optional<std::string> ServerSettings::value(std::string_view section, std::string_view key) const {

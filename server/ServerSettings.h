@@ -36,7 +36,7 @@ public:
 
 private:
     static std::string keyOf(std::string_view section, std::string_view key);
-    static int onEntry(void* user, const char* section, const char* name, const char* value);
+    void parse(std::string_view text);
 
     bool exists_ = false;
     std::map<std::string, std::string> values_;

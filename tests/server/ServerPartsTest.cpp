@@ -103,6 +103,37 @@ TEST(ServerSettings, PresenceAndIntegerRules) {
     }
 }
 
+TEST(ServerSettings, ProfileFileLines) {
+    TempTree tree;
+    const std::string path = tree.path() + "/Settings.ini";
+    const std::string names = std::string(400, 'n') + ",Last Scanner";
+    writeFile(path,
+              "\xEF\xBB\xBFLoose=1\r\n"
+              "[ Server ]\r\n"
+              "; Port=1\r\n"
+              "Mode=1\r\n"
+              "  Port = 9100 \r\n"
+              "\tAllowUDP=0\r\n"
+              "ForceA4=1 ; not a comment\r\n"
+              "no equals sign here\r\n"
+              "[Scanners]\n"
+              "Disabled=" + names + "\n"
+              "Quoted=\"a\",\"b\"");
+    lq::ServerSettings s;
+    ASSERT_TRUE(s.load(path));
+    // A line of any length is read whole.
+    EXPECT_EQ(s.value("Scanners", "Disabled"), names);
+    // An indented key is a key of its own, not the continuation of the line above.
+    EXPECT_EQ(s.value("Server", "Mode"), "1");
+    EXPECT_EQ(s.integer("Server", "Port", 8900, 8900), 9100);
+    EXPECT_EQ(s.integer("Server", "AllowUDP", 1, 0), 0);
+    // Text after ";" on a key's line is part of its value, as in profile files.
+    EXPECT_EQ(s.value("Server", "ForceA4"), "1 ; not a comment");
+    EXPECT_EQ(s.value("Scanners", "Quoted"), "\"a\",\"b\"");
+    // A line before the first section belongs to none.
+    EXPECT_EQ(s.value("", "Loose"), std::nullopt);
+}
+
 TEST(VersionVerdict, Rule) {
     const lq::VersionNumbers server{2, 21, 4, 0};
     struct Case {

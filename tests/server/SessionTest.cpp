@@ -193,6 +193,10 @@ TEST(SessionDisabled, DisabledNamesAreLoggedAndNotListed) {
         // A space after a comma only counts once; a second one stays in the name.
         {"Disabled=x,  " + kScanner0, {"", kScanner0, kScanner1, "."}},
         {"Disabled=\"a,b\"," + kScanner0, {"", kScanner1, "."}},
+        // A long list is read whole (its last name lies far beyond 200 bytes).
+        {"Disabled=" + std::string(300, 'x') + ", " + kScanner1, {"", kScanner0, "."}},
+        // So is an indented key.
+        {"  Disabled = " + kScanner0, {"", kScanner1, "."}},
     };
     for (const Case& c : cases) {
         ServerProcess::Options options;
@@ -215,7 +219,16 @@ TEST(SessionDisabled, DisabledLineLogged) {
     options.scanners = {"Disabled=" + kScanner0};
     ServerProcess server(options);
     ASSERT_TRUE(server.start());
-    EXPECT_TRUE(server.waitForLog("Disabled scanners: " + kScanner0));
+    // The start entries: two lone spaces, the banner, the system report, then
+    // the disabled names, before the pipe is made.
+    const auto start = server.logMessages();
+    ASSERT_GE(start.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(start.begin(), start.begin() + 3),
+              (std::vector<std::string>{" ", " ", "************* Server started as service *************"}));
+    const auto disabled = std::find(start.begin(), start.end(), "Disabled scanners: " + kScanner0);
+    ASSERT_NE(disabled, start.end());
+    EXPECT_EQ(*(disabled - 1), "Version: 2.30.0.0");
+    EXPECT_EQ(*(disabled + 1), "Created pipe");
     ProtocolClient client(server.tcpPort());
     client.opening();
     client.line("Lanternquill Pro");
