@@ -131,7 +131,18 @@ void ImageCommands::SaveImageCommand(ScanSession& session) {
     ScannerLibrary& lib = session.library();
     ByteStream& stream = session.stream();
     if (session.heldImage) {
-        lib.WriteImage(*session.heldImage, ToAnsiText(session.tempPath));
+        // The held image replaces whatever the path holds, so a failed write
+        // reports -1 instead of an earlier image. A name the library does not
+        // know as an image (temp.bmp.zip of two compressed saves in a row)
+        // still gets a bitmap: written under a ".bmp" name, then renamed.
+        ::unlink(session.tempPath.c_str());
+        const bool bitmapName = session.tempPath.size() >= 4 &&
+                                session.tempPath.compare(session.tempPath.size() - 4, 4, ".bmp") == 0;
+        const std::string written = bitmapName ? session.tempPath : session.tempFile("held-image.bmp");
+        if (lib.WriteImage(*session.heldImage, ToAnsiText(written)) && written != session.tempPath &&
+            ::rename(written.c_str(), session.tempPath.c_str()) != 0) {
+            ::unlink(written.c_str());
+        }
         lib.FreeImage(session.heldImage);
     }
     const bool compress = wire::readInteger(stream) != 0;

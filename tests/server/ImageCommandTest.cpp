@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "ImageCheck.h"
@@ -221,6 +222,36 @@ TEST_F(ImageCommandTest, TwoCompressedSavesChainToZipZip) {
     end();
 }
 
+TEST_F(ImageCommandTest, AcquiredImageIsWrittenUnderTheZipName) {
+    // After a compressed save of image A (100 x 100) the next save goes to
+    // temp.bmp.zip: image B (50 x 50) is written there as a bitmap, which is
+    // compressed to temp.bmp.zip.zip -- B once compressed, not A twice.
+    open();
+    params(region(0, 0, 2, 2, 50, 1));
+    EXPECT_EQ(acquire(), 1);
+    ASSERT_GT(save(true), 0);
+    params(region(0, 0, 1, 1, 50, 1));
+    EXPECT_EQ(acquire(), 1);
+    const std::int32_t length = save(true);
+    ASSERT_GT(length, 0);
+    const std::string plain = inflateAll(sendFile(length));
+    const ImageFacts facts = decodeImage(plain);
+    ASSERT_TRUE(facts.decoded);
+    EXPECT_EQ(plain.substr(0, 2), "BM");
+    EXPECT_NEAR(facts.width, 50, 1);
+    EXPECT_NEAR(facts.height, 50, 1);
+    // Once the send is over (the next reply proves it), only temp.bmp (image
+    // A) and temp.bmp.zip (image B) are left.
+    client->integer(protocol::C_State);
+    EXPECT_GE(client->readInteger(), 4);
+    const auto files = server.tempFiles();
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [](const std::string& f) { return f.find("held-image") != std::string::npos; }),
+              0);
+    end();
+}
+
 TEST_F(ImageCommandTest, SaveWithoutImageAndSendWithoutFile) {
     open();
     // Nothing acquired: the length is -1 and C_SendFile sends nothing.
@@ -265,4 +296,74 @@ TEST_F(ImageCommandTest, PreviewSendsAFullAreaColourImageAndKeepsTheSession) {
     EXPECT_TRUE(contains(log, "Preview resolution: 100"));
     EXPECT_TRUE(contains(log, "Sending image. Size: " + std::to_string(length)));
     EXPECT_TRUE(contains(log, "Failed to open DS"));
+}
+
+// SANE's test device is 297 mm high, which no 32-bit float meets exactly; the
+// fake device is 8.5 x 11 inches, and it has a paper sensor.
+TEST(ImageCommandFake, ParamsAtThePhysicalEdgeAndFeederStatus) {
+    TempTree sane;
+    ServerProcess server(ServerProcess::withFakeScanners(
+        sane.path(), {"three;Feeder;Three;3;pattern", "empty;Feeder;Empty;0;pattern"}));
+    ASSERT_TRUE(server.start());
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line(protocol::kCommandToken);
+    auto openByName = [&](const std::string& name) {
+        client.integer(protocol::C_OpenSelectedSource);
+        client.line(name);
+        EXPECT_EQ(client.readInteger(), 1) << name;
+    };
+    auto params = [&](const lq::ParameterBlock& p) {
+        const auto bytes = p.encode();
+        lq::wire::writeInteger(client.stream(), protocol::C_Params);
+        lq::wire::writeBlock(client.stream(), bytes.data(), bytes.size());
+        return std::vector<std::int32_t>{client.readInteger(), client.readInteger(), client.readInteger()};
+    };
+    const float above11 = std::nextafter(11.0f, 12.0f);
+    const float above8_5 = std::nextafter(8.5f, 9.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        lq::ParameterBlock block;
+        std::vector<std::int32_t> replies;
+        bool reset;
+    };
+    const Case cases[] = {
+        // Right and bottom exactly at the physical size are not larger.
+        {region(1, 1, 8.5f, 11), {1, 750000000, 1000000000}, false},
+        {region(1, 1, 8.5f, above11), {1, 850000000, 1100000000}, true},
+        {region(1, 1, above8_5, 11), {1, 850000000, 1100000000}, true},
+        // Comparisons with a value that is not a number are not "larger";
+        // a size that is not a number is sent as 0.
+        {region(1, 1, 8.5f, nan), {1, 750000000, 0}, false},
+        {region(1, 1, nan, nan), {1, 0, 0}, false},
+        // The feeder has paper: status 1.
+        {region(0, 0, 8.5f, 11, 100, 2, 1), {1, 850000000, 1100000000}, false},
+    };
+    openByName("lqfake:three");
+    for (const Case& c : cases) {
+        EXPECT_EQ(params(c.block), c.replies) << c.block.right << " x " << c.block.bottom;
+    }
+    // An empty feeder: status 0 when the feeder is asked for, 1 when it is not.
+    client.integer(protocol::C_CloseSource);
+    EXPECT_NE(client.readInteger(), 0);
+    openByName("lqfake:empty");
+    EXPECT_EQ(params(region(0, 0, 8.5f, 11, 100, 2, 1)), (std::vector<std::int32_t>{0, 850000000, 1100000000}));
+    EXPECT_EQ(params(region(0, 0, 8.5f, 11, 100, 2, 0)), (std::vector<std::int32_t>{1, 850000000, 1100000000}));
+    client.integer(protocol::kEndOfSession);
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+
+    const auto log = server.lastSessionLog();
+    EXPECT_TRUE(contains(log, "\tICAP_PHYSICALWIDTH: \t8.5"));
+    EXPECT_TRUE(contains(log, "\tICAP_PHYSICALHEIGHT: \t11"));
+    EXPECT_TRUE(contains(log, "ROI: \t1 | 1 | 8.5 | NAN"));
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "Received parameters are larger than physical size. Reset layout to default"),
+              2);
+    // The feeder line follows the default layout and comes only once.
+    const auto notLoaded = std::find(log.begin(), log.end(), "Feeder is not loaded...");
+    ASSERT_NE(notLoaded, log.end());
+    EXPECT_EQ((notLoaded - 1)->rfind("Default Image layout: \t", 0), 0u);
+    EXPECT_EQ(*(notLoaded + 1), "\tICAP_PHYSICALWIDTH: \t8.5");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Feeder is not loaded..."), 1);
 }

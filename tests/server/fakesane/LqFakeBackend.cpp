@@ -1,9 +1,11 @@
 // A SANE backend for the server's tests, for what SANE's own test backend
 // cannot produce: chosen vendor and model names (so a device can be listed as
-// "Lanternquill Pro", with a leading "." or with characters outside ASCII) and
-// a document feeder that holds a chosen number of pages. Devices come from
-// $SANE_CONFIG_DIR/lqfake.conf, one per line: name;vendor;model;feeder pages;picture
-// (picture: "white" or "pattern"); SANE's dll backend lists them as
+// "Lanternquill Pro", with a leading "." or with characters outside ASCII),
+// a document feeder that holds a chosen number of pages (and tells through a
+// "page-loaded" sensor whether any are left), and nearly white pages.
+// Devices come from $SANE_CONFIG_DIR/lqfake.conf, one per line:
+// name;vendor;model;feeder pages;picture (picture: "white", "speck" -- white
+// with about 1% dark pixels -- or "pattern"); SANE's dll backend lists them as
 // "lqfake:<name>" and loads this file from LD_LIBRARY_PATH as
 // libsane-lqfake.so.1.
 #include <sane/sane.h>
@@ -21,11 +23,11 @@ namespace {
 struct Device {
     std::string name, vendor, model;
     int pages = 0;
-    bool white = false;
+    std::string picture;
     SANE_Device sane{};
 };
 
-enum Option { kCount, kMode, kDepth, kResolution, kSource, kTlX, kTlY, kBrX, kBrY, kOptions };
+enum Option { kCount, kMode, kDepth, kResolution, kSource, kTlX, kTlY, kBrX, kBrY, kLoaded, kOptions };
 
 const SANE_String_Const kModes[] = {"Gray", "Color", nullptr};
 const SANE_String_Const kSources[] = {"Flatbed", "Automatic Document Feeder", nullptr};
@@ -73,7 +75,7 @@ void loadDevices() {
         d->vendor = fields[1];
         d->model = fields[2];
         d->pages = std::atoi(fields[3].c_str());
-        d->white = fields[4] == "white";
+        d->picture = fields[4];
         gDevices.push_back(std::move(d));
     }
     gList.clear();
@@ -106,6 +108,20 @@ void describe(Handle& h) {
                        SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_RANGE, {}};
         o[kTlX + i].constraint.range = (i % 2 == 0) ? &kWidthRange : &kHeightRange;
     }
+    o[kLoaded] = {"page-loaded", "Page loaded", "", SANE_TYPE_BOOL, SANE_UNIT_NONE, sizeof(SANE_Word),
+                  SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_NONE, {}};
+}
+
+SANE_Byte pixelByte(const Handle& h, long long x, long long y) {
+    const SANE_Parameters& p = h.parameters;
+    const std::string& picture = h.device->picture;
+    if (picture == "white") return p.depth == 1 ? 0x00 : 0xFF;
+    if (picture == "speck") {
+        if (p.depth == 1) return (x + y) % 13 == 0 ? 0x01 : 0x00;  // one dark bit in 104
+        const long long pixel = p.format == SANE_FRAME_RGB ? x / 3 : x;
+        return (pixel + 7 * y) % 100 == 0 ? 0x00 : 0xFF;
+    }
+    return static_cast<SANE_Byte>((x + 2 * y + 37 * h.page) & 0xFF);
 }
 
 void computeParameters(Handle& h) {
@@ -176,11 +192,12 @@ SANE_Status sane_lqfake_control_option(SANE_Handle handle, SANE_Int option, SANE
             case kDepth: *static_cast<SANE_Word*>(value) = h.depth; break;
             case kResolution: *static_cast<SANE_Word*>(value) = h.resolution; break;
             case kSource: std::strcpy(static_cast<char*>(value), h.source.c_str()); break;
+            case kLoaded: *static_cast<SANE_Word*>(value) = h.starts < h.device->pages ? SANE_TRUE : SANE_FALSE; break;
             default: *static_cast<SANE_Word*>(value) = *fixed[option - kTlX]; break;
         }
         return SANE_STATUS_GOOD;
     }
-    if (action != SANE_ACTION_SET_VALUE || option == kCount) return SANE_STATUS_INVAL;
+    if (action != SANE_ACTION_SET_VALUE || option == kCount || option == kLoaded) return SANE_STATUS_INVAL;
     switch (option) {
         case kMode:
         case kSource: {
@@ -249,8 +266,7 @@ SANE_Status sane_lqfake_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max, 
         const long long at = h.delivered + i;
         const long long x = at % h.parameters.bytes_per_line;
         const long long y = at / h.parameters.bytes_per_line;
-        data[i] = h.device->white ? (h.parameters.depth == 1 ? 0x00 : 0xFF)
-                                  : static_cast<SANE_Byte>((x + 2 * y + 37 * h.page) & 0xFF);
+        data[i] = pixelByte(h, x, y);
     }
     h.delivered += n;
     *length = static_cast<SANE_Int>(n);
