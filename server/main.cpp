@@ -2,13 +2,15 @@
 // clients. Runs in the foreground under systemd; -install / -uninstall
 // register it as lanternquill.service.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <iostream>
@@ -44,25 +46,54 @@ Switches readSwitches(int argc, char** argv) {
     return s;
 }
 
-// Whether systemd reports the system as shutting down ("stopping").
+// Whether systemd reports the system as shutting down ("stopping"). Asked
+// of systemctl, which says "offline" where systemd does not run; an answer
+// that does not come within a few seconds counts as no.
 bool systemShuttingDown() {
-    struct stat st {};
-    if (::stat("/run/systemd/system", &st) != 0) return false;
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // The child starts with no signal blocked or ignored, whatever this
+    // process does with them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char* argv[] = {const_cast<char*>("systemctl"), const_cast<char*>("is-system-running"), nullptr};
     pid_t pid;
-    const int spawned = ::posix_spawnp(&pid, "systemctl", &actions, nullptr, argv, environ);
+    const int spawned = ::posix_spawnp(&pid, "systemctl", &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     std::string state;
     if (spawned == 0) {
-        char buffer[64];
-        ssize_t n;
-        while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) state.append(buffer, static_cast<std::size_t>(n));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{out[0], POLLIN, 0};
+            const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) {
+                state.clear();
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            char buffer[64];
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            state.append(buffer, static_cast<std::size_t>(n));
+        }
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }

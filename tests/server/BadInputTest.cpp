@@ -5,6 +5,11 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <poll.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
 #include <thread>
 
 #include "ImageCheck.h"
@@ -39,6 +44,114 @@ std::unique_ptr<ProtocolClient> openedSession(std::uint16_t port) {
     EXPECT_EQ(client->readInteger(), 1);
     return client;
 }
+
+// Reads what the server sends until it closes or stays quiet for quietMs.
+void drain(ProtocolClient& client, int quietMs) {
+    char buffer[65536];
+    for (;;) {
+        pollfd p{client.stream().fd(), POLLIN, 0};
+        if (::poll(&p, 1, quietMs) <= 0) return;
+        const ssize_t n = ::recv(p.fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return;
+    }
+}
+
+std::string bigEndian(std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    return {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8), static_cast<char>(u)};
+}
+
+// Byte sequences a broken or hostile client might send: garbage openings, and
+// after a valid opening, command codes with arguments of random shape, or a
+// standard-mode settings block with random values. Scans are kept small
+// (resolutions up to 40 dpi) so the rounds stay quick.
+class HostileInput {
+public:
+    explicit HostileInput(std::uint32_t seed) : random_(seed) {}
+
+    std::string next(int round) {
+        switch (round % 3) {
+            case 0: return bytes(pick(0, 80));
+            case 1: return opening() + "Lanternquill Pro\r\n" + commands();
+            default: return opening() + "Lanternquill\r\n" + standardJob();
+        }
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    std::string bytes(int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(pick(0, 255)));
+        return out;
+    }
+
+    std::string opening() {
+        // Sometimes a block of another size than 16.
+        const int size = pick(0, 3) == 0 ? pick(0, 40) : 16;
+        return bigEndian(size) + bytes(size);
+    }
+
+    std::string line() {
+        const char* names[] = {"test:0", "Noname frontend-tester (test:1)", "", ".", "../../etc/passwd"};
+        return pick(0, 1) ? names[pick(0, 4)] + std::string("\r\n") : bytes(pick(0, 30)) + "\n";
+    }
+
+    float smallResolution() {
+        const float values[] = {std::numeric_limits<float>::quiet_NaN(), -1.0f, 0.0f, 1.0f, 25.0f, 1e-30f,
+                                -std::numeric_limits<float>::infinity()};
+        return values[pick(0, 6)];
+    }
+
+    std::string parameterBlock() {
+        std::string raw = bytes(lq::ParameterBlock::kSize);
+        lq::ParameterBlock p = lq::ParameterBlock::decode(reinterpret_cast<const unsigned char*>(raw.data()));
+        p.resolution = smallResolution();
+        const auto encoded = p.encode();
+        const std::string block(encoded.begin(), encoded.end());
+        const int size = pick(0, 3) == 0 ? pick(0, 80) : 56;
+        std::string body = block.substr(0, std::min<std::size_t>(block.size(), static_cast<std::size_t>(size)));
+        body.resize(static_cast<std::size_t>(size), '\0');
+        return bigEndian(size) + body;
+    }
+
+    std::string commands() {
+        const std::int32_t codes[] = {1, 10, 11, 13, 16, 20, 21, 22, 23, 24, 999, 0, -1, 12, 25, 1000};
+        std::string out;
+        const int count = pick(1, 8);
+        for (int i = 0; i < count; ++i) {
+            const std::int32_t code = codes[pick(0, 15)];
+            out += bigEndian(code);
+            switch (code) {
+                case 16: out += bigEndian(pick(-1, 2)); break;
+                case 22:
+                case 24: out += line(); break;
+                case 23: out += parameterBlock(); break;
+                default: break;
+            }
+            if (pick(0, 9) == 0) out += bytes(pick(1, 6));
+        }
+        return out;
+    }
+
+    std::string standardJob() {
+        std::string out = line();
+        out += bigEndian(pick(-1, 1));                   // skip blank
+        out += bigEndian(pick(0, 4) == 0 ? std::numeric_limits<std::int32_t>::min() : pick(-5, 40));
+        out += bigEndian(pick(-10, 200));                // JPEG quality
+        const std::int32_t tiff[] = {1, 2, 3, 4, 5, 7, 32773, 0, -1, 99999};
+        out += bigEndian(tiff[pick(0, 9)]);
+        out += bigEndian(pick(-1, 2));                   // duplex
+        out += bigEndian(pick(-2, 5));                   // pixel type
+        const char* formats[] = {"BMP", "gif", "JPG", "pdf", "PNG", "tif", "../", "\xff\xfe\xfd"};
+        out += formats[pick(0, 7)];
+        out += bigEndian(pick(-2, 6));                   // mode
+        out += bytes(pick(0, 6));                        // page answers and noise
+        return out;
+    }
+
+    std::mt19937 random_;
+};
 
 class BadInputTest : public ::testing::Test {
 protected:
@@ -230,6 +343,24 @@ TEST_F(BadInputTest, ClientVanishesMidPageAndMidFile) {
         vanish(*client);
     }
     expectNothingLeft("mid parameter block");
+}
+
+TEST_F(BadInputTest, RandomBytesNeitherCrashNorWedge) {
+    HostileInput input(0x4c51u);
+    for (int round = 0; round < 90; ++round) {
+        const std::string payload = input.next(round);
+        {
+            ProtocolClient client(server.tcpPort());
+            rawBytes(client, payload);
+            drain(client, 150);
+            if (round % 2 == 0) vanish(client);
+        }
+        ASSERT_TRUE(server.running()) << "round " << round;
+        ASSERT_TRUE(server.waitForLog("============ End execution ============", ++sessions, 20000))
+            << "round " << round << " wedged the session";
+    }
+    --sessions;
+    expectNothingLeft("random input");
 }
 
 TEST(BadInputStop, SigtermDuringASession) {

@@ -3,11 +3,15 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "LocalChannels.h"
 #include "Protocol.h"
@@ -81,6 +85,81 @@ TEST(Service, StartEntriesThenStopOnSigterm) {
     EXPECT_TRUE(contains(server.logMessages(), "Stop Service"));
     EXPECT_FALSE(fileExists(server.pipePath()));
     EXPECT_TRUE(server.tempFiles().empty());
+}
+
+TEST(Service, StopOrShutdownAsSystemdReportsTheSystem) {
+    // systemctl is asked whether the system is stopping; one that does not
+    // answer in time counts as an ordinary stop.
+    struct Case {
+        std::string script;
+        std::string logged;
+        std::string notLogged;
+    };
+    const Case cases[] = {
+        {"[ \"$1\" = is-system-running ] && echo stopping", "Shutdown Service", "Stop Service"},
+        {"echo running", "Stop Service", "Shutdown Service"},
+        {"exec sleep 60", "Stop Service", "Shutdown Service"},
+    };
+    for (const Case& c : cases) {
+        TempTree tools;
+        const std::string bin = tools.sub("bin");
+        writeFile(bin + "/systemctl", "#!/bin/sh\n" + c.script + "\n");
+        ::chmod((bin + "/systemctl").c_str(), 0755);
+        ServerProcess::Options options;
+        options.env["PATH"] = bin + ":/usr/bin:/bin";
+        ServerProcess server(options);
+        ASSERT_TRUE(server.start());
+        EXPECT_EQ(server.stop(), 0) << c.script;
+        const auto log = server.logMessages();
+        EXPECT_TRUE(contains(log, c.logged)) << c.script;
+        EXPECT_FALSE(contains(log, c.notLogged)) << c.script;
+    }
+}
+
+TEST(Service, SessionSocketsHaveNoDelayAndKeepAlive) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    sockaddr_in mine{};
+    socklen_t length = sizeof mine;
+    ASSERT_EQ(::getsockname(client.stream().fd(), reinterpret_cast<sockaddr*>(&mine), &length), 0);
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, server.pid(), 0));
+    if (pidfd < 0) GTEST_SKIP() << "pidfd_open: " << std::strerror(errno);
+    // The server's end of this connection, borrowed from the process.
+    int session = -1;
+    for (int fd = 3; fd < 1024 && session < 0; ++fd) {
+        const int copy = static_cast<int>(::syscall(SYS_pidfd_getfd, pidfd, fd, 0));
+        if (copy < 0) {
+            if (errno == EPERM || errno == ENOSYS) {
+                ::close(pidfd);
+                GTEST_SKIP() << "pidfd_getfd: " << std::strerror(errno);
+            }
+            continue;
+        }
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        if (::getpeername(copy, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+            peer.sin_family == AF_INET && peer.sin_port == mine.sin_port) {
+            session = copy;
+        } else {
+            ::close(copy);
+        }
+    }
+    ::close(pidfd);
+    ASSERT_GE(session, 0);
+    auto option = [&](int level, int name) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        ::getsockopt(session, level, name, &value, &size);
+        return value;
+    };
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_NODELAY), 1);
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 60);
+    EXPECT_GT(option(IPPROTO_TCP, TCP_KEEPINTVL), 0);
+    EXPECT_GT(option(IPPROTO_TCP, TCP_KEEPCNT), 0);
+    ::close(session);
 }
 
 TEST(Service, TakenPortFailsTheStartAndOpensNothingElse) {

@@ -333,6 +333,40 @@ TEST(StandardJobFeeder, BlankMeterScalesTheThreshold) {
     EXPECT_TRUE(file == "<none>" || tiffPages(file) <= 0);
 }
 
+TEST(StandardJobFeeder, DefaultBlankMeterIsTwoHundredths) {
+    // Pages with about 1% dark pixels: blank under the default BlankMeter 2
+    // (threshold 0.02), kept under BlankMeter 0 (threshold 0).
+    TempTree sane;
+    ServerProcess server(ServerProcess::withFakeScanners(sane.path(), {"speck;Feeder;Speck;3;speck"}));
+    ASSERT_TRUE(server.start());
+    const std::string conf = server.configHome() + "/Brightfen/LanternquillSRV.conf";
+    struct Case {
+        std::string stored;  // empty: no store yet, created with 2
+        int pages;
+    };
+    const Case cases[] = {{"", 0}, {"[General]\nBlankMeter=0\n", 3}, {"[General]\nBlankMeter=2\n", 0}};
+    for (const Case& c : cases) {
+        if (!c.stored.empty()) writeFile(conf, c.stored);
+        for (const std::int32_t pixelType : {0, 1, 2}) {
+            SCOPED_TRACE(c.stored + " pixel type " + std::to_string(pixelType));
+            ProtocolClient client(server.tcpPort());
+            client.opening();
+            client.standard({.scanner = "lqfake:speck", .skipBlank = 1, .resolution = 30, .pixelType = pixelType,
+                             .format = "TIF", .mode = 3});
+            EXPECT_EQ(client.readInteger(), 1);
+            EXPECT_EQ(pageNumbers(client), (std::vector<std::int32_t>{1, 2, 3, 65535}));
+            const std::string file = fileOf(client);
+            EXPECT_TRUE(client.closedWithoutData());
+            if (c.pages == 0) {
+                EXPECT_TRUE(file == "<none>" || tiffPages(file) <= 0) << file.size();
+            } else {
+                EXPECT_EQ(tiffPages(file), c.pages);
+            }
+        }
+    }
+    EXPECT_EQ(readFile(conf), "[General]\nBlankMeter=2\n");
+}
+
 TEST(StandardJobFailures, ModeOnePageWithoutImageSaysNopage) {
     TempTree sane;
     ServerProcess::Options options;
