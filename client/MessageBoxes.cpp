@@ -16,6 +16,8 @@ QMessageBox::StandardButton MessageBoxes::show(QWidget* parent, QMessageBox::Ico
 {
     if (const Handler& handler = currentHandler()) return handler(parent, icon, title, text, buttons);
     QMessageBox box(icon, title, text, buttons, parent);
+    // Texts may carry what a server or a network answer sent; never markup.
+    box.setTextFormat(Qt::PlainText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -1,6 +1,7 @@
 #include "StatusPanel.h"
 
 #include <QPainter>
+#include <QTextDocument>
 
 namespace {
 
@@ -18,7 +19,8 @@ void StatusPanel::setStatus(const QString& text, bool error)
 {
     text_ = text;
     error_ = error;
-    setToolTip(text);
+    // Shown as it is: the text may hold a host name from a network answer.
+    setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     update();
 }
 

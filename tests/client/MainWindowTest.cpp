@@ -1,6 +1,7 @@
 // The main window as a user first sees it: menus, captions, hints, the
 // controls' first states, the window sizes and the colours of the status line.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,11 +13,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include <vector>
 
 #include "ClientFixture.h"
+#include "MessageBoxes.h"
 #include "StatusPanel.h"
 #include "Unitabout.h"
 #include "Unitaddserver.h"
@@ -200,6 +204,32 @@ TEST_F(MainWindow, StatusTextIsGreenOrRedForErrors)
     EXPECT_EQ(greenPixels(image), 0);
     EXPECT_EQ(main.statusText(), "Host not found");
     EXPECT_TRUE(main.statusIsError());
+}
+
+TEST_F(MainWindow, TextsFromTheNetworkAreShownAsTheyAre)
+{
+    start();
+    Tfrm_Main& main = shell->main();
+    const QString text = "Receiving scanner's list from server <b>x</b>:<img src=y>...";
+    main.ShowStatus(text, false);
+    QTextDocument tip;
+    tip.setHtml(main.StatusPanel0->toolTip());
+    EXPECT_EQ(tip.toPlainText(), text);
+
+    // A real box, not the test's answering handler.
+    MessageBoxes::setHandler({});
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        format = box->textFormat();
+        shown = box->text();
+        box->done(QMessageBox::Ok);
+    });
+    MessageBoxes::show(&main, QMessageBox::Critical, "Error", "'<b>90x0</b>' is not a valid port number");
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, "'<b>90x0</b>' is not a valid port number");
 }
 
 }  // namespace
