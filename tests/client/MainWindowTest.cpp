@@ -39,24 +39,16 @@ QStringList entries(QMenu* menu)
 
 // Counts the pixels of the text drawn in pure green (0, 128, 0) or pure red;
 // the edges of the glyphs are blended with the background.
-int greenPixels(const QImage& image)
+int textPixels(const QImage& image, bool red)
 {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (c.green() >= 100 && c.green() <= 160 && c.red() < c.green() / 2 && c.blue() < c.green() / 2) ++count;
-        }
-    return count;
-}
-
-int redPixels(const QImage& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() >= 200 && c.green() < c.red() / 2 && c.blue() < c.red() / 2) ++count;
+            const int main = red ? c.red() : c.green();
+            const int other = red ? c.green() : c.red();
+            const bool strong = red ? main >= 200 : main >= 100 && main <= 160;
+            if (strong && other < main / 2 && c.blue() < main / 2) ++count;
         }
     return count;
 }
@@ -195,13 +187,13 @@ TEST_F(MainWindow, StatusTextIsGreenOrRedForErrors)
     Tfrm_Main& main = shell->main();
     main.ShowStatus("Ready Ready Ready", false);
     QImage image = main.StatusPanel0->grab().toImage();
-    EXPECT_GT(greenPixels(image), 10);
-    EXPECT_EQ(redPixels(image), 0);
+    EXPECT_GT(textPixels(image, false), 10);
+    EXPECT_EQ(textPixels(image, true), 0);
 
     main.ShowStatus("Host not found", true);
     image = main.StatusPanel0->grab().toImage();
-    EXPECT_GT(redPixels(image), 10);
-    EXPECT_EQ(greenPixels(image), 0);
+    EXPECT_GT(textPixels(image, true), 10);
+    EXPECT_EQ(textPixels(image, false), 0);
     EXPECT_EQ(main.statusText(), "Host not found");
     EXPECT_TRUE(main.statusIsError());
 }

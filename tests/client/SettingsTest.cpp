@@ -7,11 +7,21 @@
 #include <QRadioButton>
 #include <QSettings>
 
+#include <initializer_list>
+#include <utility>
+
 #include "ClientFixture.h"
 #include "Unitmain.h"
 #include "UpDownEdit.h"
 
 namespace {
+
+// Stores main-key values before a start.
+void store(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    QSettings settings("Brightfen", "Lanternquill");
+    for (const auto& [name, value] : values) settings.setValue(name, value);
+}
 
 class Settings : public ClientTest {};
 
@@ -99,13 +109,7 @@ TEST_F(Settings, TimerValuesComeBack)
 
 TEST_F(Settings, SavingStopsAtANonNumericDelay)
 {
-    {
-        QSettings settings("Brightfen", "Lanternquill");
-        settings.setValue("Delay", 7);
-        settings.setValue("Quantity", 8);
-        settings.setValue("ColorMode", 2);
-        settings.setValue("Folder", "/before");
-    }
+    store({{"Delay", 7}, {"Quantity", 8}, {"ColorMode", 2}, {"Folder", "/before"}});
     start();
     Tfrm_Main& main = shell->main();
     main.cb_Multiple->click();
@@ -159,14 +163,13 @@ TEST_F(Settings, SavingStopsAtTheFirstFieldThatIsNotANumber)
 
 TEST_F(Settings, LoadingStopsWhereAValueReadWithoutTestIsMissing)
 {
-    {
-        QSettings settings("Brightfen", "Lanternquill");
-        settings.setValue("Multiple", 1);
-        settings.setValue("SingleFile", 1);
+    store({
+        {"Multiple", 1},
+        {"SingleFile", 1},
         // ADF is missing: loading ends there.
-        settings.setValue("Resolution", 4);
-        settings.setValue("Folder", "/stored");
-    }
+        {"Resolution", 4},
+        {"Folder", "/stored"},
+    });
     start();
     Tfrm_Main& main = shell->main();
     // The one-file choice was applied and survives the start in single documents.
@@ -178,13 +181,7 @@ TEST_F(Settings, LoadingStopsWhereAValueReadWithoutTestIsMissing)
 
 TEST_F(Settings, LoadingStopsAtABadQualityAfterTheLanguage)
 {
-    {
-        QSettings settings("Brightfen", "Lanternquill");
-        settings.setValue("Language", 4);
-        settings.setValue("Compression", "high");
-        settings.setValue("ColorMode", 2);
-        settings.setValue("TIFFCompression", 3);
-    }
+    store({{"Language", 4}, {"Compression", "high"}, {"ColorMode", 2}, {"TIFFCompression", 3}});
     start();
     Tfrm_Main& main = shell->main();
     EXPECT_EQ(translations->languageNumber(), 4);
@@ -194,13 +191,7 @@ TEST_F(Settings, LoadingStopsAtABadQualityAfterTheLanguage)
 
 TEST_F(Settings, LoadingStopsAtTheFirstBadValue)
 {
-    {
-        QSettings settings("Brightfen", "Lanternquill");
-        settings.setValue("Resolution", 4);
-        settings.setValue("ColorMode", "abc");
-        settings.setValue("Folder", "/stored");
-        settings.setValue("Format", 0);
-    }
+    store({{"Resolution", 4}, {"ColorMode", "abc"}, {"Folder", "/stored"}, {"Format", 0}});
     start();
     Tfrm_Main& main = shell->main();
     EXPECT_EQ(main.cmb_Resolution->currentText(), "300");
@@ -211,12 +202,7 @@ TEST_F(Settings, LoadingStopsAtTheFirstBadValue)
 
 TEST_F(Settings, PositionsOutsideTheirListsSelectNothing)
 {
-    {
-        QSettings settings("Brightfen", "Lanternquill");
-        settings.setValue("ColorMode", 7);
-        settings.setValue("Format", 9);
-        settings.setValue("Language", 9);
-    }
+    store({{"ColorMode", 7}, {"Format", 9}, {"Language", 9}});
     start();
     Tfrm_Main& main = shell->main();
     EXPECT_EQ(main.cmb_ColorMode->currentIndex(), -1);
