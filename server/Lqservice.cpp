@@ -60,10 +60,11 @@ void TLanternquill::ServiceStart() {
         IdUDPServer1.setPort(static_cast<std::uint16_t>(
             settings.integer("Server", "DiscoveryPort", kDiscoveryServerPort, kDiscoveryServerPort)));
     }
-    if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
-
     {
+        // Held from before the listener opens: a client accepted at once
+        // waits these few calls out, and the start never waits for a session.
         std::lock_guard<std::mutex> lock(FLibraryLock);
+        if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
         library_.SetApplicationName("Lanternquill Service");
         library_.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
         library_.SetTracing(1);

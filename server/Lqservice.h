@@ -63,6 +63,7 @@ private:
     // FDisabledScanners.
     mutable std::mutex FLock;
     // Keeps scanner library calls of the start sequence apart from a session.
+    // Where both are held, it is taken before FLock.
     std::mutex FLibraryLock;
     std::string FDisabledScanners;
     bool FAllowUDP = true;

@@ -88,8 +88,10 @@ void SessionListener::deactivate() {
 
 bool SessionListener::sessionClosing() const {
     if (current_ == nullptr) return true;
-    pollfd p{current_->fd(), 0, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+    // Closed here, or by the peer: either way the session ends at its next
+    // read or write.
+    pollfd p{current_->fd(), POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
 void SessionListener::startSession(int fd) {

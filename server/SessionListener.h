@@ -16,7 +16,8 @@ class SocketStream;
 // serves one session at a time, each on a new thread. A client that arrives
 // while a session runs is accepted and closed at once without a byte; one that
 // arrives while the previous session is only winding down (its connection
-// already closed) is served as soon as that session has released the scanner.
+// already closed by either side) is served as soon as that session has
+// released the scanner, waiting up to 5 s.
 class SessionListener {
 public:
     // execute runs the session on its thread; disconnect runs on the same
@@ -43,7 +44,8 @@ private:
     class Acceptor;
 
     void startSession(int fd);
-    // True when the running session has closed its connection already.
+    // True when the running session's connection is closed already, by the
+    // session or by its peer.
     bool sessionClosing() const;
     void runSession(std::unique_ptr<SocketStream> stream);
 

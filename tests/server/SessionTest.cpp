@@ -169,6 +169,28 @@ TEST_F(SessionTest, SecondClientIsClosedAtOnceWithoutBytes) {
     EXPECT_EQ(third.opening(), 0);
 }
 
+TEST_F(SessionTest, NextClientIsServedWhenThePreviousOneLeftMidScan) {
+    // The first client leaves while its page is being scanned; the session
+    // ends at its next write, and the client arriving meanwhile is served
+    // then, not turned away as if the server were busy.
+    {
+        ProtocolClient first(server.tcpPort());
+        first.opening();
+        first.standard({.scanner = "test:0", .resolution = 300, .pixelType = 2, .format = "BMP", .mode = 0});
+        EXPECT_EQ(first.readInteger(), 1);
+    }
+    ProtocolClient next(server.tcpPort());
+    EXPECT_EQ(next.opening(), 0);
+    next.line("Lanternquill Pro");
+    EXPECT_EQ(next.scannerList().size(), 4u);
+    next.integer(lq::protocol::kEndOfSession);
+    EXPECT_TRUE(next.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============", 2));
+    // The first session did scan, and ended when its file could not be sent.
+    const auto log = server.logMessages();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Image acquired"), log.end());
+}
+
 TEST_F(SessionTest, ClientGoneAfterOpening) {
     {
         ProtocolClient client(server.tcpPort());
@@ -262,4 +284,23 @@ TEST(SessionListing, ProNameDotEscapingAndNonAscii) {
     EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end() - 2),
               (std::vector<std::string>{"C_ScannersList", "\t.hidden scanner", "\tlanternquill pro",
                                         "\tSc?nner X"}));
+}
+
+TEST(SessionListing, NoScannersToShareAndNoDefaultToOpen) {
+    TempTree sane;
+    ServerProcess server(ServerProcess::withFakeScanners(sane.path(), {}));
+    ASSERT_TRUE(server.start());
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line("Lanternquill Pro");
+    // Count 1: the empty first line alone, then the terminator.
+    EXPECT_EQ(client.scannerList(), (std::vector<std::string>{"", "."}));
+    client.integer(lq::protocol::C_OpenDefaultSource);
+    EXPECT_EQ(client.readInteger(), 0);
+    EXPECT_TRUE(client.closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    const auto log = server.lastSessionLog();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()),
+              (std::vector<std::string>{"C_ScannersList", "C_OpenDefaultSource", "Gracefully disconnected",
+                                        "Disconnected", "============ End execution ============"}));
 }

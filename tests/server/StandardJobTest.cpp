@@ -316,6 +316,59 @@ TEST(StandardJobFeeder, ThreePagesExactly) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
+TEST(StandardJobFeeder, LogLinesOfEveryMode) {
+    TempTree sane;
+    ServerProcess server(ServerProcess::withFakeScanners(
+        sane.path(), {"two;Feeder;Two;2;pattern", "empty;Feeder;Empty;0;pattern"}));
+    ASSERT_TRUE(server.start());
+    const std::vector<std::string> page = {"Acquiring...", "Image acquired", "Image saved"};
+    auto head = [](const std::string& scanner, int mode) {
+        return std::vector<std::string>{"Open " + scanner, "Source " + scanner + " is open", "Layout was reset",
+                                        "Region was reset", "Pixel type: 1", "Resolution: 30",
+                                        "ScanMode: " + std::to_string(mode)};
+    };
+    const std::vector<std::string> sendAndEnd = {"Starting send file", "File was sent", "Closing connection",
+                                                 "Disconnected", "============ End execution ============"};
+    const std::vector<std::string> end = {"Closing connection", "Disconnected",
+                                          "============ End execution ============"};
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        std::string scanner;
+        int mode;
+        std::string answers;  // mode 1: the page characters
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"lqfake:two", 1, "yyn",
+         join({head("lqfake:two", 1), {"Start multipage file"}, page, page, {"End multipage file"}, sendAndEnd})},
+        {"lqfake:two", 2, "", join({head("lqfake:two", 2), page, page, end})},
+        {"lqfake:two", 3, "",
+         join({head("lqfake:two", 3), {"Start multipage file"}, page, page, {"End multipage file"}, sendAndEnd})},
+        {"lqfake:empty", 2, "", join({head("lqfake:empty", 2), {"Acquiring..."}, end})},
+        {"lqfake:empty", 3, "",
+         join({head("lqfake:empty", 3), {"Start multipage file", "Acquiring...", "End multipage file"}, sendAndEnd})},
+    };
+    int sessions = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scanner + " mode " + std::to_string(c.mode));
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        client.standard({.scanner = c.scanner, .resolution = 30, .pixelType = 1, .format = "TIF", .mode = c.mode});
+        if (!c.answers.empty()) lq::wire::writeCharacters(client.stream(), c.answers);
+        client.stream().flush();
+        // Read everything up to the server's close.
+        char byte;
+        while (client.stream().read(&byte, 1) == 1) {
+        }
+        ASSERT_TRUE(server.waitForLog("============ End execution ============", ++sessions));
+        EXPECT_EQ(jobLog(server), c.log);
+    }
+}
+
 TEST(StandardJobFeeder, BlankMeterScalesTheThreshold) {
     // BlankMeter 150 makes every page blank (threshold 1.5).
     TempTree sane;
