@@ -162,7 +162,7 @@ ServerProcess::ServerProcess(Options options)
     tree_.sub("home");
     tree_.sub("config");
     tree_.sub("xdgdata");
-    pipePath_ = tree_.path() + "/pipe";
+    pipePath_ = options_.pipePath.empty() ? tree_.path() + "/pipe" : options_.pipePath;
     if (!options_.noSettingsFile) {
         std::string text = "[Server]\n";
         if (!options_.noPortKeys) {
@@ -232,8 +232,14 @@ bool ServerProcess::start() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!running()) return false;
-        if (fileExists(pipePath_) && readFile(logPath()).find("Pipe Thread Function entry") != std::string::npos) {
-            return true;
+        if (options_.pipeExpected) {
+            if (fileExists(pipePath_) && readFile(logPath()).find("Pipe Thread Function entry") != std::string::npos) {
+                return true;
+            }
+        } else {
+            for (const auto& message : logMessages()) {
+                if (!message.empty() && message.find_first_not_of("0123456789") == std::string::npos) return true;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

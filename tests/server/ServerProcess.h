@@ -53,6 +53,10 @@ public:
         bool noPortKeys = false;
         std::string saneConfigDir;          // default: the repository's
         std::map<std::string, std::string> env;  // extra environment
+        std::string pipePath;               // default: one of its own
+        // False: the server is expected to run without a control socket;
+        // start() then waits for the logged error number instead.
+        bool pipeExpected = true;
     };
 
     ServerProcess();
@@ -65,7 +69,8 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // Starts the program and waits until its control pipe is up (or it ended).
+    // Starts the program and waits until its control pipe is up (or it ended,
+    // or, without pipeExpected, it logged why there is none).
     bool start();
     // SIGTERM and wait; the exit status, or -1 when it had to be killed.
     int stop();

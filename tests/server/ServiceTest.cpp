@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -307,10 +308,54 @@ TEST(Service, RestartMovesToTheNewPortAndReloadsDisabled) {
     // The discovery port is kept from the start.
     EXPECT_EQ(discovery(server), expectedReply(newPort));
     EXPECT_TRUE(server.waitForLog("Disabled scanners: Noname frontend-tester (test:0)"));
+    {
+        ProtocolClient client(newPort);
+        client.opening();
+        client.line("Lanternquill Pro");
+        EXPECT_EQ(client.scannerList(), (std::vector<std::string>{"", "Noname frontend-tester (test:1)", "."}));
+    }
+    // Without a Port key a restart keeps the port of the previous one, and an
+    // empty Disabled value enables every scanner again.
+    writeFile(server.settingsPath(), "[Server]\nMode=1\n[Scanners]\nDisabled=\n");
+    EXPECT_EQ(pipeCommand(server.pipePath(), 13), 1u);
+    EXPECT_EQ(discovery(server), expectedReply(newPort));
     ProtocolClient client(newPort);
     client.opening();
     client.line("Lanternquill Pro");
-    EXPECT_EQ(client.scannerList(), (std::vector<std::string>{"", "Noname frontend-tester (test:1)", "."}));
+    EXPECT_EQ(client.scannerList().size(), 4u);
+}
+
+TEST(Service, ControlSocketLeftBehindOrInUse) {
+    TempTree shared;
+    const std::string path = shared.path() + "/LanternquillPipe";
+    ServerProcess::Options options;
+    options.pipePath = path;
+    {
+        // A server killed outright leaves its socket file; the next one replaces it.
+        ServerProcess killed(options);
+        ASSERT_TRUE(killed.start());
+        ::kill(killed.pid(), SIGKILL);
+        killed.waitExit(10000);
+        ASSERT_TRUE(fileExists(path));
+    }
+    ServerProcess first(options);
+    ASSERT_TRUE(first.start()) << first.stderrText();
+    EXPECT_EQ(pipeCommand(path, 14), 1u);
+    // One a running server answers on is kept: the second server logs the
+    // error number alone and serves sessions without a control socket.
+    options.pipeExpected = false;
+    ServerProcess second(options);
+    ASSERT_TRUE(second.start());
+    const auto log = second.logMessages();
+    EXPECT_TRUE(contains(log, std::to_string(EADDRINUSE)));
+    EXPECT_FALSE(contains(log, "Created pipe"));
+    EXPECT_FALSE(contains(log, "Pipe Thread Function entry"));
+    ProtocolClient client(second.tcpPort());
+    EXPECT_EQ(client.opening(), 0);
+    EXPECT_EQ(pipeCommand(path, 14), 1u);
+    EXPECT_EQ(second.stop(), 0);
+    // The second server leaves the first one's socket alone.
+    EXPECT_EQ(pipeCommand(path, 14), 1u);
 }
 
 TEST(Service, RestartOnATakenPortAnswersZero) {
