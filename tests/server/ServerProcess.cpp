@@ -194,6 +194,33 @@ std::string ServerProcess::logPath() const {
 std::string ServerProcess::stderrText() const { return readFile(tree_.path() + "/stderr.txt"); }
 
 bool ServerProcess::start() {
+    for (int attempt = 1;; ++attempt) {
+        if (startOnce()) return true;
+        // A port found free can be taken by another process before the server
+        // binds it (tests run in parallel): then try again on fresh ports.
+        const std::string error = stderrText();
+        const bool portTaken = error.find("cannot listen on TCP port") != std::string::npos ||
+                               error.find("cannot open the discovery socket") != std::string::npos;
+        if (attempt == 3 || running() || !portTaken || !options_.retryTakenPorts || options_.noSettingsFile ||
+            options_.noPortKeys) {
+            return false;
+        }
+        const std::uint16_t tcp = freeTcpPort(), udp = freeUdpPort();
+        std::string text = "\n" + readFile(settingsPath());
+        auto replace = [&](const std::string& from, const std::string& to) {
+            const std::size_t at = text.find("\n" + from + "\n");
+            if (at != std::string::npos) text.replace(at + 1, from.size(), to);
+        };
+        replace("Port=" + std::to_string(tcpPort_), "Port=" + std::to_string(tcp));
+        replace("DiscoveryPort=" + std::to_string(udpPort_), "DiscoveryPort=" + std::to_string(udp));
+        writeFile(settingsPath(), text.substr(1));
+        tcpPort_ = tcp;
+        udpPort_ = udp;
+        ::unlink(logPath().c_str());
+    }
+}
+
+bool ServerProcess::startOnce() {
     std::map<std::string, std::string> env = {
         {"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
         {"LANTERNQUILL_COMMON_APPDATA", dataRoot()},

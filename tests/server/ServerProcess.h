@@ -57,6 +57,9 @@ public:
         // False: the server is expected to run without a control socket;
         // start() then waits for the logged error number instead.
         bool pipeExpected = true;
+        // Start again on fresh ports when the server finds one of its free
+        // ports taken meanwhile.
+        bool retryTakenPorts = true;
     };
 
     ServerProcess();
@@ -105,6 +108,8 @@ public:
     long rssKb() const;
 
 private:
+    bool startOnce();
+
     Options options_;
     TempTree tree_;
     std::uint16_t tcpPort_;

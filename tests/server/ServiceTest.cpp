@@ -164,7 +164,9 @@ TEST(Service, SessionSocketsHaveNoDelayAndKeepAlive) {
 }
 
 TEST(Service, TakenPortFailsTheStartAndOpensNothingElse) {
-    ServerProcess server;
+    ServerProcess::Options options;
+    options.retryTakenPorts = false;
+    ServerProcess server(options);
     PortHolder holder(server.tcpPort());
     ASSERT_TRUE(holder.bound());
     EXPECT_FALSE(server.start());
@@ -182,6 +184,21 @@ TEST(Service, TakenPortFailsTheStartAndOpensNothingElse) {
     EXPECT_EQ(::bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ::close(udp);
     EXPECT_TRUE(server.tempFiles().empty());
+}
+
+TEST(Service, TestKitStartsAgainWhenItsFreePortWasTaken) {
+    ServerProcess server;
+    const std::uint16_t first = server.tcpPort();
+    PortHolder holder(first);
+    ASSERT_TRUE(holder.bound());
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    EXPECT_NE(server.tcpPort(), first);
+    ProtocolClient client(server.tcpPort());
+    EXPECT_EQ(client.opening(), 0);
+    EXPECT_EQ(discovery(server), expectedReply(server.tcpPort()));
+    // The log holds only the start that succeeded.
+    const auto log = server.logMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "************* Server started as service *************"), 1);
 }
 
 TEST(Service, PortTakesItsLow16Bits) {
