@@ -39,8 +39,9 @@ public:
 
     bool SetArea(const ScanArea& area, std::string& failure);
     ScanArea Area() const;
-    // The area the device held when it was opened.
+    // The area the device held when it was opened, unless replaced.
     const ScanArea& DefaultArea() const { return defaultArea_; }
+    void SetDefaultArea(const ScanArea& area) { defaultArea_ = area; }
     // The largest area the device offers; false when it has no geometry.
     bool PhysicalArea(ScanArea& area) const;
 

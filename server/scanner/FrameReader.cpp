@@ -95,7 +95,7 @@ PageResult FrameReader::ReadPage(int dpi)
         }
         if (index == 0) {
             width = p.pixelsPerLine;
-            page = std::make_unique<PageBuffer>(width, frame.pageDepth, p.lines);
+            page = std::make_unique<PageBuffer>(width, frame.pageDepth, p.lines, frame.channel >= 0);
             if (!page->Valid())
                 return fail(DeviceStatus::NoMemory, "Not enough memory for a page of " + std::to_string(width) + " x "
                                                         + std::to_string(p.lines) + " pixels");
@@ -107,7 +107,8 @@ PageResult FrameReader::ReadPage(int dpi)
         const DeviceStatus read = ReadFrame(frame, *page, rows);
         if (read != DeviceStatus::Good)
             return fail(read, "Reading the image failed: " + DeviceStatusText(read));
-        if (index == 0)
+        // The page keeps the rows that every frame delivered.
+        if (index == 0 || rows < pageRows)
             pageRows = rows;
         if (p.lines > 0 && rows < p.lines)
             trace_.Line("The frame ended after " + std::to_string(rows) + " of " + std::to_string(p.lines) + " lines");

@@ -15,6 +15,18 @@ bool GifWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
         PixPtr full(pixConvert24To32(source));
         if (full)
             mapped.reset(pixConvertRGBToColormap(full.get(), 1));
+        // A page of one colour (a blank sheet) gets a map of one entry,
+        // which GIF cannot hold; a second, unused entry makes it valid.
+        PIXCMAP* map = mapped ? pixGetColormap(mapped.get()) : nullptr;
+        if (map != nullptr && pixcmapGetCount(map) < 2) {
+            l_int32 red = 0;
+            l_int32 green = 0;
+            l_int32 blue = 0;
+            pixcmapGetColor(map, 0, &red, &green, &blue);
+            const l_int32 other = red + green + blue > 3 * 127 ? 0 : 255;
+            if (pixcmapAddColor(map, other, other, other) != 0)
+                mapped.reset();
+        }
     } else if (image.Depth() == 8) {
         // All 256 grays in order, so that readers see a plain gray image.
         mapped.reset(pixCopy(nullptr, source));

@@ -26,8 +26,11 @@ bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, 
         return false;
     }
     if (!WriteFormat(image, path, format, failure)) {
+        // What the write left is taken away; a folder of that name was never
+        // written and stays.
         std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored)))
+            std::filesystem::remove(path, ignored);
         trace_.Line("Writing " + path + " failed: " + failure);
         return false;
     }

@@ -50,7 +50,10 @@ bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage&
     c->in_color_space = depth == 24 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(c);
     jpeg_set_quality(c, quality, TRUE);
-    if (image.XResolution() > 0 && image.YResolution() > 0) {
+    // JFIF holds 16-bit densities; a larger resolution is left out rather
+    // than written wrong.
+    if (image.XResolution() > 0 && image.YResolution() > 0 && image.XResolution() <= 0xFFFF
+        && image.YResolution() <= 0xFFFF) {
         c->density_unit = 1;
         c->X_density = static_cast<UINT16>(image.XResolution());
         c->Y_density = static_cast<UINT16>(image.YResolution());

@@ -15,10 +15,11 @@ namespace {
 
 constexpr std::size_t kHugePageWorth = std::size_t{4} << 20;
 
-PixPtr CreatePix(int width, int height, int depth)
+PixPtr CreatePix(int width, int height, int depth, bool cleared)
 {
-    // Not cleared: every row is written whole before the image is used.
-    PixPtr pix(pixCreateNoInit(width, height, depth));
+    // Unless asked, not cleared: every row is written whole before the
+    // image is used.
+    PixPtr pix(cleared ? pixCreate(width, height, depth) : pixCreateNoInit(width, height, depth));
     if (!pix)
         return pix;
     if (depth == 24)
@@ -39,12 +40,12 @@ PixPtr CreatePix(int width, int height, int depth)
 
 }  // namespace
 
-PageBuffer::PageBuffer(int width, int depth, int height)
+PageBuffer::PageBuffer(int width, int depth, int height, bool cleared)
     : width_(width), depth_(depth), height_(height),
       stride_(4 * ((static_cast<std::size_t>(width) * depth + 31) / 32))
 {
     if (height_ > 0)
-        whole_ = CreatePix(width_, height_, depth_);
+        whole_ = CreatePix(width_, height_, depth_, cleared);
 }
 
 PageBuffer::~PageBuffer() = default;
@@ -90,7 +91,7 @@ PixPtr PageBuffer::Finish(int height)
             pixSetHeight(whole_.get(), height);
         return std::move(whole_);
     }
-    PixPtr pix = CreatePix(width_, height, depth_);
+    PixPtr pix = CreatePix(width_, height, depth_, false);
     if (!pix)
         return nullptr;
     auto* target = reinterpret_cast<std::uint8_t*>(pixGetData(pix.get()));

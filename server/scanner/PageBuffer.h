@@ -16,7 +16,9 @@ namespace lq {
 class PageBuffer {
 public:
     // depth: 1, 8 or 24; height -1 when the device does not know it.
-    PageBuffer(int width, int depth, int height);
+    // cleared: the rows start as zeros (pages whose frames each fill only a
+    // part of every row).
+    PageBuffer(int width, int depth, int height, bool cleared = false);
     ~PageBuffer();
     PageBuffer(const PageBuffer&) = delete;
     PageBuffer& operator=(const PageBuffer&) = delete;

@@ -1,10 +1,24 @@
 #include "SaneDevice.h"
 
+#include <thread>
+
 #include <sane/sane.h>
 
 #include "SaneRuntime.h"
 
 namespace lq {
+
+namespace {
+
+// Backends built on sanei_thread start a reader thread in sane_start and
+// stop it in sane_cancel with an asynchronous pthread_cancel. Arriving while
+// that thread is still setting up (inside malloc, holding its arena's lock),
+// the cancel leaves the lock taken and sane_cancel waits for the thread for
+// ever. A frame cut short is therefore cancelled no sooner than this after
+// its start; frames read to their end need no wait.
+constexpr std::chrono::milliseconds kSettleTime{50};
+
+}  // namespace
 
 std::unique_ptr<SaneDevice> SaneDevice::Open(const std::string& deviceName, DeviceStatus& status)
 {
@@ -26,7 +40,7 @@ SaneDevice::SaneDevice(void* handle, std::string name) : handle_(handle), name_(
 
 SaneDevice::~SaneDevice()
 {
-    sane_cancel(handle_);
+    Cancel();
     sane_close(handle_);
 }
 
@@ -45,7 +59,13 @@ std::optional<SaneOption> SaneDevice::Find(std::string_view optionName) const
 
 DeviceStatus SaneDevice::Start()
 {
-    return FromSane(sane_start(handle_));
+    const DeviceStatus status = FromSane(sane_start(handle_));
+    if (status == DeviceStatus::Good) {
+        streaming_ = true;
+        sentData_ = false;
+        started_ = std::chrono::steady_clock::now();
+    }
+    return status;
 }
 
 DeviceStatus SaneDevice::Parameters(FrameParameters& parameters)
@@ -75,11 +95,19 @@ DeviceStatus SaneDevice::Read(std::uint8_t* data, int maxLength, int& length)
     SANE_Int got = 0;
     const DeviceStatus status = FromSane(sane_read(handle_, data, maxLength, &got));
     length = got;
+    if (got > 0)
+        sentData_ = true;
+    // An end before any data is no real end: the reader may still be starting.
+    if (status == DeviceStatus::EndOfFrame && sentData_)
+        streaming_ = false;
     return status;
 }
 
 void SaneDevice::Cancel()
 {
+    if (streaming_)
+        std::this_thread::sleep_until(started_ + kSettleTime);
+    streaming_ = false;
     sane_cancel(handle_);
 }
 

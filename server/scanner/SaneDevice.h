@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,7 +39,9 @@ public:
     DeviceStatus Start();
     DeviceStatus Parameters(FrameParameters& parameters);
     DeviceStatus Read(std::uint8_t* data, int maxLength, int& length);
-    // Ends the scan cycle; safe at any time.
+    // Ends the scan cycle; safe at any time. A frame that was started and
+    // has not ended is given a short moment since its start first (see
+    // kSettleTime in the source).
     void Cancel();
 
     // A SANE status code as the library's status.
@@ -49,6 +52,11 @@ private:
 
     void* handle_;
     std::string name_;
+    // A frame was started and the device has not yet ended it after sending
+    // its data.
+    bool streaming_ = false;
+    bool sentData_ = false;
+    std::chrono::steady_clock::time_point started_;
 };
 
 }  // namespace lq

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <map>
 
 #include "BlankPageMeter.h"
 #include "DeviceDirectory.h"
@@ -40,6 +41,10 @@ public:
     std::unique_ptr<SaneDevice> device;
     std::unique_ptr<DeviceSettings> settings;
     std::unique_ptr<PageSource> pages;
+    // Each device's area at its first opening. Some backends keep the last
+    // area set across openings, which must not become the next session's
+    // default layout.
+    std::map<std::string, ScanArea> defaultAreas;
     int units = 0;
     bool multiTransfer = false;
     int transferCount = -1;
@@ -93,6 +98,9 @@ public:
             return false;
         }
         settings = std::make_unique<DeviceSettings>(*device, trace);
+        const auto [known, first] = defaultAreas.try_emplace(deviceName, settings->DefaultArea());
+        if (!first)
+            settings->SetDefaultArea(known->second);
         pages = std::make_unique<PageSource>(*device, trace);
         units = 0;
         multiTransfer = false;
@@ -331,6 +339,7 @@ int ScannerLibrary::GetUnits() const
 void ScannerLibrary::SetUnits(int units)
 {
     impl_->Guard(0, [&] {
+        impl_->error.clear();
         if (!LengthUnits::Known(units)) {
             impl_->Fail("Unit code " + std::to_string(units) + " is not supported");
             return 0;
@@ -368,6 +377,7 @@ void ScannerLibrary::SetPixelType(int pixelType)
 void ScannerLibrary::SetTransferCount(int count)
 {
     impl_->Guard(0, [&] {
+        impl_->error.clear();
         if (count == 0 || count < -1) {
             impl_->Fail("Transfer count " + std::to_string(count) + " is not valid");
             return 0;
@@ -444,6 +454,7 @@ void ScannerLibrary::SetBrightness(double value)
 void ScannerLibrary::SetRegion(double left, double top, double right, double bottom)
 {
     impl_->Guard(0, [&] {
+        impl_->error.clear();
         if (!impl_->RequireDevice("SetRegion"))
             return 0;
         const double dpi = impl_->Dpi();
@@ -487,6 +498,7 @@ void ScannerLibrary::GetDefaultLayout(double& left, double& top, double& right, 
 void ScannerLibrary::ResetLayout()
 {
     impl_->Guard(0, [&] {
+        impl_->error.clear();
         if (impl_->RequireDevice("ResetLayout") && impl_->SetArea(impl_->settings->DefaultArea()))
             impl_->trace.Line("Layout reset to the scanner's default");
         return 0;
@@ -496,6 +508,7 @@ void ScannerLibrary::ResetLayout()
 void ScannerLibrary::ResetRegion()
 {
     impl_->Guard(0, [&] {
+        impl_->error.clear();
         if (impl_->RequireDevice("ResetRegion") && impl_->SetArea(impl_->settings->DefaultArea()))
             impl_->trace.Line("Region reset to the scanner's default");
         return 0;
@@ -532,11 +545,21 @@ int ScannerLibrary::IsFeederLoaded()
 
 void ScannerLibrary::PrepareFeeder(int duplex)
 {
-    SetMultiTransfer(1);
-    SetTransferCount(-1);
-    SetFeeder(1);
-    SetAutoScan(1);
-    SetDuplex(duplex);
+    // Each step clears the error of the one before; the first failure is
+    // the one to report.
+    impl_->error.clear();
+    std::string first;
+    const auto step = [&](auto&& setting) {
+        setting();
+        if (first.empty())
+            first = impl_->error;
+    };
+    step([&] { SetMultiTransfer(1); });
+    step([&] { SetTransferCount(-1); });
+    step([&] { SetFeeder(1); });
+    step([&] { SetAutoScan(1); });
+    step([&] { SetDuplex(duplex); });
+    impl_->error = first;
     TraceText("Feeder prepared" + std::string(duplex != 0 ? " for both sides" : ""));
 }
 
@@ -553,6 +576,7 @@ void ScannerLibrary::SetJpegQuality(int quality)
 void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
 {
     impl_->Guard(0, [&] {
+        impl_->error.clear();
         std::string failure;
         if (!impl_->encoder.SetTiffCompression(pixelType, compression, failure)) {
             impl_->Fail(failure);
@@ -620,6 +644,7 @@ void ScannerLibrary::FreeImage(ImageHandle& image)
 void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
 {
     impl_->Guard(0, [&] {
+        impl_->error.clear();
         if (!(x >= 1.0 && y >= 1.0 && x <= 1e6 && y <= 1e6)) {
             impl_->Fail("Image resolution " + NumberText::General(x) + " x " + NumberText::General(y) + " is not valid");
             return 0;
@@ -632,6 +657,7 @@ void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
 ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int top, int width, int height, int)
 {
     return impl_->Guard(ImageHandle(), [&] {
+        impl_->error.clear();
         PixPtr pix = ImageCropper::Crop(image, left, top, width, height);
         if (!pix) {
             impl_->Fail("Cropping (" + std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(width)
@@ -673,6 +699,7 @@ bool ScannerLibrary::AppendPage(const ScannerImage& image)
 bool ScannerLibrary::EndMultipageFile()
 {
     return impl_->Guard(false, [&] {
+        impl_->error.clear();
         std::string failure;
         if (impl_->multipage.End(failure))
             return true;

@@ -45,7 +45,8 @@ public:
     // The next listed name ("vendor model", with " (device)" added when two
     // devices share it); false when there is no further name.
     bool NextScannerName(std::string& name);
-    // Whether a failure left an error text, and that text.
+    // Whether the last operation that can fail failed, and why. Every such
+    // operation clears the error when it begins.
     bool HasLibraryError() const;
     std::string LibraryErrorText() const;
     // Opens $SANE_DEFAULT_DEVICE or the first device; true when open.

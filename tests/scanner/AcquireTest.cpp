@@ -9,26 +9,6 @@ namespace {
 
 using AcquireTest = ScannerTest;
 
-// scanimage's file of the device as configured, for comparison; the format
-// follows the extension (png or pnm). scanimage itself now and then hangs in
-// sane_exit when the test backend's reader thread was cancelled at a bad
-// moment (the library guards against that, scanimage does not), so a run that
-// does not end is stopped and tried again.
-std::string Scanimage(const std::string& path, const std::string& options = "")
-{
-    const std::string format = path.substr(path.rfind('.') + 1);
-    CommandResult result;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        std::filesystem::remove(path);
-        result = RunCommand("timeout -s KILL 10 scanimage -d test:0 --format=" + format + " " + options + " -o "
-                            + ShellQuote(path));
-        if (result.exitCode == 0)
-            break;
-    }
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    return path;
-}
-
 TEST_F(AcquireTest, PixelTypesGiveOneEightAndTwentyFourBitPages)
 {
     ScannerLibrary library;
@@ -146,17 +126,29 @@ TEST_P(ReadFailureTest, EndsTheScanCleanlyWithTheDevicesReason)
     if (!InProcessWithConfig({{"read-status-code", std::string("\"") + GetParam().status + "\""}}))
         return;
     ScannerLibrary library;
+    library.SetTraceFile(Path("trace.log"));
+    library.SetTracing(1);
+    ASSERT_TRUE(library.OpenScanner("test:0"));
+    library.ReleaseScanner();
+    const int descriptors = OpenDescriptors();
     ASSERT_TRUE(library.OpenScanner("test:0"));
     EXPECT_FALSE(library.AcquireImage());
     EXPECT_TRUE(library.HasLibraryError());
     EXPECT_NE(library.LibraryErrorText().find(GetParam().text), std::string::npos) << library.LibraryErrorText();
+    EXPECT_NE(ReadFile(Path("trace.log")).find("\tError: " + library.LibraryErrorText() + "\n"), std::string::npos);
     EXPECT_EQ(library.GetLibraryState(), 5);
     EXPECT_EQ(library.AcquireToFile(Path("page.png")), 1);
     EXPECT_FALSE(std::filesystem::exists(Path("page.png")));
+    // Failures one after another, each stopping the backend's reader thread
+    // soon after it started, neither hang nor keep anything open.
+    for (int attempt = 0; attempt < 20; ++attempt)
+        ASSERT_FALSE(library.AcquireImage()) << attempt;
     // The device was given back: it opens again at once.
     EXPECT_EQ(library.CloseScanner(), 1);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_TRUE(library.OpenScanner("test:0"));
     library.ReleaseScanner();
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,6 @@
+#include <array>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -173,6 +175,65 @@ TEST_F(DeviceTest, ReportsThePhysicalSizeAndKeepsRegionsInInches)
     library.SetUnits(42);
     EXPECT_TRUE(library.HasLibraryError());
     EXPECT_EQ(library.GetUnits(), 5);
+}
+
+TEST_F(DeviceTest, TheDefaultLayoutIsTheAreaOfTheFirstOpening)
+{
+    // The test backend keeps the last area across openings, as some real
+    // backends do; the next session's default must not be that area.
+    ScannerLibrary library;
+    ASSERT_TRUE(library.OpenScanner("test:0"));
+    double l, t, r, b;
+    library.GetDefaultLayout(l, t, r, b);
+    const std::array<double, 4> first = {l, t, r, b};
+    const std::array<double, 4> small = {0.5, 0.5, 2.0, 3.0};
+    ASSERT_NE(first, small);
+    library.SetRegion(small[0], small[1], small[2], small[3]);
+    library.GetLayout(l, t, r, b);
+    ASSERT_EQ((std::array<double, 4>{l, t, r, b}), small);
+    library.ReleaseScanner();
+    ASSERT_TRUE(library.OpenScanner("test:0"));
+    library.GetDefaultLayout(l, t, r, b);
+    EXPECT_EQ((std::array<double, 4>{l, t, r, b}), first);
+    library.ResetLayout();
+    library.GetLayout(l, t, r, b);
+    EXPECT_EQ((std::array<double, 4>{l, t, r, b}), first);
+}
+
+TEST_F(DeviceTest, EveryOperationThatCanFailClearsTheErrorOfTheOneBefore)
+{
+    ScannerLibrary library;
+    ASSERT_TRUE(library.OpenScanner("test:0"));
+    library.SetResolution(25);
+    ImageHandle image = library.AcquireImage();
+    ASSERT_TRUE(image);
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"SetUnits", [&] { library.SetUnits(0); }},
+        {"SetTransferCount", [&] { library.SetTransferCount(1); }},
+        {"SetRegion", [&] { library.SetRegion(0, 0, 2, 2); }},
+        {"ResetLayout", [&] { library.ResetLayout(); }},
+        {"ResetRegion", [&] { library.ResetRegion(); }},
+        {"SetPaperSize", [&] { library.SetPaperSize(0); }},
+        {"SetPixelType", [&] { library.SetPixelType(1); }},
+        {"SetResolution", [&] { library.SetResolution(25); }},
+        {"SetFeeder", [&] { library.SetFeeder(0); }},
+        {"SetBrightness", [&] { library.SetBrightness(0); }},
+        {"SetTiffCompression", [&] { library.SetTiffCompression(1, 5); }},
+        {"SetImageResolution", [&] { library.SetImageResolution(*image, 100, 100); }},
+        {"CropImage", [&] { library.CropImage(*image, 0, 0, 10, 10); }},
+        {"SaveImage", [&] { library.SaveImage(*image, Path("page.png")); }},
+        {"BeginMultipageFile", [&] { library.BeginMultipageFile(Path("pages.pdf")); }},
+        {"AppendPage", [&] { library.AppendPage(*image); }},
+        {"EndMultipageFile", [&] { library.EndMultipageFile(); }},
+        {"AcquireImage", [&] { library.AcquireImage(); }},
+        {"PrepareFeeder", [&] { library.PrepareFeeder(0); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        library.SetUnits(42);
+        ASSERT_TRUE(library.HasLibraryError());
+        operation();
+        EXPECT_FALSE(library.HasLibraryError()) << name << ": " << library.LibraryErrorText();
+    }
 }
 
 TEST_F(DeviceTest, PaperSizesSetTheAreaWhenTheyFit)

@@ -196,10 +196,13 @@ TEST_F(ImageFileTest, UnknownTiffCompressionsAreRefusedAndTheEarlierOneKept)
     ImageHandle image = Page(2);
     ASSERT_TRUE(image);
     library_.SetTiffCompression(2, 5);
+    EXPECT_FALSE(library_.HasLibraryError());
     library_.SetTiffCompression(2, 6);
-    EXPECT_TRUE(library_.HasLibraryError());
-    library_.SetTiffCompression(3, 5);
-    EXPECT_TRUE(library_.HasLibraryError());
+    EXPECT_NE(library_.LibraryErrorText().find("compression 6"), std::string::npos) << library_.LibraryErrorText();
+    library_.SetTiffCompression(2, 5);
+    EXPECT_FALSE(library_.HasLibraryError());
+    library_.SetTiffCompression(3, 7);
+    EXPECT_NE(library_.LibraryErrorText().find("pixel type 3"), std::string::npos) << library_.LibraryErrorText();
     const std::string info = RunCommand("tiffinfo " + ShellQuote(Save(*image, "page.tif"))).output;
     EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
 }
@@ -292,6 +295,10 @@ TEST_F(ImageFileTest, WritingFailuresAreReportedAndLeaveNoFile)
         EXPECT_NE(library_.LibraryErrorText().find("No space left"), std::string::npos) << library_.LibraryErrorText();
         EXPECT_FALSE(std::filesystem::is_symlink(Path(name)));
     }
+    // A folder in the file's place is not a file the write may take away.
+    std::filesystem::create_directory(Path("folder.png"));
+    EXPECT_FALSE(library_.SaveImage(*image, Path("folder.png")));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("folder.png")));
     EXPECT_TRUE(library_.SaveImage(*image, Path("page.png")));
     EXPECT_FALSE(library_.HasLibraryError());
 }
@@ -306,6 +313,11 @@ TEST_F(ImageFileTest, SetImageResolutionReachesTheFile)
     library_.SetImageResolution(*image, 0.0, 300.0);
     EXPECT_TRUE(library_.HasLibraryError());
     EXPECT_EQ(ScannerLibrary::ImageXResolution(*image), 200);
+    // JPEG holds 16-bit densities: a larger one is left out, not cut down.
+    library_.SetImageResolution(*image, 70000.0, 70000.0);
+    EXPECT_FALSE(library_.HasLibraryError());
+    EXPECT_EQ(ImageFacts(Save(*image, "dense.jpg")), "620 876 L - -");
+    EXPECT_EQ(ImageFacts(Save(*image, "dense.png")), "620 876 L 70000 70000");
 }
 
 TEST_F(ImageFileTest, CropToLetterAtThreeHundredDpiAndClipBeyondThePage)
@@ -354,6 +366,31 @@ TEST_F(ImageFileTest, CropsKeepThePixelsDepthAndResolution)
         ASSERT_TRUE(corner);
         EXPECT_EQ(ScannerLibrary::ImageWidth(*corner), 20);
         EXPECT_EQ(ScannerLibrary::ImageHeight(*corner), 26);
+    }
+}
+
+// Pages of one colour (blank sheets) in every format and pixel type.
+TEST_F(ScannerTest, SingleColourPagesAreWrittenInEveryFormat)
+{
+    if (!InProcessWithConfig({{"test-picture", "\"Solid white\""}}))
+        return;
+    ScannerLibrary library;
+    ASSERT_TRUE(library.OpenScanner("test:0"));
+    library.SetResolution(50);
+    for (int pixelType : {0, 1, 2}) {
+        SCOPED_TRACE(pixelType);
+        library.SetPixelType(pixelType);
+        ImageHandle image = library.AcquireImage();
+        ASSERT_TRUE(image);
+        const std::string reference = Path("page.png");
+        ASSERT_TRUE(library.SaveImage(*image, reference));
+        for (const char* extension : {"bmp", "gif", "tif"}) {
+            const std::string path = Path(std::string("page.") + extension);
+            ASSERT_TRUE(library.SaveImage(*image, path)) << extension << ": " << library.LibraryErrorText();
+            EXPECT_TRUE(SamePixels(path, reference)) << extension;
+        }
+        for (const char* extension : {"jpg", "pdf"})
+            EXPECT_TRUE(library.SaveImage(*image, Path(std::string("page.") + extension))) << extension;
     }
 }
 

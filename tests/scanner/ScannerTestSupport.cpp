@@ -19,6 +19,8 @@ namespace lq::test {
 namespace {
 
 constexpr const char* kChildMarker = "LQ_SCANNER_TEST_CHILD";
+// Where a child notes that it ran its test to the end without a failure.
+constexpr const char* kChildPassed = "LQ_SCANNER_TEST_PASSED";
 
 // The temporary folder the process started with; tests point TMPDIR at
 // their own folders, which they remove again.
@@ -95,6 +97,35 @@ bool SamePixelsAsPartOf(const std::string& part, const std::string& whole)
     return result.exitCode == 0 && result.output.rfind("same", 0) == 0;
 }
 
+std::string Scanimage(const std::string& path, const std::string& options)
+{
+    // scanimage itself now and then hangs in sane_exit when the test
+    // backend's reader thread was cancelled at a bad moment (the library
+    // guards against that, scanimage does not), so a run that does not end
+    // is stopped and tried again.
+    const std::string format = path.substr(path.rfind('.') + 1);
+    CommandResult result;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::filesystem::remove(path);
+        result = RunCommand("timeout -s KILL 10 scanimage -d test:0 --format=" + format + " " + options + " -o "
+                            + ShellQuote(path));
+        if (result.exitCode == 0)
+            break;
+    }
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return path;
+}
+
+int OpenDescriptors()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        static_cast<void>(entry);
+        ++count;
+    }
+    return count;
+}
+
 void ScannerTest::SetUp()
 {
     std::string pattern = BaseTemp() + "/lqscanner-XXXXXX";
@@ -118,6 +149,9 @@ void ScannerTest::SetUp()
 
 void ScannerTest::TearDown()
 {
+    const char* passed = std::getenv(kChildPassed);
+    if (passed != nullptr && !HasFailure() && !IsSkipped())
+        std::ofstream(passed) << "passed\n";
     std::error_code ignored;
     if (!root_.empty())
         std::filesystem::remove_all(root_, ignored);
@@ -161,8 +195,10 @@ bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& 
         if (text.rfind("SANE_CONFIG_DIR=", 0) != 0)
             environment.push_back(text);
     }
+    const std::string passed = Path("child-passed");
     environment.push_back("SANE_CONFIG_DIR=" + config);
     environment.push_back(std::string(kChildMarker) + "=1");
+    environment.push_back(std::string(kChildPassed) + "=" + passed);
     std::vector<char*> envp;
     for (std::string& text : environment)
         envp.push_back(text.data());
@@ -175,6 +211,8 @@ bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& 
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test failed in its own process (" << filter << ")";
+    // A child whose filter matched nothing would exit 0 as well.
+    EXPECT_TRUE(std::filesystem::exists(passed)) << "the test did not run in its own process (" << filter << ")";
     return false;
 }
 

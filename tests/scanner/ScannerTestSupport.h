@@ -32,6 +32,13 @@ bool SamePixels(const std::string& first, const std::string& second);
 // True when the first file's pixels are the top left part of the second's.
 bool SamePixelsAsPartOf(const std::string& part, const std::string& whole);
 
+// scanimage's file of test:0 as configured, with these options, for
+// comparison; the format follows the extension (png or pnm). Returns path.
+std::string Scanimage(const std::string& path, const std::string& options = "");
+
+// How many file descriptors the process holds.
+int OpenDescriptors();
+
 // A fixture giving every test its own TEMP, HOME and XDG folders under a
 // fresh temporary root, and SANE's test backend through the repository's
 // configuration.
@@ -47,7 +54,8 @@ protected:
     // test-backend values calls this first: in the test's own process it
     // runs the test again in a child process whose SANE reads a copy of the
     // configuration with these test.conf keys replaced, checks that the child
-    // passed, and returns false; inside that child it returns true.
+    // ran the test and passed, and returns false; inside that child it
+    // returns true.
     bool InProcessWithConfig(const std::map<std::string, std::string>& testConf);
 
     std::string root_;

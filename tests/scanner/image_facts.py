@@ -3,6 +3,9 @@
 facts PATH       prints "width height mode xdpi ydpi" (dpi rounded, "-" if none)
 same PATH PATH   prints "same" when both decode to the same 8-bit pixels
                  (16-bit samples are compared by their high byte)
+sameall REF PATH...
+                 prints "same" when every PATH decodes to the pixels of REF,
+                 else "different" and the first PATH that does not
 part PATH PATH [X Y]
                  prints "same" when the first equals the part of the second
                  that starts at X, Y (the top left by default)
@@ -74,6 +77,13 @@ def main():
         facts(sys.argv[2])
     elif command == "same":
         print("same" if pixels(sys.argv[2]) == pixels(sys.argv[3]) else "different")
+    elif command == "sameall":
+        reference = pixels(sys.argv[2])
+        for path in sys.argv[3:]:
+            if pixels(path) != reference:
+                print("different " + path)
+                return 0
+        print("same")
     elif command == "part":
         first = rgb(sys.argv[2])
         x, y = (int(sys.argv[4]), int(sys.argv[5])) if len(sys.argv) > 5 else (0, 0)
