@@ -14,6 +14,8 @@ namespace lq {
 namespace {
 
 constexpr std::size_t kHugePageWorth = std::size_t{4} << 20;
+// The largest image Leptonica makes; rows beyond it could never be joined.
+constexpr std::size_t kMaxImageBytes = (std::size_t{1} << 31) - 1;
 
 PixPtr CreatePix(int width, int height, int depth, bool cleared)
 {
@@ -69,6 +71,8 @@ std::uint8_t* PageBuffer::Row(int y)
             return nullptr;
         return Contiguous() + static_cast<std::size_t>(y) * stride_;
     }
+    if ((static_cast<std::size_t>(y) + 1) * stride_ > kMaxImageBytes)
+        return nullptr;
     const std::size_t block = static_cast<std::size_t>(y) / kBlockRows;
     while (blocks_.size() <= block) {
         std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[kBlockRows * stride_]());

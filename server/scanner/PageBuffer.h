@@ -27,8 +27,8 @@ public:
     bool Valid() const;
     // Bytes from one stored row to the next.
     std::size_t Stride() const { return stride_; }
-    // Row y, created when the height is not known; null beyond a known height
-    // or when memory runs out.
+    // Row y, created when the height is not known; null beyond a known height,
+    // beyond the largest image that can be made, or when memory runs out.
     std::uint8_t* Row(int y);
     // All rows as one block (known heights only), else null.
     std::uint8_t* Contiguous();

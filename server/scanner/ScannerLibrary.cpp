@@ -92,16 +92,21 @@ public:
             Close();
         }
         DeviceStatus status = DeviceStatus::Good;
-        device = SaneDevice::Open(deviceName, status);
-        if (!device) {
+        std::unique_ptr<SaneDevice> opened = SaneDevice::Open(deviceName, status);
+        if (!opened) {
             Fail("Opening the scanner " + asked + " failed: " + DeviceStatusText(status));
             return false;
         }
-        settings = std::make_unique<DeviceSettings>(*device, trace);
-        const auto [known, first] = defaultAreas.try_emplace(deviceName, settings->DefaultArea());
+        // The device counts as open only with all its parts; should one of
+        // them fail, the device is closed again on the way out.
+        auto openedSettings = std::make_unique<DeviceSettings>(*opened, trace);
+        const auto [known, first] = defaultAreas.try_emplace(deviceName, openedSettings->DefaultArea());
         if (!first)
-            settings->SetDefaultArea(known->second);
-        pages = std::make_unique<PageSource>(*device, trace);
+            openedSettings->SetDefaultArea(known->second);
+        auto openedPages = std::make_unique<PageSource>(*opened, trace);
+        device = std::move(opened);
+        settings = std::move(openedSettings);
+        pages = std::move(openedPages);
         units = 0;
         multiTransfer = false;
         transferCount = -1;
@@ -405,6 +410,11 @@ bool ScannerLibrary::SetPaperSize(int code)
             return false;
         ScanArea physical;
         if (!impl_->settings->PhysicalArea(physical)) {
+            // A device without a settable area always scans all of it.
+            if (code == 0) {
+                impl_->trace.Line("Paper size 0: the scanner's area is fixed");
+                return true;
+            }
             impl_->Fail("The scanner has no scan area to set");
             return false;
         }

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -369,12 +370,9 @@ TEST_F(ImageFileTest, CropsKeepThePixelsDepthAndResolution)
     }
 }
 
-// Pages of one colour (blank sheets) in every format and pixel type.
-TEST_F(ScannerTest, SingleColourPagesAreWrittenInEveryFormat)
+// Scans test:0 at 50 dpi once in each pixel type and hands each page on.
+void ForEachPixelType(ScannerLibrary& library, const std::function<void(const ScannerImage&)>& check)
 {
-    if (!InProcessWithConfig({{"test-picture", "\"Solid white\""}}))
-        return;
-    ScannerLibrary library;
     ASSERT_TRUE(library.OpenScanner("test:0"));
     library.SetResolution(50);
     for (int pixelType : {0, 1, 2}) {
@@ -382,16 +380,27 @@ TEST_F(ScannerTest, SingleColourPagesAreWrittenInEveryFormat)
         library.SetPixelType(pixelType);
         ImageHandle image = library.AcquireImage();
         ASSERT_TRUE(image);
+        check(*image);
+    }
+}
+
+// Pages of one colour (blank sheets) in every format and pixel type.
+TEST_F(ScannerTest, SingleColourPagesAreWrittenInEveryFormat)
+{
+    if (!InProcessWithConfig({{"test-picture", "\"Solid white\""}}))
+        return;
+    ScannerLibrary library;
+    ForEachPixelType(library, [&](const ScannerImage& image) {
         const std::string reference = Path("page.png");
-        ASSERT_TRUE(library.SaveImage(*image, reference));
+        ASSERT_TRUE(library.SaveImage(image, reference));
         for (const char* extension : {"bmp", "gif", "tif"}) {
             const std::string path = Path(std::string("page.") + extension);
-            ASSERT_TRUE(library.SaveImage(*image, path)) << extension << ": " << library.LibraryErrorText();
+            ASSERT_TRUE(library.SaveImage(image, path)) << extension << ": " << library.LibraryErrorText();
             EXPECT_TRUE(SamePixels(path, reference)) << extension;
         }
         for (const char* extension : {"jpg", "pdf"})
-            EXPECT_TRUE(library.SaveImage(*image, Path(std::string("page.") + extension))) << extension;
-    }
+            EXPECT_TRUE(library.SaveImage(image, Path(std::string("page.") + extension))) << extension;
+    });
 }
 
 struct Blankness {
@@ -408,15 +417,7 @@ TEST_P(BlankPageTest, MeasuresTheDarkPartOfThePage)
     if (!InProcessWithConfig({{"test-picture", std::string("\"") + b.picture + "\""}}))
         return;
     ScannerLibrary library;
-    ASSERT_TRUE(library.OpenScanner("test:0"));
-    library.SetResolution(50);
-    for (int pixelType : {0, 1, 2}) {
-        SCOPED_TRACE(pixelType);
-        library.SetPixelType(pixelType);
-        ImageHandle image = library.AcquireImage();
-        ASSERT_TRUE(image);
-        EXPECT_EQ(library.IsBlankPage(*image, b.threshold), b.blank);
-    }
+    ForEachPixelType(library, [&](const ScannerImage& image) { EXPECT_EQ(library.IsBlankPage(image, b.threshold), b.blank); });
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPictures, BlankPageTest,
