@@ -102,11 +102,16 @@ Sample RunOnce(const std::vector<std::string>& arguments)
     return sample;
 }
 
-// A run that hung is tried again, a few times.
+// A run that hung is tried again, a few times. The output file of the run
+// before is removed first, outside the timing: replacing it would make the
+// run pay for dropping the last 26 MB from the page cache, which varies
+// with the kernel's writeback and has nothing to do with either program.
 Sample Run(const std::vector<std::string>& arguments, int& hangs)
 {
     Sample sample;
     for (int attempt = 0; attempt < 5; ++attempt) {
+        std::error_code ignored;
+        std::filesystem::remove(arguments.back(), ignored);
         sample = RunOnce(arguments);
         if (!sample.hung)
             break;
