@@ -1,6 +1,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -234,6 +235,30 @@ TEST_F(DeviceTest, EveryOperationThatCanFailClearsTheErrorOfTheOneBefore)
         operation();
         EXPECT_FALSE(library.HasLibraryError()) << name << ": " << library.LibraryErrorText();
     }
+}
+
+TEST_F(DeviceTest, RegionsOfNoNumbersAreRefusedAndHugeOnesEndAtTheArea)
+{
+    // Region lengths reach the library from the network unchecked.
+    ScannerLibrary library;
+    ASSERT_TRUE(library.OpenScanner("test:0"));
+    library.SetRegion(0.5, 0.5, 2.0, 3.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    double l, t, r, b;
+    for (const std::array<double, 4>& region : {std::array<double, 4>{nan, 0, 8.5, 11}, {0, 0, inf, 11}, {0, -inf, 8, 8}}) {
+        library.SetRegion(region[0], region[1], region[2], region[3]);
+        EXPECT_TRUE(library.HasLibraryError());
+        library.GetLayout(l, t, r, b);
+        EXPECT_EQ((std::array<double, 4>{l, t, r, b}), (std::array<double, 4>{0.5, 0.5, 2.0, 3.0}));
+    }
+    library.SetRegion(-1e30, -1e30, 1e30, 1e30);
+    library.GetLayout(l, t, r, b);
+    EXPECT_EQ(l, 0.0);
+    EXPECT_EQ(t, 0.0);
+    EXPECT_NEAR(r, library.GetCapability(ScannerLibrary::ICAP_PHYSICALWIDTH), 1e-6);
+    EXPECT_NEAR(b, library.GetCapability(ScannerLibrary::ICAP_PHYSICALHEIGHT), 1e-6);
+    library.ResetLayout();
 }
 
 TEST_F(DeviceTest, PaperSizesSetTheAreaWhenTheyFit)

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -112,6 +113,49 @@ INSTANTIATE_TEST_SUITE_P(
                       OddKind{"ThreePass8", {{"three-pass", "true"}}, 24, ""},
                       OddKind{"ThreePass16", {{"three-pass", "true"}, {"depth", "16"}}, 24, "--three-pass=no"}),
     [](const ::testing::TestParamInfo<OddKind>& info) { return std::string(info.param.name); });
+
+using HugePageTest = ScannerTest;
+
+// A4 in colour at 1200 dpi: 9921 x 14031 pixels, 418 MB as a page; every
+// size computed from it needs more than 32 bits somewhere.
+TEST_F(HugePageTest, ColourA4AtTwelveHundredDpiIsReadAndWrittenWhole)
+{
+    ScannerLibrary library;
+    ASSERT_TRUE(library.OpenScanner("test:1"));
+    library.SetPixelType(2);
+    library.SetResolution(1200);
+    ASSERT_TRUE(library.SetPaperSize(1));
+    ImageHandle image = library.AcquireImage();
+    ASSERT_TRUE(image) << library.LibraryErrorText();
+    ASSERT_EQ(ScannerLibrary::ImageWidth(*image), 9921);
+    ASSERT_EQ(ScannerLibrary::ImageHeight(*image), 14031);
+    const std::string path = Path("page.tif");
+    library.SetTiffCompression(2, 1);
+    ASSERT_TRUE(library.SaveImage(*image, path)) << library.LibraryErrorText();
+    const std::string info = RunCommand("tiffinfo " + ShellQuote(path)).output;
+    EXPECT_NE(info.find("Image Width: 9921 Image Length: 14031"), std::string::npos) << info;
+    EXPECT_GT(std::filesystem::file_size(path), 9921ull * 14031 * 3);
+    // Cropping far into the page still finds its rows.
+    ImageHandle letter = library.CropImage(*image, 0, 0, 10200, 13200);  // letter
+    ASSERT_TRUE(letter);
+    EXPECT_EQ(ScannerLibrary::ImageWidth(*letter), 9921);
+    EXPECT_EQ(ScannerLibrary::ImageHeight(*letter), 13200);
+}
+
+TEST_F(HugePageTest, APageBeyondWhatMemoryCanHoldFailsCleanly)
+{
+    if (!InProcessWithConfig({{"geometry_max", "2000.0"}, {"br_x", "2000.0"}, {"br_y", "2000.0"}}))
+        return;
+    ScannerLibrary library;
+    ASSERT_TRUE(library.OpenScanner("test:0"));
+    library.SetResolution(1200);
+    EXPECT_FALSE(library.AcquireImage());
+    EXPECT_NE(library.LibraryErrorText().find("Not enough memory"), std::string::npos) << library.LibraryErrorText();
+    EXPECT_LE(library.GetLibraryState(), 5);
+    // The device was stopped: a page that fits comes at once.
+    library.SetResolution(10);
+    EXPECT_TRUE(library.AcquireImage()) << library.LibraryErrorText();
+}
 
 }  // namespace
 }  // namespace lq::test
