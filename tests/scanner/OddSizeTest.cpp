@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 using HugePageTest = ScannerTest;
 
-// A4 in colour at 1200 dpi: 9921 x 14031 pixels, 418 MB as a page; every
-// size computed from it needs more than 32 bits somewhere.
+// A4 in colour at 1200 dpi, the test device's largest resolution: 9921 x
+// 14031 pixels, 418 MB as a page.
 TEST_F(HugePageTest, ColourA4AtTwelveHundredDpiIsReadAndWrittenWhole)
 {
     ScannerLibrary library;
