@@ -22,13 +22,16 @@ double WordToNumber(const SANE_Option_Descriptor* d, SANE_Word word)
     return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(word) : static_cast<double>(word);
 }
 
+// value is finite; options without a range still get a word they can hold.
 SANE_Word NumberToWord(const SANE_Option_Descriptor* d, double value)
 {
+    constexpr double kWordMin = -2147483648.0;
+    constexpr double kWordMax = 2147483647.0;
     if (d->type == SANE_TYPE_FIXED)
-        return SANE_FIX(value);
+        return static_cast<SANE_Word>(std::clamp(value * (1 << SANE_FIXED_SCALE_SHIFT), kWordMin, kWordMax));
     if (d->type == SANE_TYPE_BOOL)
         return value != 0.0 ? SANE_TRUE : SANE_FALSE;
-    return static_cast<SANE_Word>(std::lround(value));
+    return static_cast<SANE_Word>(std::clamp(std::round(value), kWordMin, kWordMax));
 }
 
 std::size_t WordCount(const SANE_Option_Descriptor* d)
@@ -166,7 +169,7 @@ DeviceStatus SaneOption::SetNumber(double value)
     const SANE_Option_Descriptor* d = Describe(handle_, index_);
     if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
         return DeviceStatus::Unsupported;
-    if (d->type != SANE_TYPE_BOOL && d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)
+    if ((d->type != SANE_TYPE_BOOL && d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) || !std::isfinite(value))
         return DeviceStatus::Invalid;
     std::vector<SANE_Word> words(WordCount(d), NumberToWord(d, Nearest(value)));
     SANE_Int info = 0;

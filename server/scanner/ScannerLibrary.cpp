@@ -467,6 +467,13 @@ void ScannerLibrary::SetRegion(double left, double top, double right, double bot
         impl_->error.clear();
         if (!impl_->RequireDevice("SetRegion"))
             return 0;
+        // Lengths come from the network as they are; what is no number
+        // leaves the device's own area.
+        if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
+            impl_->Fail("Region (" + NumberText::General(left) + ", " + NumberText::General(top) + ", "
+                        + NumberText::General(right) + ", " + NumberText::General(bottom) + ") is not valid");
+            return 0;
+        }
         const double dpi = impl_->Dpi();
         const int units = impl_->units;
         impl_->SetArea({LengthUnits::ToMillimetres(left, units, dpi), LengthUnits::ToMillimetres(top, units, dpi),
