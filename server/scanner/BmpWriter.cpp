@@ -1,6 +1,9 @@
 #include "BmpWriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -10,6 +13,8 @@
 namespace lq {
 
 namespace {
+
+constexpr std::uint64_t kBlockBytes = 1 << 18;
 
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -34,7 +39,7 @@ bool BmpWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
 {
     const int depth = image.Depth();
     const std::uint64_t width = static_cast<std::uint64_t>(image.Width());
-    const std::uint64_t height = static_cast<std::uint64_t>(image.Height());
+    const std::uint64_t height = static_cast<std::uint64_t>(image.ExpectedHeight());
     const std::uint64_t rowBytes = (width * depth + 31) / 32 * 4;
     const std::uint32_t colours = depth == 1 ? 2 : depth == 8 ? 256 : 0;
     const std::uint64_t headerBytes = 14 + 40 + 4ull * colours;
@@ -68,18 +73,39 @@ bool BmpWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
         header.insert(header.end(), {level, level, level, 0});
     }
 
-    std::vector<std::uint8_t> row(rowBytes + 4, 0);
+    // Rows lie in the file bottom-up. They are converted in blocks, each
+    // block reversed and written at its place: a page still coming is taken
+    // from the top as its rows arrive, a whole page from the bottom, so that
+    // its blocks follow one another in the file.
+    const std::uint64_t blockRows = std::max<std::uint64_t>(1, kBlockBytes / rowBytes);
+    const std::uint64_t blocks = (height + blockRows - 1) / blockRows;
+    const bool coming = image.Coming();
+    std::vector<std::uint8_t> block(blockRows * rowBytes + 4, 0);
     bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-    for (std::uint64_t y = height; ok && y-- > 0;) {
-        image.CopyPlainRow(static_cast<int>(y), row.data());
-        if (depth == 1) {
-            for (std::uint64_t i = 0; i < (width + 7) / 8; ++i)
-                row[i] = static_cast<std::uint8_t>(~row[i]);
-        } else if (depth == 24) {
-            for (std::uint64_t x = 0; x < width; ++x)
-                std::swap(row[3 * x], row[3 * x + 2]);
+    std::uint64_t position = header.size();
+    for (std::uint64_t k = 0; ok && k < blocks; ++k) {
+        const std::uint64_t first = (coming ? k : blocks - 1 - k) * blockRows;
+        const std::uint64_t rows = std::min(blockRows, height - first);
+        if (!image.HasRows(static_cast<int>(first + rows))) {
+            failure = "The page ended before row " + std::to_string(first + rows);
+            return false;
         }
-        ok = std::fwrite(row.data(), 1, rowBytes, file) == rowBytes;
+        for (std::uint64_t r = 0; r < rows; ++r) {
+            std::uint8_t* row = block.data() + (rows - 1 - r) * rowBytes;
+            image.CopyPlainRow(static_cast<int>(first + r), row);
+            if (depth == 1) {
+                for (std::uint64_t i = 0; i < (width + 7) / 8; ++i)
+                    row[i] = static_cast<std::uint8_t>(~row[i]);
+            } else if (depth == 24) {
+                for (std::uint64_t x = 0; x < width; ++x)
+                    std::swap(row[3 * x], row[3 * x + 2]);
+            }
+        }
+        const std::uint64_t offset = headerBytes + (height - first - rows) * rowBytes;
+        if (offset != position)
+            ok = fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+        ok = ok && std::fwrite(block.data(), 1, rows * rowBytes, file) == rows * rowBytes;
+        position = offset + rows * rowBytes;
     }
     if (!ok)
         failure = "Writing the bitmap failed";

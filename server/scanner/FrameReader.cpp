@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include <leptonica/allheaders.h>
 
@@ -14,8 +13,6 @@ namespace lq {
 namespace {
 
 constexpr std::size_t kStagingBytes = 1 << 18;
-constexpr int kMaxInPlaceRead = 1 << 20;
-constexpr int kMaxZeroReads = 100000;
 
 using Format = FrameParameters::Format;
 
@@ -99,6 +96,8 @@ PageResult FrameReader::ReadPage(int dpi)
             if (!page->Valid())
                 return fail(DeviceStatus::NoMemory, "Not enough memory for a page of " + std::to_string(width) + " x "
                                                         + std::to_string(p.lines) + " pixels");
+            if (InPlace(frame, *page))
+                return Stream(frame, *page, dpi);
         } else if (p.pixelsPerLine != width || frame.channel < 0) {
             return fail(DeviceStatus::Unsupported, "A further frame does not fit the page");
         }
@@ -128,13 +127,41 @@ PageResult FrameReader::ReadPage(int dpi)
     return result;
 }
 
-DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int& rows)
+bool FrameReader::InPlace(const Frame& frame, const PageBuffer& page)
 {
     const FrameParameters& p = frame.parameters;
     const bool sameLayout = (p.format == Format::Gray && p.depth != 16) || (p.format == Format::Rgb && p.depth == 8);
-    if (sameLayout && p.lines > 0 && page.Stride() == static_cast<std::size_t>(p.bytesPerLine))
-        return ReadInPlace(frame, page, rows);
+    return sameLayout && p.lines > 0 && page.Stride() == static_cast<std::size_t>(p.bytesPerLine);
+}
 
+PageResult FrameReader::Stream(const Frame& frame, PageBuffer& page, int dpi)
+{
+    PageResult result;
+    PixPtr pix = page.Finish(frame.parameters.lines);
+    if (!pix) {
+        result.status = DeviceStatus::NoMemory;
+        result.failure = "Not enough memory to finish the page";
+        trace_.Line(result.failure);
+        return result;
+    }
+    pixSetResolution(pix.get(), dpi, dpi);
+    auto rest = std::make_unique<PageStream>(device_, trace_, pix.get(), frame.pageDepth, frame.parameters.bytesPerLine, dpi);
+    // A page that fails at once, or ends at once, is given as it stands.
+    rest->ReadRows(1);
+    if (rest->Failed()) {
+        result.status = rest->Status();
+        result.failure = rest->Failure();
+        return result;
+    }
+    result.pix = std::move(pix);
+    if (!rest->Ended())
+        result.rest = std::move(rest);
+    return result;
+}
+
+DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int& rows)
+{
+    const FrameParameters& p = frame.parameters;
     const std::size_t lineBytes = static_cast<std::size_t>(p.bytesPerLine);
     buffer_.resize(std::max(kStagingBytes, 2 * lineBytes));
     std::size_t held = 0;
@@ -142,7 +169,7 @@ DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int& r
     for (;;) {
         int length = 0;
         const int room = static_cast<int>(std::min<std::size_t>(buffer_.size() - held, INT32_MAX));
-        const DeviceStatus status = ReadChunk(buffer_.data() + held, room, length);
+        const DeviceStatus status = device_.ReadSome(buffer_.data() + held, room, length);
         if (status == DeviceStatus::EndOfFrame)
             return DeviceStatus::Good;
         if (status != DeviceStatus::Good)
@@ -161,82 +188,6 @@ DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int& r
         std::memmove(buffer_.data(), buffer_.data() + used, held - used);
         held -= used;
     }
-}
-
-DeviceStatus FrameReader::ReadInPlace(const Frame& frame, PageBuffer& page, int& rows)
-{
-    const FrameParameters& p = frame.parameters;
-    const std::size_t lineBytes = static_cast<std::size_t>(p.bytesPerLine);
-    const std::size_t total = lineBytes * static_cast<std::size_t>(p.lines);
-    std::uint8_t* data = page.Contiguous();
-    const bool swap = frame.pageDepth != 24;
-    std::size_t got = 0;
-    std::size_t swapped = 0;
-    DeviceStatus status = DeviceStatus::Good;
-    while (got < total) {
-        int length = 0;
-        const int room = static_cast<int>(std::min<std::size_t>(total - got, kMaxInPlaceRead));
-        status = ReadChunk(data + got, room, length);
-        if (status != DeviceStatus::Good)
-            break;
-        got += static_cast<std::size_t>(length);
-        if (swap) {
-            const std::size_t complete = got / lineBytes;
-            for (; swapped < complete; ++swapped)
-                ToStoredOrder(frame, data + swapped * lineBytes, lineBytes);
-        }
-    }
-    rows = static_cast<int>(got / lineBytes);
-    if (status == DeviceStatus::EndOfFrame)
-        return DeviceStatus::Good;
-    if (status != DeviceStatus::Good)
-        return status;
-    return Drain();
-}
-
-DeviceStatus FrameReader::Drain()
-{
-    // The frame is complete once the device says so; whatever it still sends
-    // beyond the announced lines is read and dropped, within reason. The
-    // lines are all there, so a device that fails now still gives its page.
-    std::uint8_t scratch[4096];
-    std::size_t extra = 0;
-    for (;;) {
-        int length = 0;
-        const DeviceStatus status = ReadChunk(scratch, sizeof scratch, length);
-        if (status == DeviceStatus::EndOfFrame)
-            return DeviceStatus::Good;
-        extra += static_cast<std::size_t>(length);
-        if (status != DeviceStatus::Good || extra > (1u << 24)) {
-            trace_.Line("The device did not end the frame after its last line ("
-                        + (status != DeviceStatus::Good ? DeviceStatusText(status) : std::string("more data"))
-                        + "); the scan was cancelled");
-            device_.Cancel();
-            return DeviceStatus::Good;
-        }
-    }
-}
-
-DeviceStatus FrameReader::ReadChunk(std::uint8_t* data, int room, int& length)
-{
-    // Blocking reads give data or an end; a backend that keeps answering
-    // with nothing is given a while and then taken for broken.
-    for (int zeroReads = 0; zeroReads <= kMaxZeroReads; ++zeroReads) {
-        const DeviceStatus status = device_.Read(data, room, length);
-        if (status != DeviceStatus::Good || length > 0)
-            return status;
-        std::this_thread::yield();
-    }
-    return DeviceStatus::IoError;
-}
-
-void FrameReader::ToStoredOrder(const Frame& frame, std::uint8_t* row, std::size_t stride)
-{
-    const int width = frame.parameters.pixelsPerLine;
-    // Bits past the last pixel are cleared so that no file shows them.
-    if (frame.pageDepth == 1 && width % 8 != 0)
-        row[(width - 1) / 8] &= static_cast<std::uint8_t>(0xFF00u >> (width % 8));
-    WordOrder::SwapInPlace(row, stride / 4);
 }
 
 void FrameReader::ClearPadding(const Frame& frame, std::uint8_t* row, std::size_t stride)
@@ -260,7 +211,7 @@ void FrameReader::ConvertLine(const Frame& frame, const std::uint8_t* line, std:
             for (std::size_t x = 0; x < width; ++x)
                 row[x] = HighByte(line + 2 * x);
         }
-        ToStoredOrder(frame, row, stride);
+        WordOrder::StoreRow(row, stride, frame.parameters.pixelsPerLine, frame.pageDepth);
         return;
     }
     if (frame.channel >= 0) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DeviceStatus.h"
+#include "PageStream.h"
 #include "PixDeleter.h"
 #include "SaneDevice.h"
 #include "TraceWriter.h"
@@ -13,9 +15,11 @@ namespace lq {
 
 class PageBuffer;
 
-// What reading a page gave: an image, or the status that ended it.
+// What reading a page gave: an image, or the status that ended it. An
+// image whose lines are still coming comes with the stream that reads them.
 struct PageResult {
     PixPtr pix;
+    std::unique_ptr<PageStream> rest;
     DeviceStatus status = DeviceStatus::Good;
     std::string failure;
 };
@@ -23,14 +27,18 @@ struct PageResult {
 // Reads the frames of one page from a started device straight into the rows
 // of an image: gray frames at 1, 8 or 16 bits, RGB frames at 1, 8 or 16 bits,
 // separate red, green and blue frames, and frames whose height is known only
-// at their end. 16-bit samples keep their high byte. When the device's lines
-// have the image's row layout they are read into the image in place.
+// at their end. 16-bit samples keep their high byte. A page of one frame of
+// known height whose lines have the image's row layout (gray at 1 or 8 bits,
+// RGB at 8, at widths whose rows need no padding) is read into the image in
+// place, and only as far as its first row: the rest comes with it, read as
+// it is used (PageStream).
 class FrameReader {
 public:
     FrameReader(SaneDevice& device, TraceWriter& trace);
 
     // The first frame must have been started; the device is left as the last
-    // frame ended (or failed). dpi becomes the image's resolution.
+    // frame ended (or failed), or in the middle of a page that comes with its
+    // rest. dpi becomes the image's resolution.
     PageResult ReadPage(int dpi);
 
 private:
@@ -40,13 +48,9 @@ private:
         int channel = -1;  // 0, 1, 2 for separate colour frames
     };
 
+    static bool InPlace(const Frame& frame, const PageBuffer& page);
+    PageResult Stream(const Frame& frame, PageBuffer& page, int dpi);
     DeviceStatus ReadFrame(const Frame& frame, PageBuffer& page, int& rows);
-    DeviceStatus ReadInPlace(const Frame& frame, PageBuffer& page, int& rows);
-    DeviceStatus Drain();
-    // Some bytes of the frame (length > 0), its end, or a failure.
-    DeviceStatus ReadChunk(std::uint8_t* data, int room, int& length);
-    // Turns a row holding plain 1- or 8-bit data into Leptonica's order.
-    static void ToStoredOrder(const Frame& frame, std::uint8_t* row, std::size_t stride);
     // Zeroes the bytes of a stored row that follow its last pixel.
     static void ClearPadding(const Frame& frame, std::uint8_t* row, std::size_t stride);
     static void ConvertLine(const Frame& frame, const std::uint8_t* line, std::uint8_t* row, std::size_t stride);

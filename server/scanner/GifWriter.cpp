@@ -9,6 +9,11 @@ namespace lq {
 
 bool GifWriter::Write(const ScannerImage& image, FILE* file, std::string& failure)
 {
+    // A colour map needs the whole page.
+    if (!image.Complete()) {
+        failure = image.Failure();
+        return false;
+    }
     PixPtr mapped;
     Pix* source = image.pix();
     if (image.Depth() == 24) {

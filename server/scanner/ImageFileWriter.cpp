@@ -25,7 +25,8 @@ bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, 
         trace_.Line(failure);
         return false;
     }
-    if (!WriteFormat(image, path, format, failure)) {
+    const auto write = [&](std::string& why) { return WriteFormat(image, path, format, why); };
+    if (!WritePage(image, path, trace_, failure, write)) {
         // What the write left is taken away; a folder of that name was never
         // written and stays.
         std::error_code ignored;
@@ -40,6 +41,28 @@ bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, 
                 + std::to_string(image.Height()) + " pixels, " + std::to_string(image.Depth()) + " bits per pixel, "
                 + std::to_string(bytes) + " bytes");
     return true;
+}
+
+bool ImageFileWriter::WritePage(const ScannerImage& image, const std::string& path, TraceWriter& trace,
+                                std::string& failure, const std::function<bool(std::string&)>& write)
+{
+    if (image.Failed()) {
+        failure = image.Failure();
+        return false;
+    }
+    const int declared = image.ExpectedHeight();
+    if (write(failure))
+        return true;
+    if (image.Failed()) {
+        failure = image.Failure();
+        return false;
+    }
+    if (image.Coming() || image.Height() >= declared)
+        return false;
+    trace.Line("The page ended after " + std::to_string(image.Height()) + " of " + std::to_string(declared)
+               + " rows while it was written; " + path + " is written again");
+    failure.clear();
+    return write(failure);
 }
 
 bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure)

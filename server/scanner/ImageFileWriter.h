@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "EncoderSettings.h"
@@ -17,6 +18,13 @@ public:
     ImageFileWriter(const EncoderSettings& settings, TraceWriter& trace);
 
     bool Write(const ScannerImage& image, const std::string& path, std::string& failure);
+
+    // Runs `write`, which puts the page into `path` and, when it fails,
+    // leaves the file as it was before. For a page still coming from the
+    // device: one whose reading fails gives that reason; one that ends before
+    // the height the write had declared is written once more, now whole.
+    static bool WritePage(const ScannerImage& image, const std::string& path, TraceWriter& trace, std::string& failure,
+                          const std::function<bool(std::string&)>& write);
 
 private:
     bool WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure);

@@ -1,6 +1,7 @@
 #include "JpegWriter.h"
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +46,7 @@ bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage&
     jpeg_stdio_dest(c, file);
     const int depth = image.Depth();
     c->image_width = static_cast<JDIMENSION>(image.Width());
-    c->image_height = static_cast<JDIMENSION>(image.Height());
+    c->image_height = static_cast<JDIMENSION>(image.ExpectedHeight());
     c->input_components = depth == 24 ? 3 : 1;
     c->in_color_space = depth == 24 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(c);
@@ -60,7 +61,13 @@ bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage&
     }
     jpeg_start_compress(c, TRUE);
     const int width = image.Width();
-    for (int y = 0; y < image.Height(); ++y) {
+    const int height = static_cast<int>(c->image_height);
+    for (int y = 0; y < height; ++y) {
+        if (!image.HasRows(y + 1)) {
+            std::snprintf(errors->message, sizeof errors->message, "the page ended before row %d", y + 1);
+            jpeg_destroy_compress(c);
+            return false;
+        }
         JSAMPROW row = line;
         if (depth == 24) {
             // libjpeg only reads the rows it is given.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "FileFormat.h"
+#include "ImageFileWriter.h"
 #include "OutputFile.h"
 #include "ScannerImage.h"
 #include "TiffWriter.h"
@@ -59,17 +60,17 @@ bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
         trace_.Line(failure);
         return false;
     }
-    bool ok = false;
-    if (pdf_) {
-        ok = pdfWriter_.AddPage(image, settings_.JpegQuality(), failure);
-    } else {
-        std::string note;
-        const int compression = settings_.TiffCompressionFor(image.Depth(), note);
-        if (!note.empty())
-            trace_.Line(note);
-        ok = TiffWriter::Write(image, path_, pages_ > 0, compression, settings_.JpegQuality(), failure);
-    }
-    if (!ok) {
+    std::string note;
+    const int compression = settings_.TiffCompressionFor(image.Depth(), note);
+    if (!pdf_ && !note.empty())
+        trace_.Line(note);
+    // Both writers take a failed page back out, so it can be written again.
+    const auto write = [&](std::string& why) {
+        if (pdf_)
+            return pdfWriter_.AddPage(image, settings_.JpegQuality(), why);
+        return TiffWriter::Write(image, path_, pages_ > 0, compression, settings_.JpegQuality(), why);
+    };
+    if (!ImageFileWriter::WritePage(image, path_, trace_, failure, write)) {
         trace_.Line("Adding page " + std::to_string(pages_ + 1) + " to " + path_ + " failed: " + failure);
         return false;
     }

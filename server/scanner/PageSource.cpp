@@ -9,8 +9,15 @@ PageSource::~PageSource()
     Stop();
 }
 
+void PageSource::Settle()
+{
+    if (reading_ != nullptr)
+        reading_->ReadAll();
+}
+
 PageResult PageSource::Next(const TransferRules& rules, int dpi)
 {
+    Settle();
     enabled_ = true;
     if (deferred_ != DeviceStatus::Good) {
         PageResult result;
@@ -35,25 +42,40 @@ PageResult PageSource::Next(const TransferRules& rules, int dpi)
     }
     pending_ = false;
     cycleOpen_ = true;
+    const bool more =
+        rules.feeder && rules.multiTransfer && (rules.transferCount < 0 || pagesInRun_ + 1 < rules.transferCount);
     PageResult result = reader_.ReadPage(dpi);
-    if (!result.pix) {
+    if (result.rest) {
+        reading_ = result.rest.get();
+        result.rest->OnEnd([this, more](bool ok) {
+            reading_ = nullptr;
+            PageEnded(ok, more);
+        });
+    } else {
+        PageEnded(result.pix != nullptr, more);
+    }
+    return result;
+}
+
+void PageSource::PageEnded(bool ok, bool more)
+{
+    if (!ok) {
         device_.Cancel();
         EndRun();
-        return result;
+        return;
     }
     ++pagesInRun_;
     lastPageOk_ = true;
-    const bool more = rules.feeder && rules.multiTransfer && (rules.transferCount < 0 || pagesInRun_ < rules.transferCount);
     if (!more) {
         // A flatbed page, or the last page the caller wants, ends the cycle.
         device_.Cancel();
         EndRun();
     }
-    return result;
 }
 
 bool PageSource::LookAhead(const TransferRules& rules)
 {
+    Settle();
     if (pending_)
         return true;
     if (!rules.feeder || !rules.multiTransfer || !lastPageOk_ || !cycleOpen_ || deferred_ != DeviceStatus::Good)
@@ -85,6 +107,7 @@ void PageSource::EndRun()
 
 void PageSource::Stop()
 {
+    Settle();
     if (pending_ || cycleOpen_)
         device_.Cancel();
     if (pending_)

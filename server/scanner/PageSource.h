@@ -19,6 +19,11 @@ struct TransferRules {
 // pending page is learned by starting it; the answer "no documents" (or any
 // other failure) of that start is kept and given to the next request, so no
 // page is lost and an empty feeder gives no image.
+//
+// A page may come while its lines are still being read (its PageStream
+// belongs to the image). What follows its end (the next page of the run, or
+// the end of the scan cycle) waits until it has ended, and every request
+// that touches the device reads such a page to its end first.
 class PageSource {
 public:
     PageSource(SaneDevice& device, TraceWriter& trace);
@@ -26,6 +31,8 @@ public:
 
     // Scans the next page (using the pending one, if any).
     PageResult Next(const TransferRules& rules, int dpi);
+    // Reads a page whose lines are still coming to its end.
+    void Settle();
     // Starts the next page when the rules allow another; true when one is
     // pending afterwards.
     bool LookAhead(const TransferRules& rules);
@@ -38,6 +45,7 @@ public:
     void Stop();
 
 private:
+    void PageEnded(bool ok, bool more);
     void EndRun();
 
     SaneDevice& device_;
@@ -49,6 +57,7 @@ private:
     bool lastPageOk_ = false;
     int pagesInRun_ = 0;
     DeviceStatus deferred_ = DeviceStatus::Good;
+    PageStream* reading_ = nullptr;
 };
 
 }  // namespace lq

@@ -132,12 +132,20 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::string&
 
 bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQuality, std::string& failure)
 {
+    // Group 4 encodes the whole page at once.
+    if (image.Depth() == 1 && !image.Complete()) {
+        failure = image.Failure();
+        return false;
+    }
     const int page = NewObject();
     const int contents = NewObject();
     const int picture = NewObject();
     const int pictureLength = NewObject();
     const double width = Points(image.Width(), image.XResolution());
-    const double height = Points(image.Height(), image.YResolution());
+    // A page still coming is taken at the height it was announced with; one
+    // that ends before makes the page fail (its JPEG stream stops short).
+    const int rows = image.ExpectedHeight();
+    const double height = Points(rows, image.YResolution());
     const std::string w = NumberText::Fixed(width, 4);
     const std::string h = NumberText::Fixed(height, 4);
 
@@ -151,7 +159,7 @@ bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQ
                           + "endstream\nendobj\n");
 
     std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.Width()) + " /Height "
-        + std::to_string(image.Height());
+        + std::to_string(rows);
     std::unique_ptr<L_COMP_DATA, CompressedDataDeleter> fax;
     if (image.Depth() == 1) {
         L_COMP_DATA* data = nullptr;
@@ -161,7 +169,7 @@ bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQ
         }
         fax.reset(data);
         dictionary += " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns "
-            + std::to_string(image.Width()) + " /Rows " + std::to_string(image.Height())
+            + std::to_string(image.Width()) + " /Rows " + std::to_string(rows)
             + (fax->minisblack ? " /BlackIs1 true" : "") + " >>";
     } else {
         dictionary += std::string(" /ColorSpace ") + (image.Depth() == 24 ? "/DeviceRGB" : "/DeviceGray")

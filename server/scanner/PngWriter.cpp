@@ -1,6 +1,7 @@
 #include "PngWriter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -36,13 +37,14 @@ png_uint_32 PixelsPerMetre(int dpi)
 }
 
 // Kept free of C++ objects with destructors: libpng leaves it by longjmp.
-bool Encode(png_structp png, png_infop info, const ScannerImage& image, FILE* file, std::uint8_t* line)
+bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerImage& image, FILE* file, std::uint8_t* line)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
     const int depth = image.Depth();
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
+    const int height = image.ExpectedHeight();
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(height),
                  depth == 1 ? 1 : 8, depth == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (image.XResolution() > 0 && image.YResolution() > 0)
@@ -50,7 +52,11 @@ bool Encode(png_structp png, png_infop info, const ScannerImage& image, FILE* fi
                      PNG_RESOLUTION_METER);
     png_write_info(png, info);
     const int bytes = image.PlainRowBytes();
-    for (int y = 0; y < image.Height(); ++y) {
+    for (int y = 0; y < height; ++y) {
+        if (!image.HasRows(y + 1)) {
+            std::snprintf(state->message, sizeof state->message, "the page ended before row %d", y + 1);
+            return false;
+        }
         image.CopyPlainRow(y, line);
         // PNG gray has black at zero; the page has black at one.
         if (depth == 1) {
@@ -75,7 +81,7 @@ bool PngWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
     }
     png_infop info = png_create_info_struct(png);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(image.PlainRowBytes()) + 4);
-    const bool ok = info != nullptr && Encode(png, info, image, file, line.data());
+    const bool ok = info != nullptr && Encode(png, info, &state, image, file, line.data());
     png_destroy_write_struct(&png, &info);
     if (!ok)
         failure = std::string("PNG encoding failed: ") + state.message;

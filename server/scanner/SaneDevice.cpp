@@ -17,6 +17,7 @@ namespace {
 // ever. A frame cut short is therefore cancelled no sooner than this after
 // its start; frames read to their end need no wait.
 constexpr std::chrono::milliseconds kSettleTime{50};
+constexpr int kMaxZeroReads = 100000;
 
 }  // namespace
 
@@ -101,6 +102,18 @@ DeviceStatus SaneDevice::Read(std::uint8_t* data, int maxLength, int& length)
     if (status == DeviceStatus::EndOfFrame && sentData_)
         streaming_ = false;
     return status;
+}
+
+DeviceStatus SaneDevice::ReadSome(std::uint8_t* data, int maxLength, int& length)
+{
+    for (int zeroReads = 0; zeroReads <= kMaxZeroReads; ++zeroReads) {
+        const DeviceStatus status = Read(data, maxLength, length);
+        if (status != DeviceStatus::Good || length > 0)
+            return status;
+        std::this_thread::yield();
+    }
+    length = 0;
+    return DeviceStatus::IoError;
 }
 
 void SaneDevice::Cancel()

@@ -39,6 +39,10 @@ public:
     DeviceStatus Start();
     DeviceStatus Parameters(FrameParameters& parameters);
     DeviceStatus Read(std::uint8_t* data, int maxLength, int& length);
+    // Some bytes of the frame (length > 0), its end, or a failure. Blocking
+    // reads give data or an end; a backend that keeps answering with nothing
+    // is given a while and then taken for broken.
+    DeviceStatus ReadSome(std::uint8_t* data, int maxLength, int& length);
     // Ends the scan cycle; safe at any time. A frame that was started and
     // has not ended is given a short moment since its start first (see
     // kSettleTime in the source).

@@ -4,11 +4,25 @@
 
 #include <leptonica/allheaders.h>
 
+#include "PageStream.h"
 #include "WordOrder.h"
 
 namespace lq {
 
 ScannerImage::ScannerImage(PixPtr pix) : pix_(std::move(pix)) {}
+
+ScannerImage::ScannerImage(PixPtr pix, std::unique_ptr<PageStream> rest) : pix_(std::move(pix)), rest_(std::move(rest)) {}
+
+ScannerImage::~ScannerImage()
+{
+    // The device goes on with the scan cycle as if the page had been read
+    // whole; cutting a page short could stall the backend.
+    try {
+        Complete();
+    } catch (...) {
+    }
+    rest_.reset();
+}
 
 int ScannerImage::Width() const
 {
@@ -17,7 +31,12 @@ int ScannerImage::Width() const
 
 int ScannerImage::Height() const
 {
-    return pixGetHeight(pix_.get());
+    return Complete() ? pixGetHeight(pix_.get()) : 0;
+}
+
+int ScannerImage::ExpectedHeight() const
+{
+    return Failed() ? 0 : pixGetHeight(pix_.get());
 }
 
 int ScannerImage::Depth() const
@@ -40,6 +59,36 @@ void ScannerImage::SetResolution(int x, int y)
     pixSetResolution(pix_.get(), x, y);
 }
 
+bool ScannerImage::HasRows(int rows) const
+{
+    if (rest_)
+        return rest_->ReadRows(rows);
+    return rows <= pixGetHeight(pix_.get());
+}
+
+bool ScannerImage::Complete() const
+{
+    if (!rest_)
+        return true;
+    rest_->ReadAll();
+    return !rest_->Failed();
+}
+
+bool ScannerImage::Coming() const
+{
+    return rest_ && !rest_->Ended();
+}
+
+bool ScannerImage::Failed() const
+{
+    return rest_ && rest_->Failed();
+}
+
+std::string ScannerImage::Failure() const
+{
+    return rest_ ? rest_->Failure() : std::string();
+}
+
 int ScannerImage::PlainRowBytes() const
 {
     const int width = Width();
@@ -55,6 +104,8 @@ int ScannerImage::PlainRowBytes() const
 
 const std::uint8_t* ScannerImage::StoredRow(int y) const
 {
+    if (rest_)
+        rest_->ReadRows(y + 1);
     const l_uint32* data = pixGetData(pix_.get());
     return reinterpret_cast<const std::uint8_t*>(data + static_cast<std::size_t>(y) * pixGetWpl(pix_.get()));
 }
@@ -73,6 +124,12 @@ void ScannerImage::CopyPlainRow(int y, std::uint8_t* out) const
         return;
     }
     WordOrder::CopyToPlain(row, out, bytes);
+}
+
+Pix* ScannerImage::pix() const
+{
+    Complete();
+    return pix_.get();
 }
 
 }  // namespace lq

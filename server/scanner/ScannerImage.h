@@ -1,26 +1,57 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "PixDeleter.h"
 
 namespace lq {
 
+class PageStream;
+
 // A scanned page held in memory: 1-bit (1 = black), 8-bit gray, or 24-bit RGB.
 // 1- and 8-bit pages are ordinary Leptonica images; RGB pages keep the
 // scanner's packed R, G, B bytes in each row of a 24-bit Leptonica image, so a
 // page is read and written without converting every pixel.
+//
+// A page may still be coming from the device: its rows are then read as they
+// are asked for (row accessors read up to the row asked for; pix() and
+// Height() read the whole page), so that writing it overlaps the scan. Such a
+// page may yet end early (its height shrinks to the rows that came) or fail
+// (it then holds no page: Failed()). Destroying it reads it to its end.
 class ScannerImage {
 public:
     explicit ScannerImage(PixPtr pix);
+    // A page whose rows come through `rest`; pix has the announced height.
+    ScannerImage(PixPtr pix, std::unique_ptr<PageStream> rest);
+    ~ScannerImage();
+    ScannerImage(const ScannerImage&) = delete;
+    ScannerImage& operator=(const ScannerImage&) = delete;
 
     int Width() const;
+    // The page's height, once it has ended; 0 for a page that failed.
     int Height() const;
+    // The height as far as known now: while the page is coming, the height
+    // the device announced (it may still end before).
+    int ExpectedHeight() const;
     // 1, 8 or 24.
     int Depth() const;
     int XResolution() const;
     int YResolution() const;
     void SetResolution(int x, int y);
+
+    // Whether rows [0, rows) are there, reading them when the page is still
+    // coming; false when the page ended before them or failed.
+    bool HasRows(int rows) const;
+    // Reads a page that is still coming to its end; false when it failed.
+    bool Complete() const;
+    // The device is still sending the page.
+    bool Coming() const;
+    // Reading the page failed after it was acquired, and why: it holds no
+    // page, and everything made from it fails.
+    bool Failed() const;
+    std::string Failure() const;
 
     // Bytes of one row as plain data: packed bits (most significant first),
     // gray bytes, or R, G, B triples.
@@ -32,10 +63,12 @@ public:
     // Bytes from one stored row to the next.
     int Stride() const;
 
-    Pix* pix() const { return pix_.get(); }
+    // The whole page as a Leptonica image (read to its end first).
+    Pix* pix() const;
 
 private:
     PixPtr pix_;
+    std::unique_ptr<PageStream> rest_;
 };
 
 }  // namespace lq

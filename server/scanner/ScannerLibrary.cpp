@@ -66,10 +66,20 @@ public:
         return false;
     }
 
+    // A page whose lines are still coming is read to its end before anything
+    // else reaches the device: backends answer nothing else in the middle of
+    // a frame, and cutting one short can stall them.
+    void Settle()
+    {
+        if (pages)
+            pages->Settle();
+    }
+
     // SANE devices take no settings in the middle of a scan cycle; a pending
     // page is dropped first.
     void BeforeChange()
     {
+        Settle();
         if (pages && (pages->Pending() || pages->Enabled()))
             pages->Stop();
     }
@@ -118,6 +128,7 @@ public:
     {
         if (!device)
             return false;
+        Settle();
         const std::string name = device->Name();
         pages.reset();
         settings.reset();
@@ -223,6 +234,7 @@ bool ScannerLibrary::BeginScannerEnumeration()
 {
     return impl_->Guard(false, [&] {
         impl_->error.clear();
+        impl_->Settle();
         impl_->cursor = 0;
         std::string failure;
         if (!impl_->directory.Refresh(failure)) {
@@ -259,6 +271,7 @@ bool ScannerLibrary::OpenDefaultScanner()
 {
     return impl_->Guard(false, [&] {
         impl_->error.clear();
+        impl_->Settle();
         const char* configured = std::getenv("SANE_DEFAULT_DEVICE");
         if (configured != nullptr && *configured != '\0')
             return impl_->Open(configured, configured);
@@ -280,6 +293,7 @@ bool ScannerLibrary::OpenScanner(const std::string& name)
 {
     return impl_->Guard(false, [&] {
         impl_->error.clear();
+        impl_->Settle();
         // Only names SANE itself lists are opened: a name from the network
         // never reaches a backend that might read it as a path.
         std::string deviceName = impl_->directory.Find(name);
@@ -302,6 +316,7 @@ bool ScannerLibrary::OpenScanner(const std::string& name)
 void ScannerLibrary::DisableScanner()
 {
     impl_->Guard(0, [&] {
+        impl_->Settle();
         if (impl_->pages) {
             impl_->pages->Stop();
             impl_->trace.Line("Scanner disabled");
@@ -326,6 +341,7 @@ int ScannerLibrary::GetLibraryState()
     return impl_->Guard(3, [&] {
         if (!impl_->device)
             return 3;
+        impl_->Settle();
         if (impl_->pages->Pending())
             return 6;
         if (!impl_->pages->Enabled())
@@ -408,6 +424,7 @@ bool ScannerLibrary::SetPaperSize(int code)
         impl_->error.clear();
         if (!impl_->RequireDevice("SetPaperSize"))
             return false;
+        impl_->Settle();
         ScanArea physical;
         if (!impl_->settings->PhysicalArea(physical)) {
             // A device without a settable area always scans all of it.
@@ -448,7 +465,10 @@ void ScannerLibrary::SetResolution(double dpi)
 
 double ScannerLibrary::GetResolution()
 {
-    return impl_->Guard(0.0, [&] { return impl_->Dpi(); });
+    return impl_->Guard(0.0, [&] {
+        impl_->Settle();
+        return impl_->Dpi();
+    });
 }
 
 void ScannerLibrary::SetContrast(double value)
@@ -467,6 +487,7 @@ void ScannerLibrary::SetRegion(double left, double top, double right, double bot
         impl_->error.clear();
         if (!impl_->RequireDevice("SetRegion"))
             return 0;
+        impl_->Settle();
         // Lengths come from the network as they are; what is no number
         // leaves the device's own area.
         if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
@@ -497,6 +518,7 @@ void ToUnits(const ScanArea& area, int units, double dpi, double& left, double& 
 void ScannerLibrary::GetLayout(double& left, double& top, double& right, double& bottom)
 {
     impl_->Guard(0, [&] {
+        impl_->Settle();
         const ScanArea area = impl_->settings ? impl_->settings->Area() : ScanArea{};
         ToUnits(area, impl_->units, impl_->Dpi(), left, top, right, bottom);
         return 0;
@@ -506,6 +528,7 @@ void ScannerLibrary::GetLayout(double& left, double& top, double& right, double&
 void ScannerLibrary::GetDefaultLayout(double& left, double& top, double& right, double& bottom)
 {
     impl_->Guard(0, [&] {
+        impl_->Settle();
         const ScanArea area = impl_->settings ? impl_->settings->DefaultArea() : ScanArea{};
         ToUnits(area, impl_->units, impl_->Dpi(), left, top, right, bottom);
         return 0;
@@ -535,6 +558,7 @@ void ScannerLibrary::ResetRegion()
 double ScannerLibrary::GetCapability(int code, int, int)
 {
     return impl_->Guard(0.0, [&] {
+        impl_->Settle();
         ScanArea physical;
         if (!impl_->settings || !impl_->settings->PhysicalArea(physical))
             return 0.0;
@@ -554,6 +578,7 @@ int ScannerLibrary::IsFeederLoaded()
     return impl_->Guard(0, [&] {
         if (!impl_->device)
             return 0;
+        impl_->Settle();
         if (const auto sensor = impl_->settings->DocumentSensor())
             return *sensor ? 1 : 0;
         return impl_->pages->EmptyFeeder() ? 0 : 1;
@@ -613,12 +638,15 @@ ImageHandle ScannerLibrary::AcquireImage(int)
         impl_->error.clear();
         if (!impl_->RequireDevice("AcquireImage"))
             return ImageHandle();
+        impl_->Settle();
         PageResult page = impl_->pages->Next(impl_->Rules(), static_cast<int>(std::lround(impl_->Dpi())));
         if (!page.pix) {
             impl_->Fail(page.failure.empty() ? "Scanning failed" : page.failure);
             return ImageHandle();
         }
-        return ImageHandle(new ScannerImage(std::move(page.pix)));
+        // A page still coming is handed out at once; its rows are read as
+        // they are used, so that saving it overlaps the scan.
+        return ImageHandle(new ScannerImage(std::move(page.pix), std::move(page.rest)));
     });
 }
 
@@ -675,6 +703,10 @@ ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int t
 {
     return impl_->Guard(ImageHandle(), [&] {
         impl_->error.clear();
+        if (!image.Complete()) {
+            impl_->Fail("Cropping failed: " + image.Failure());
+            return ImageHandle();
+        }
         PixPtr pix = ImageCropper::Crop(image, left, top, width, height);
         if (!pix) {
             impl_->Fail("Cropping (" + std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(width)
@@ -728,6 +760,11 @@ bool ScannerLibrary::EndMultipageFile()
 int ScannerLibrary::IsBlankPage(const ScannerImage& image, double threshold)
 {
     return impl_->Guard(0, [&] {
+        impl_->error.clear();
+        if (!image.Complete()) {
+            impl_->Fail("The blank page check failed: " + image.Failure());
+            return 0;
+        }
         const double dark = BlankPageMeter::DarkFraction(image);
         const bool blank = dark <= threshold;
         impl_->trace.Line("Blank page check: dark fraction " + NumberText::Fixed(dark, 5) + ", threshold "

@@ -1,9 +1,15 @@
 #include "TiffWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <tiffio.h>
 
@@ -20,17 +26,91 @@ struct TiffCloser {
 constexpr tmsize_t kStripBytes = 1 << 18;
 constexpr tmsize_t kRawStripBytes = 1 << 20;
 
+// The file libtiff writes. A page that is given up is kept out of it: what
+// libtiff still writes (it completes the directory when it closes) goes
+// nowhere, and the file is cut back to what it held before.
+struct Target {
+    int fd = -1;
+    bool discard = false;
+
+    ~Target()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+tmsize_t ReadTarget(thandle_t handle, void* data, tmsize_t size)
+{
+    const int fd = static_cast<Target*>(handle)->fd;
+    tmsize_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::read(fd, static_cast<char*>(data) + done, static_cast<std::size_t>(size - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return -1;
+        if (count == 0)
+            break;
+        done += count;
+    }
+    return done;
+}
+
+tmsize_t WriteTarget(thandle_t handle, void* data, tmsize_t size)
+{
+    const Target* target = static_cast<Target*>(handle);
+    if (target->discard)
+        return size;
+    tmsize_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::write(target->fd, static_cast<const char*>(data) + done, static_cast<std::size_t>(size - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return -1;
+        done += count;
+    }
+    return done;
+}
+
+toff_t SeekTarget(thandle_t handle, toff_t offset, int whence)
+{
+    const off_t at = ::lseek(static_cast<Target*>(handle)->fd, static_cast<off_t>(offset), whence);
+    return at < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(at);
+}
+
+int CloseTarget(thandle_t)
+{
+    return 0;
+}
+
+toff_t TargetSize(thandle_t handle)
+{
+    struct stat facts {};
+    return ::fstat(static_cast<Target*>(handle)->fd, &facts) == 0 ? static_cast<toff_t>(facts.st_size) : 0;
+}
+
+int MapNothing(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void UnmapNothing(thandle_t, void*, toff_t) {}
+
 // Uncompressed pages go out a strip at a time without passing through
 // libtiff's buffer; RGB rows without padding are written where they lie.
 bool WriteRawStrips(TIFF* t, const ScannerImage& image, tmsize_t lineBytes)
 {
-    const int height = image.Height();
+    const int height = image.ExpectedHeight();
     const int rowsPerStrip = static_cast<int>(std::max<tmsize_t>(1, kRawStripBytes / lineBytes));
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rowsPerStrip));
     const bool inPlace = image.Depth() == 24 && image.Stride() == lineBytes;
     std::vector<std::uint8_t> strip;
     for (int first = 0, index = 0; first < height; first += rowsPerStrip, ++index) {
         const int rows = std::min(rowsPerStrip, height - first);
+        if (!image.HasRows(first + rows))
+            return false;
         const tmsize_t bytes = rows * lineBytes;
         const std::uint8_t* data = image.StoredRow(first);
         if (!inPlace) {
@@ -55,7 +135,10 @@ bool WriteEncodedRows(TIFF* t, const ScannerImage& image, tmsize_t lineBytes, bo
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     // Codecs may change the rows they are given, so each goes through a copy.
     std::vector<std::uint8_t> line(static_cast<std::size_t>(std::max<tmsize_t>(lineBytes, image.PlainRowBytes())) + 4);
-    for (int y = 0; y < image.Height(); ++y) {
+    const int height = image.ExpectedHeight();
+    for (int y = 0; y < height; ++y) {
+        if (!image.HasRows(y + 1))
+            return false;
         image.CopyPlainRow(y, line.data());
         if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
             return false;
@@ -68,7 +151,13 @@ bool WriteEncodedRows(TIFF* t, const ScannerImage& image, tmsize_t lineBytes, bo
 bool TiffWriter::Write(const ScannerImage& image, const std::string& path, bool append, int compression,
                        int jpegQuality, std::string& failure)
 {
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), append ? "a" : "w"));
+    Target target;
+    target.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0666);
+    const off_t before = target.fd >= 0 && append ? static_cast<off_t>(TargetSize(&target)) : 0;
+    std::unique_ptr<TIFF, TiffCloser> tif;
+    if (target.fd >= 0)
+        tif.reset(TIFFClientOpen(path.c_str(), append ? "a" : "w", &target, ReadTarget, WriteTarget, SeekTarget,
+                                 CloseTarget, TargetSize, MapNothing, UnmapNothing));
     if (!tif) {
         failure = "The TIFF file " + path + " could not be opened for writing";
         return false;
@@ -77,7 +166,7 @@ bool TiffWriter::Write(const ScannerImage& image, const std::string& path, bool 
     const int depth = image.Depth();
     const bool jpeg = compression == COMPRESSION_JPEG;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.Width()));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.Height()));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.ExpectedHeight()));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(depth == 1 ? 1 : 8));
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(depth == 24 ? 3 : 1));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
@@ -104,14 +193,24 @@ bool TiffWriter::Write(const ScannerImage& image, const std::string& path, bool 
         TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
 
     const tmsize_t lineBytes = std::max<tmsize_t>(1, TIFFScanlineSize(t));
-    const bool ok = compression == COMPRESSION_NONE ? WriteRawStrips(t, image, lineBytes)
-                                                    : WriteEncodedRows(t, image, lineBytes, jpeg);
-    if (!ok) {
+    bool ok = compression == COMPRESSION_NONE ? WriteRawStrips(t, image, lineBytes)
+                                              : WriteEncodedRows(t, image, lineBytes, jpeg);
+    if (!ok)
         failure = "Writing the TIFF image to " + path + " failed";
+    else if (!(ok = TIFFWriteDirectory(t) != 0))
+        failure = "Writing the TIFF directory to " + path + " failed";
+    if (!ok) {
+        // The pages before stay as they were.
+        target.discard = true;
+        tif.reset();
+        if (::ftruncate(target.fd, before) != 0)
+            failure += "; the file could not be restored";
         return false;
     }
-    if (!TIFFWriteDirectory(t)) {
-        failure = "Writing the TIFF directory to " + path + " failed";
+    tif.reset();
+    const int fd = std::exchange(target.fd, -1);
+    if (::close(fd) != 0) {
+        failure = "Writing the TIFF file " + path + " failed";
         return false;
     }
     return true;

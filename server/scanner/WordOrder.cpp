@@ -17,6 +17,13 @@ void WordOrder::SwapInPlace(std::uint8_t* row, std::size_t words)
     }
 }
 
+void WordOrder::StoreRow(std::uint8_t* row, std::size_t stride, int width, int depth)
+{
+    if (depth == 1 && width % 8 != 0)
+        row[(width - 1) / 8] &= static_cast<std::uint8_t>(0xFF00u >> (width % 8));
+    SwapInPlace(row, stride / 4);
+}
+
 void WordOrder::CopyToPlain(const std::uint8_t* stored, std::uint8_t* plain, std::size_t bytes)
 {
     if constexpr (std::endian::native == std::endian::big) {
