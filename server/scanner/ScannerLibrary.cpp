@@ -660,7 +660,10 @@ int ScannerLibrary::AcquireToFile(const std::string& path, int)
         ImageHandle image = AcquireImage();
         if (!image)
             return 1;
-        return WriteImage(*image, path) ? 0 : 2;
+        if (WriteImage(*image, path))
+            return 0;
+        // A page that failed while it came is no page.
+        return image->Failed() ? 1 : 2;
     });
 }
 

@@ -97,6 +97,16 @@ public:
 
     // --- Images ------------------------------------------------------------
     // Scans one page; empty when the feeder is empty or the scan failed.
+    //
+    // A page of one frame whose lines need no conversion is handed out once
+    // its first row has come, and the rest is read as the image is used:
+    // saving it overlaps the scan. Every operation that reaches the device
+    // (settings, state, the next page, disabling, closing, listing, opening)
+    // and freeing the image read such a page to its end first. Should the
+    // device fail before the page's last line, the image holds no page:
+    // saving, appending, cropping and the blank check then fail with the
+    // device's reason, and no file is left behind; a page that ends early
+    // keeps the rows that came (its files are written again at that height).
     ImageHandle AcquireImage(int unused = 0);
     // Scans one page into a file; 0 when the file was written, 1 when no page
     // came, 2 when the file could not be written (nothing is scanned for a

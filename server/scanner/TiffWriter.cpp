@@ -24,7 +24,12 @@ struct TiffCloser {
 };
 
 constexpr tmsize_t kStripBytes = 1 << 18;
-constexpr tmsize_t kRawStripBytes = 1 << 20;
+// Uncompressed strips of a page still being scanned are written as its rows
+// come. SANE backends hand their lines over through a pipe, 64 KiB by
+// default: a write no larger than that ends before the backend has filled
+// the pipe again, so its reader thread never waits for the file (strips of
+// 256 KiB or 1 MiB made an A4 colour page at 300 dpi 15 to 20% slower).
+constexpr tmsize_t kRawStripBytes = 1 << 16;
 
 // The file libtiff writes. A page that is given up is kept out of it: what
 // libtiff still writes (it completes the directory when it closes) goes

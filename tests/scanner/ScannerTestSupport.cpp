@@ -162,7 +162,7 @@ std::string ScannerTest::Path(const std::string& name) const
     return root_ + "/" + name;
 }
 
-bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& testConf)
+bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& testConf, const std::string& fakeDevices)
 {
     if (std::getenv(kChildMarker) != nullptr)
         return true;
@@ -170,6 +170,10 @@ bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& 
     const std::string config = Path("sane");
     std::filesystem::create_directories(config);
     std::filesystem::copy_file(std::string(LQ_SANE_CONFIG_DIR) + "/dll.conf", config + "/dll.conf");
+    if (!fakeDevices.empty()) {
+        std::ofstream(config + "/dll.conf", std::ios::app) << "lqfake\n";
+        std::ofstream(config + "/lqfake.conf") << fakeDevices;
+    }
     std::ifstream in(std::string(LQ_SANE_CONFIG_DIR) + "/test.conf");
     std::ostringstream out;
     std::map<std::string, std::string> pending = testConf;
@@ -192,9 +196,12 @@ bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& 
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        if (text.rfind("SANE_CONFIG_DIR=", 0) != 0)
+        if (text.rfind("SANE_CONFIG_DIR=", 0) != 0 && (fakeDevices.empty() || text.rfind("LD_LIBRARY_PATH=", 0) != 0))
             environment.push_back(text);
     }
+    // SANE's dll backend looks for backends along LD_LIBRARY_PATH.
+    if (!fakeDevices.empty())
+        environment.push_back(std::string("LD_LIBRARY_PATH=") + LQ_FAKE_SANE_DIR);
     const std::string passed = Path("child-passed");
     environment.push_back("SANE_CONFIG_DIR=" + config);
     environment.push_back(std::string(kChildMarker) + "=1");

@@ -56,7 +56,10 @@ protected:
     // configuration with these test.conf keys replaced, checks that the child
     // ran the test and passed, and returns false; inside that child it
     // returns true.
-    bool InProcessWithConfig(const std::map<std::string, std::string>& testConf);
+    // fakeDevices, when given, are the lines of lqfake.conf: the devices of
+    // the fake backend of the server's tests (tests/server/fakesane), listed
+    // as "lqfake:<name>" beside the test backend's.
+    bool InProcessWithConfig(const std::map<std::string, std::string>& testConf, const std::string& fakeDevices = "");
 
     std::string root_;
 };

@@ -7,7 +7,10 @@
 // name;vendor;model;feeder pages;picture (picture: "white", "speck" -- white
 // with about 1% dark pixels -- or "pattern"); SANE's dll backend lists them as
 // "lqfake:<name>" and loads this file from LD_LIBRARY_PATH as
-// libsane-lqfake.so.1.
+// libsane-lqfake.so.1. Two more fields, ";bytes;status", make every page end
+// after that many bytes with "eof" (a frame shorter than announced),
+// "jammed" or "io" (a failure in the middle of the page); such a device sends
+// at most one line per read, as a slow scanner would.
 #include <sane/sane.h>
 
 #include <algorithm>
@@ -24,6 +27,8 @@ struct Device {
     std::string name, vendor, model;
     int pages = 0;
     std::string picture;
+    long long cut = -1;
+    SANE_Status cutStatus = SANE_STATUS_EOF;
     SANE_Device sane{};
 };
 
@@ -76,6 +81,12 @@ void loadDevices() {
         d->model = fields[2];
         d->pages = std::atoi(fields[3].c_str());
         d->picture = fields[4];
+        if (fields.size() >= 7) {
+            d->cut = std::atoll(fields[5].c_str());
+            d->cutStatus = fields[6] == "jammed" ? SANE_STATUS_JAMMED
+                           : fields[6] == "io"   ? SANE_STATUS_IO_ERROR
+                                                 : SANE_STATUS_EOF;
+        }
         gDevices.push_back(std::move(d));
     }
     gList.clear();
@@ -256,12 +267,22 @@ SANE_Status sane_lqfake_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max, 
     auto& h = *static_cast<Handle*>(handle);
     *length = 0;
     if (!h.scanning) return SANE_STATUS_CANCELLED;
-    const long long total = static_cast<long long>(h.parameters.bytes_per_line) * h.parameters.lines;
+    const long long lineBytes = h.parameters.bytes_per_line;
+    long long total = lineBytes * h.parameters.lines;
+    long long most = max;
+    if (h.device->cut >= 0) {
+        if (h.delivered >= h.device->cut) {
+            if (h.device->cutStatus == SANE_STATUS_EOF) h.scanning = false;
+            return h.device->cutStatus;
+        }
+        total = std::min(total, h.device->cut);
+        most = std::min(most, lineBytes);
+    }
     if (h.delivered >= total) {
         h.scanning = false;
         return SANE_STATUS_EOF;
     }
-    const long long n = std::min<long long>(max, total - h.delivered);
+    const long long n = std::min<long long>(most, total - h.delivered);
     for (long long i = 0; i < n; ++i) {
         const long long at = h.delivered + i;
         const long long x = at % h.parameters.bytes_per_line;
