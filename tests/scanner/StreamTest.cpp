@@ -1,6 +1,7 @@
 // Pages handed out while the device is still sending them: written as they
 // come, read to their end before anything else reaches the device, and
 // failing or ending early with the outcome of a page read whole.
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -65,13 +66,31 @@ protected:
     }
 };
 
+std::string Millimetres(double inches)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", inches * 25.4);
+    return text;
+}
+
 TEST_F(StreamTest, PagesWrittenAsTheyComeEqualPagesReadWholeAndScanimagesPage)
 {
-    for (int pixelType : {1, 2}) {
+    // 1-bit rows need no padding at a width of 1245 pixels (156 bytes, the
+    // last one holding 5 pixels).
+    const struct {
+        int pixelType;
+        int width;
+        const char* mode;
+    } kinds[] = {{0, 1245, "--mode Gray --depth 1"}, {1, 1240, "--mode Gray"}, {2, 1240, "--mode Color"}};
+    for (const auto& kind : kinds) {
+        const int pixelType = kind.pixelType;
         SCOPED_TRACE(pixelType);
         library_.SetPixelType(pixelType);
-        const std::string theirs = Scanimage(Path("theirs.pnm"), std::string("--mode ") + (pixelType == 1 ? "Gray" : "Color")
-                                                                     + " --resolution 150 -l 0 -t 0 -x 210 -y 297");
+        const double wide = (kind.width + 0.5) / 150;
+        const double high = 1753.5 / 150;
+        library_.SetRegion(0, 0, wide, high);
+        const std::string theirs = Scanimage(Path("theirs.pnm"), std::string(kind.mode) + " --resolution 150 -l 0 -t 0 -x "
+                                                                     + Millimetres(wide) + " -y " + Millimetres(high));
         for (const char* extension : {"tif", "jpg", "png", "bmp"}) {
             SCOPED_TRACE(extension);
             const std::string coming = Path(std::string("coming.") + extension);
@@ -84,6 +103,7 @@ TEST_F(StreamTest, PagesWrittenAsTheyComeEqualPagesReadWholeAndScanimagesPage)
             EXPECT_TRUE(ReadAfter(Trace(), mark)) << "the page was not written while it came";
             image = library_.AcquireImage();
             ASSERT_TRUE(image);
+            ASSERT_EQ(ScannerLibrary::ImageWidth(*image), kind.width);
             ASSERT_EQ(ScannerLibrary::ImageHeight(*image), 1753);
             ASSERT_TRUE(library_.SaveImage(*image, whole));
             const std::string bytes = ReadFile(coming);
