@@ -349,7 +349,19 @@ TEST_F(FakeStreamTest, APageEndingEarlyIsWrittenAtTheHeightThatCame)
         }
         EXPECT_GE(Count(Trace(), "is written again"), 4);
 
+        // Cropping and the blank check see the page at the height that came.
         ImageHandle image = library_.AcquireImage();
+        ASSERT_TRUE(image);
+        ImageHandle cropped = library_.CropImage(*image, 0, 0, 400, 300);
+        ASSERT_TRUE(cropped) << library_.LibraryErrorText();
+        EXPECT_EQ(ScannerLibrary::ImageHeight(*cropped), rows);
+        image = library_.AcquireImage();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(library_.IsBlankPage(*image, 1.0), 1);
+        EXPECT_FALSE(library_.HasLibraryError());
+        EXPECT_EQ(ScannerLibrary::ImageHeight(*image), rows);
+
+        image = library_.AcquireImage();
         ASSERT_TRUE(image);
         ASSERT_TRUE(library_.SaveImage(*image, Path("page.pdf")));
         const std::string images = RunCommand("pdfimages -list " + ShellQuote(Path("page.pdf"))).output;
