@@ -67,7 +67,7 @@ private:
     ImageHandle acquire();
     bool beginMultipage();
     void endMultipage();
-    void saveImage(ImageHandle& image);
+    bool saveImage(ImageHandle& image);
     void sendJobFile();
     void modeOne();
     void modeTwo();
@@ -104,12 +104,17 @@ void Job::endMultipage() {
     log("End multipage file");
 }
 
-void Job::saveImage(ImageHandle& image) {
+// False when the page could not be stored (a scan that failed while the page
+// was still arriving, a full disk); a job without a valid file name stores
+// nothing and announces -1 later.
+bool Job::saveImage(ImageHandle& image) {
+    bool saved = true;
     if (!jobFile_.empty()) {
-        lib_.SaveImage(*image, ToAnsiText(jobFile_));
+        saved = lib_.SaveImage(*image, ToAnsiText(jobFile_));
         log("Image saved");
     }
     lib_.FreeImage(image);
+    return saved;
 }
 
 // Integer length (-1 when there is no file), the bytes straight from disk,
@@ -131,15 +136,15 @@ void Job::modeOne() {
             const std::string answer = wire::readCharacters(stream_, 1);
             if (answer != "y") break;
             ImageHandle image = acquire();
+            bool added = false;
             if (image) {
-                lib_.AppendPage(*image);
+                added = lib_.AppendPage(*image);
                 log("Image saved");
                 lib_.FreeImage(image);
-                wire::writeLine(stream_, protocol::kHavePage);
-            } else {
-                // The client waits for a line: tell it no page was added.
-                wire::writeLine(stream_, protocol::kNoPage);
             }
+            // The client waits for a line: "havepage" only when the page is
+            // in the file.
+            wire::writeLine(stream_, added ? protocol::kHavePage : protocol::kNoPage);
             stream_.flush();
         }
     }
@@ -155,11 +160,11 @@ void Job::modeTwo() {
         wire::writeInteger(stream_, page_);
         ++page_;
         stream_.flush();
-        if (!image) {
+        // A page that gave no file ends the run as an empty feeder does.
+        if (!image || !saveImage(image)) {
             wire::writeInteger(stream_, 0);
             return;
         }
-        saveImage(image);
         sendJobFile();
         if (lib_.GetLibraryState() <= 5) {
             wire::writeInteger(stream_, 0);

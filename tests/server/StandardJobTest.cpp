@@ -471,3 +471,63 @@ TEST(StandardJobFeeder, SkipBlankWithSolidWhitePages) {
     // "Image saved" is logged for kept and dropped pages alike.
     EXPECT_EQ(std::count(log.begin(), log.end(), "Image saved"), 20);
 }
+
+// A scanner that jams in the middle of every page: no mode may tell the client
+// that a page arrived, and nothing is left behind. At 42 dpi the gray rows of
+// the fake device need no padding, so the page is handed out after its first
+// row and fails only while it is being stored.
+TEST(StandardJobFailures, PageFailingPartwayGivesNoPageInEveryMode) {
+    TempTree sane;
+    ServerProcess server(
+        ServerProcess::withFakeScanners(sane.path(), {"jam;Feeder;Jam;3;pattern;20000;jammed"}));
+    ASSERT_TRUE(server.start());
+    const StandardRequest base{.scanner = "lqfake:jam", .resolution = 42, .pixelType = 1, .format = "TIF"};
+
+    {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        StandardRequest request = base;
+        client.standard(request);
+        EXPECT_EQ(client.readInteger(), 1);
+        EXPECT_EQ(client.readInteger(), -1);
+        EXPECT_TRUE(client.closedWithoutData());
+    }
+    {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        StandardRequest request = base;
+        request.mode = 1;
+        client.standard(request);
+        EXPECT_EQ(client.readInteger(), 1);
+        lq::wire::writeCharacters(client.stream(), "y");
+        EXPECT_EQ(client.readLine(), "nopage");
+        lq::wire::writeCharacters(client.stream(), "n");
+        EXPECT_EQ(client.readInteger(), -1);  // a file without pages is not kept
+        EXPECT_TRUE(client.closedWithoutData());
+    }
+    {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        StandardRequest request = base;
+        request.format = "PNG";
+        request.mode = 2;
+        client.standard(request);
+        EXPECT_EQ(client.readInteger(), 1);
+        EXPECT_EQ((std::vector<std::int32_t>{client.readInteger(), client.readInteger(), client.readInteger()}),
+                  (std::vector<std::int32_t>{1, 1, 0}));
+        EXPECT_TRUE(client.closedWithoutData());
+    }
+    {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        StandardRequest request = base;
+        request.mode = 3;
+        client.standard(request);
+        EXPECT_EQ(client.readInteger(), 1);
+        EXPECT_EQ(pageNumbers(client), (std::vector<std::int32_t>{1, 65535}));
+        EXPECT_EQ(client.readInteger(), -1);
+        EXPECT_TRUE(client.closedWithoutData());
+    }
+    ASSERT_TRUE(server.waitForLog("============ End execution ============", 4));
+    EXPECT_TRUE(server.tempFiles().empty());
+}
