@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <regex>
 
 #include "ImageCheck.h"
@@ -481,53 +482,35 @@ TEST(StandardJobFailures, PageFailingPartwayGivesNoPageInEveryMode) {
     ServerProcess server(
         ServerProcess::withFakeScanners(sane.path(), {"jam;Feeder;Jam;3;pattern;20000;jammed"}));
     ASSERT_TRUE(server.start());
-    const StandardRequest base{.scanner = "lqfake:jam", .resolution = 42, .pixelType = 1, .format = "TIF"};
+    // Opens a job of the given mode on the jamming scanner; the open result is 1.
+    auto job = [&](std::int32_t mode, const char* format) {
+        auto client = std::make_unique<ProtocolClient>(server.tcpPort());
+        client->opening();
+        client->standard({.scanner = "lqfake:jam", .resolution = 42, .pixelType = 1, .format = format, .mode = mode});
+        EXPECT_EQ(client->readInteger(), 1);
+        return client;
+    };
 
-    {
-        ProtocolClient client(server.tcpPort());
-        client.opening();
-        StandardRequest request = base;
-        client.standard(request);
-        EXPECT_EQ(client.readInteger(), 1);
-        EXPECT_EQ(client.readInteger(), -1);
-        EXPECT_TRUE(client.closedWithoutData());
-    }
-    {
-        ProtocolClient client(server.tcpPort());
-        client.opening();
-        StandardRequest request = base;
-        request.mode = 1;
-        client.standard(request);
-        EXPECT_EQ(client.readInteger(), 1);
-        lq::wire::writeCharacters(client.stream(), "y");
-        EXPECT_EQ(client.readLine(), "nopage");
-        lq::wire::writeCharacters(client.stream(), "n");
-        EXPECT_EQ(client.readInteger(), -1);  // a file without pages is not kept
-        EXPECT_TRUE(client.closedWithoutData());
-    }
-    {
-        ProtocolClient client(server.tcpPort());
-        client.opening();
-        StandardRequest request = base;
-        request.format = "PNG";
-        request.mode = 2;
-        client.standard(request);
-        EXPECT_EQ(client.readInteger(), 1);
-        EXPECT_EQ((std::vector<std::int32_t>{client.readInteger(), client.readInteger(), client.readInteger()}),
-                  (std::vector<std::int32_t>{1, 1, 0}));
-        EXPECT_TRUE(client.closedWithoutData());
-    }
-    {
-        ProtocolClient client(server.tcpPort());
-        client.opening();
-        StandardRequest request = base;
-        request.mode = 3;
-        client.standard(request);
-        EXPECT_EQ(client.readInteger(), 1);
-        EXPECT_EQ(pageNumbers(client), (std::vector<std::int32_t>{1, 65535}));
-        EXPECT_EQ(client.readInteger(), -1);
-        EXPECT_TRUE(client.closedWithoutData());
-    }
+    auto single = job(0, "TIF");
+    EXPECT_EQ(single->readInteger(), -1);
+    EXPECT_TRUE(single->closedWithoutData());
+
+    auto pages = job(1, "TIF");
+    lq::wire::writeCharacters(pages->stream(), "y");
+    EXPECT_EQ(pages->readLine(), "nopage");
+    lq::wire::writeCharacters(pages->stream(), "n");
+    EXPECT_EQ(pages->readInteger(), -1);  // a file without pages is not kept
+    EXPECT_TRUE(pages->closedWithoutData());
+
+    auto perImage = job(2, "PNG");
+    EXPECT_EQ((std::vector<std::int32_t>{perImage->readInteger(), perImage->readInteger(), perImage->readInteger()}),
+              (std::vector<std::int32_t>{1, 1, 0}));
+    EXPECT_TRUE(perImage->closedWithoutData());
+
+    auto multipage = job(3, "TIF");
+    EXPECT_EQ(pageNumbers(*multipage), (std::vector<std::int32_t>{1, 65535}));
+    EXPECT_EQ(multipage->readInteger(), -1);
+    EXPECT_TRUE(multipage->closedWithoutData());
     ASSERT_TRUE(server.waitForLog("============ End execution ============", 4));
     EXPECT_TRUE(server.tempFiles().empty());
 }
