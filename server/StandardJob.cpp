@@ -106,13 +106,10 @@ void Job::endMultipage() {
 
 // False when the page could not be stored (a scan that failed while the page
 // was still arriving, a full disk); a job without a valid file name stores
-// nothing and announces -1 later.
+// nothing and announces -1 later, though its log reads as usual.
 bool Job::saveImage(ImageHandle& image) {
-    bool saved = true;
-    if (!jobFile_.empty()) {
-        saved = lib_.SaveImage(*image, ToAnsiText(jobFile_));
-        log("Image saved");
-    }
+    const bool saved = jobFile_.empty() || lib_.SaveImage(*image, ToAnsiText(jobFile_));
+    log("Image saved");
     lib_.FreeImage(image);
     return saved;
 }

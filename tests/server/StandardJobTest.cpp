@@ -236,6 +236,10 @@ TEST_F(StandardJobTest, FormatCodesThatCannotNameAFile) {
         EXPECT_EQ(client->readInteger(), -1) << format;
         finished(*client);
         EXPECT_TRUE(server.tempFiles().empty());
+        const auto log = jobLog(server);
+        const auto acquired = std::find(log.begin(), log.end(), "Image acquired");
+        ASSERT_NE(acquired, log.end());
+        EXPECT_EQ(*std::next(acquired), "Image saved") << format;
     }
     // The server serves the next job normally.
     auto client = job({.resolution = 30, .format = "png", .mode = 0});
