@@ -458,7 +458,9 @@ void Tfrm_Main::FormShow()
         const int match = cmb_Resolution->findText(QString::number(options_.resolution));
         cmb_Resolution->setCurrentIndex(match >= 0 ? match : cmb_Resolution->count() - 1);
     }
+    const int savedColorMode = cmb_ColorMode->currentIndex();
     if (options_.mode != 0) selectPosition(cmb_ColorMode, options_.mode - 1);
+    bool choiceChanged = cmb_ColorMode->currentIndex() != savedColorMode;
     if (!options_.path.isEmpty()) showFolder(edt_Folder, options_.path);
 
     if (options_.adf) {
@@ -491,9 +493,12 @@ void Tfrm_Main::FormShow()
                 break;
             }
         }
+        choiceChanged = choiceChanged || position != cmb_Format->currentIndex();
         cmb_Format->setCurrentIndex(position);
     }
-    if (options_.mode != 0 || !options_.ext.isEmpty()) {
+    // Options that name what is already chosen leave the saved choices (the
+    // TIFF compression among them) alone.
+    if (choiceChanged) {
         // The document rules above may have turned a black-and-white JPG
         // into gray; the colour asked for wins, and JPG gives way to PNG.
         if (options_.mode != 0) selectPosition(cmb_ColorMode, options_.mode - 1);
@@ -849,7 +854,10 @@ void Tfrm_Main::ListScannersSession(SessionContext& ctx)
         lq::wire::writeInteger(stream, lq::protocol::kEndOfSession);
         stream.flush();
     } catch (const lq::StreamError& e) {
-        ReportSocketFailure(ctx, e.what(), FailureTextId(e.kind()));
+        // Only a connection dropped before the server said anything means it
+        // serves another client; later it is a broken connection.
+        const bool brokenLater = answered && e.kind() == lq::StreamError::Kind::Aborted;
+        ReportSocketFailure(ctx, e.what(), brokenLater ? nullptr : FailureTextId(e.kind()));
     } catch (const lq::StreamClosedError& e) {
         // Closed before the server said anything: it serves another client.
         if (answered)

@@ -58,6 +58,11 @@ void FakeServer::serve()
             lq::wire::writeInteger(stream, script_.verdict);
             received.token = lq::wire::readLine(stream);
             received.command = lq::wire::readInteger(stream);
+            if (script_.resetAfterCommand) {
+                const linger abort{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                throw lq::ProtocolError("reset");
+            }
             lq::wire::writeInteger(stream, script_.count);
             lq::wire::writeLine(stream, "");
             for (const std::string& name : script_.names) lq::wire::writeLine(stream, name);

@@ -17,6 +17,7 @@ public:
         std::int32_t verdict = 0;
         std::int32_t count = 3;  // lines announced, the empty first one included
         std::vector<std::string> names{"Scanner A", "Scanner B"};
+        bool resetAfterCommand = false;  // drops the connection with a reset instead of the list
     };
 
     // What the client sent in its last session.

@@ -157,6 +157,14 @@ TEST_F(ScannerList, FailuresByMeaning)
                     .hasMatch())
         << clientLog().toStdString();
 
+    // Dropped by a reset after the server has answered: a broken connection,
+    // not a busy server.
+    stop();
+    FakeServer dropping({.resetAfterCommand = true});
+    Tfrm_Main& dropped = listFrom("127.0.0.1", QString::number(dropping.port()));
+    EXPECT_EQ(dropped.statusText(), "Can't communicate with server. Check your server and network connections");
+    EXPECT_TRUE(dropped.statusIsError());
+
     stop();
     Tfrm_Main& unknown = listFrom("no-such-host.invalid", "8900");
     EXPECT_EQ(unknown.statusText(), "Host not found");

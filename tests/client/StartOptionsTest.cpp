@@ -108,6 +108,19 @@ TEST_F(StartOptionsWindow, BlackAndWhiteAsked)
     EXPECT_EQ(shell->main().cmb_Format->currentText(), "PNG (Portable Network Graphics)");
 }
 
+TEST_F(StartOptionsWindow, ColourAndFormatRulesRunOnlyForAChange)
+{
+    start({"/mode=3", "/ext=tif"});
+    shell->main().cmb_TIFF->setCurrentIndex(1);
+    // Naming what is already chosen keeps the saved compression.
+    restart({"/mode=3", "/ext=tif"});
+    EXPECT_EQ(shell->main().cmb_TIFF->currentIndex(), 1);
+    // Another colour rebuilds the compression list as a user's change does.
+    restart({"/mode=2"});
+    EXPECT_EQ(shell->main().cmb_ColorMode->currentIndex(), 1);
+    EXPECT_EQ(shell->main().cmb_TIFF->currentIndex(), 0);
+}
+
 TEST_F(StartOptionsWindow, ScannerOptionSkipsTheServerList)
 {
     storeServers({{"127.0.0.1", "1"}});
