@@ -31,10 +31,60 @@ std::string envOr(const char* name, const std::string& fallback) {
     return value && *value ? std::string(value) : fallback;
 }
 
+// The account's entry, read with the reentrant call: the log is written from
+// several threads at once.
+struct Account {
+    std::string name;
+    std::string home;
+};
+
+Account account() {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
+    return {entry.pw_name, entry.pw_dir};
+}
+
 std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = ::getpwuid(::geteuid())) return pw->pw_dir;
-    return "/";
+    const std::string home = account().home;
+    return home.empty() ? "/" : home;
+}
+
+// Converts between character sets; a character the target lacks, or a broken
+// sequence, becomes one "?" (for a whole UTF-8 sequence when the source is
+// UTF-8).
+std::string convertText(std::string_view text, const char* to, const char* from) {
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+    const bool fromUtf8 = std::strcmp(from, "UTF-8") == 0;
+    std::string out;
+    out.reserve(text.size());
+    std::vector<char> input(text.begin(), text.end());
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char buffer[256];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t r = ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+        out.push_back('?');
+        std::size_t skip = 1;
+        while (fromUtf8 && skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
+        in += skip;
+        inLeft -= skip;
+    }
+    ::iconv_close(cd);
+    return out;
+}
+
+// The locale's character set, or null when it is UTF-8 (nothing to convert).
+const char* localeCodeset() {
+    const char* codeset = ::nl_langinfo(CODESET);
+    return codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 ? nullptr : codeset;
 }
 
 void makeFolders(const std::string& path) {
@@ -204,7 +254,9 @@ std::string DateTimeText() {
     ::localtime_r(&now, &local);
     char buffer[128];
     const std::size_t n = std::strftime(buffer, sizeof buffer, "%x %X", &local);
-    return std::string(buffer, n);
+    // Like every text inside the programs, UTF-8; the log converts it back.
+    const char* codeset = localeCodeset();
+    return codeset ? convertText(std::string_view(buffer, n), "UTF-8", codeset) : std::string(buffer, n);
 }
 
 std::string TempFolder() {
@@ -236,32 +288,8 @@ std::string SpecialFolderPath(int folder) {
 }
 
 std::string ToAnsiText(std::string_view utf8) {
-    const char* codeset = ::nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0) return std::string(utf8);
-    iconv_t cd = ::iconv_open(codeset, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
-    std::string out;
-    out.reserve(utf8.size());
-    std::vector<char> input(utf8.begin(), utf8.end());
-    char* in = input.data();
-    std::size_t inLeft = input.size();
-    char buffer[256];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t r = ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-        // A character the character set lacks, or a broken sequence: one "?"
-        // for the whole UTF-8 sequence.
-        out.push_back('?');
-        std::size_t skip = 1;
-        while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
-        in += skip;
-        inLeft -= skip;
-    }
-    ::iconv_close(cd);
-    return out;
+    const char* codeset = localeCodeset();
+    return codeset ? convertText(utf8, codeset, "UTF-8") : std::string(utf8);
 }
 
 void LogWriter(std::string_view relativePath, std::string_view message) {
@@ -307,8 +335,7 @@ std::string SystemReport() {
 
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-    std::string user;
-    if (const passwd* pw = ::getpwuid(::geteuid())) user = pw->pw_name;
+    const std::string user = account().name;
 
     std::string report = std::string("Computer:  ") + host;
     item(report, "User:  " + user);

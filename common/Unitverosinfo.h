@@ -47,7 +47,7 @@ std::string SpecialFolderPath(int folder);
 std::string ToAnsiText(std::string_view utf8);
 
 // The current local date and time as the locale writes them (short date, one
-// space, time), taken afresh on every call.
+// space, time), in UTF-8, taken afresh on every call.
 std::string DateTimeText();
 
 // The folder for temporary files: $TEMP, else $TMPDIR, else /tmp.

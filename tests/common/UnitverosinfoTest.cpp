@@ -116,6 +116,29 @@ TEST_F(LogWriterTest, ConcurrentWritersKeepEntriesWhole) {
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kEntries));
 }
 
+TEST_F(LogWriterTest, DateTimeOfALocaleWithAnotherCharacterSet) {
+    // Japanese in EUC-JP writes its dates with characters beyond ASCII.
+    const fs::path locales = root_ / "locales";
+    fs::create_directories(locales);
+    const std::string make = "localedef -i ja_JP -f EUC-JP '" + (locales / "ja_JP.EUC-JP").string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "localedef (package locales) is needed";
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "ja_JP.EUC-JP"), nullptr);
+
+    const std::string message = "\xE6\x97\xA5\xE6\x9C\xAC";  // two kanji, in UTF-8 like every text inside
+    const std::string before = DateTimeText();
+    LogWriter(kLog, message);
+    const std::string after = DateTimeText();
+    const std::string got = logContent();
+    EXPECT_EQ(got.find('?'), std::string::npos) << got;
+    EXPECT_TRUE(got == ToAnsiText(before + "\t" + message + "\r\n") ||
+                got == ToAnsiText(after + "\t" + message + "\r\n"));
+
+    std::setlocale(LC_ALL, saved.c_str());
+    ::unsetenv("LOCPATH");
+}
+
 TEST(ToAnsiText, LocaleCharacterSet) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
