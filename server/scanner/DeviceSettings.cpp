@@ -96,13 +96,13 @@ bool DeviceSettings::SetPixelType(int pixelType, std::string& failure)
     switch (pixelType) {
     case 0:
         wanted = PickChoice(choices, "Lineart", {"lineart", "binary", "black"});
+        // Some devices keep their depth option in line-art mode.
+        depth = 1;
         if (wanted.empty()) {
             // Without a line-art mode, black and white is gray at one bit.
             auto depthOption = device_.Find(kDepthOption);
-            if (depthOption && depthOption->Settable() && depthOption->Nearest(1.0) == 1.0) {
+            if (depthOption && depthOption->Settable() && depthOption->Nearest(1.0) == 1.0)
                 wanted = PickChoice(choices, "Gray", {"gray", "grey"});
-                depth = 1;
-            }
         }
         break;
     case 1:

@@ -72,7 +72,7 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
         const int compression = settings_.TiffCompressionFor(image.Depth(), note);
         if (!note.empty())
             trace_.Line(note);
-        return TiffWriter::Write(image, path, false, compression, settings_.JpegQuality(), failure);
+        return TiffWriter::Write(image, path, TiffWriter::Place::WholeFile, compression, settings_.JpegQuality(), failure);
     }
     if (format == FileFormat::Pdf) {
         PdfWriter pdf;

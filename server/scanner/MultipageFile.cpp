@@ -68,7 +68,8 @@ bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
     const auto write = [&](std::string& why) {
         if (pdf_)
             return pdfWriter_.AddPage(image, settings_.JpegQuality(), why);
-        return TiffWriter::Write(image, path_, pages_ > 0, compression, settings_.JpegQuality(), why);
+        return TiffWriter::Write(image, path_, pages_ > 0 ? TiffWriter::Place::NextPage : TiffWriter::Place::FirstPage,
+                                 compression, settings_.JpegQuality(), why);
     };
     if (!ImageFileWriter::WritePage(image, path_, trace_, failure, write)) {
         trace_.Line("Adding page " + std::to_string(pages_ + 1) + " to " + path_ + " failed: " + failure);
@@ -97,7 +98,10 @@ bool MultipageFile::End(std::string& failure)
         return false;
     }
     if (pdf_ && !pdfWriter_.End(failure)) {
-        trace_.Line("Completing " + path + " failed: " + failure);
+        // Without its page tree and trailer no reader opens the file.
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        trace_.Line("Completing " + path + " failed: " + failure + "; the unfinished file was removed");
         return false;
     }
     trace_.Line("Multipage file " + path + " complete: " + std::to_string(pages_) + " pages");

@@ -153,9 +153,10 @@ bool WriteEncodedRows(TIFF* t, const ScannerImage& image, tmsize_t lineBytes, bo
 
 }  // namespace
 
-bool TiffWriter::Write(const ScannerImage& image, const std::string& path, bool append, int compression,
+bool TiffWriter::Write(const ScannerImage& image, const std::string& path, Place place, int compression,
                        int jpegQuality, std::string& failure)
 {
+    const bool append = place == Place::NextPage;
     Target target;
     target.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0666);
     const off_t before = target.fd >= 0 && append ? static_cast<off_t>(TargetSize(&target)) : 0;
@@ -194,7 +195,7 @@ bool TiffWriter::Write(const ScannerImage& image, const std::string& path, bool 
         TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image.YResolution()));
     }
     TIFFSetField(t, TIFFTAG_SOFTWARE, "Lanternquill");
-    if (append)
+    if (place != Place::WholeFile)
         TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
 
     const tmsize_t lineBytes = std::max<tmsize_t>(1, TIFFScanlineSize(t));

@@ -15,9 +15,14 @@ class ScannerImage;
 // page when appending, empty otherwise.
 class TiffWriter {
 public:
-    // compression: a TIFF code that fits the page (1, 2, 3, 4, 5, 7, 32773);
-    // append adds the page to an existing file as its next directory.
-    static bool Write(const ScannerImage& image, const std::string& path, bool append, int compression, int jpegQuality,
+    enum class Place {
+        WholeFile,  // a file of its own
+        FirstPage,  // the first page of a multipage file
+        NextPage,   // the next directory of an existing multipage file
+    };
+
+    // compression: a TIFF code that fits the page (1, 2, 3, 4, 5, 7, 32773).
+    static bool Write(const ScannerImage& image, const std::string& path, Place place, int compression, int jpegQuality,
                       std::string& failure);
 };
 

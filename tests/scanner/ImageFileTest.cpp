@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -225,6 +228,7 @@ TEST_F(ImageFileTest, MultipageTiffAndPdfHoldThreePagesOfAnyDepth)
     const std::string tiff = RunCommand("tiffinfo " + ShellQuote(Path("pages.tif"))).output;
     EXPECT_EQ(Count(tiff, "TIFF Directory at offset"), 3) << tiff;
     EXPECT_EQ(Count(tiff, "Image Width: 620 Image Length: 876"), 3);
+    EXPECT_EQ(Count(tiff, "Subfile Type: multi-page document"), 3) << tiff;
     EXPECT_EQ(Python("frames " + ShellQuote(Path("pages.tif"))), "3");
 
     const CommandResult check = RunCommand("qpdf --check " + ShellQuote(Path("pages.pdf")));
@@ -262,6 +266,28 @@ TEST_F(ImageFileTest, MultipageFilesRefuseOtherFormatsAndKeepNoEmptyFile)
     ASSERT_TRUE(library_.EndMultipageFile());
     EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(Path("first.pdf"))).exitCode, 0);
     EXPECT_EQ(Python("frames " + ShellQuote(Path("second.tif"))), "1");
+}
+
+TEST_F(ImageFileTest, AMultipagePdfThatCannotBeCompletedIsNotKept)
+{
+    ImageHandle image = Page(2);
+    ASSERT_TRUE(image);
+    const std::string path = Path("pages.pdf");
+    ASSERT_EQ(library_.BeginMultipageFile(path), 0);
+    ASSERT_TRUE(library_.AppendPage(*image));
+    ASSERT_TRUE(library_.AppendPage(*image));
+    // The disk fills up just as the page tree and trailer are written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = std::filesystem::file_size(path) + 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool completed = library_.EndMultipageFile();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(library_.HasLibraryError());
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ImageFileTest, AppendingToAFileThatIsNoLongerATiffFailsWithLibtiffsReason)

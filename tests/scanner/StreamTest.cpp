@@ -325,6 +325,17 @@ TEST_F(FakeStreamTest, APageFailingInItsMiddleGivesNoFileAndTheDevicesReason)
     EXPECT_TRUE(other.OpenScanner("lqfake:jam"));
 }
 
+TEST_F(FakeStreamTest, BlackAndWhiteIsOneBitOnALineArtModeThatKeepsItsDepth)
+{
+    if (!InProcessWithConfig({}, kFakeDevices))
+        return;
+    OpenFake("good", 0);
+    ImageHandle image = library_.AcquireImage();
+    ASSERT_TRUE(image) << library_.LibraryErrorText();
+    EXPECT_EQ(ScannerLibrary::ImageDepth(*image), 1);
+    EXPECT_NE(Trace().find("Lineart"), std::string::npos);
+}
+
 TEST_F(FakeStreamTest, APageEndingEarlyIsWrittenAtTheHeightThatCame)
 {
     if (!InProcessWithConfig({}, kFakeDevices))

@@ -34,7 +34,8 @@ struct Device {
 
 enum Option { kCount, kMode, kDepth, kResolution, kSource, kTlX, kTlY, kBrX, kBrY, kLoaded, kOptions };
 
-const SANE_String_Const kModes[] = {"Gray", "Color", nullptr};
+// Line-art keeps the depth option active, as some devices do.
+const SANE_String_Const kModes[] = {"Lineart", "Gray", "Color", nullptr};
 const SANE_String_Const kSources[] = {"Flatbed", "Automatic Document Feeder", nullptr};
 const SANE_Word kDepths[] = {2, 1, 8};
 const SANE_Range kResolutionRange = {10, 1200, 1};
