@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace lq {
@@ -24,11 +26,17 @@ public:
     // gives a lossless one that fits, and `note` says so.
     int TiffCompressionFor(int depth, std::string& note) const;
 
+    // The largest a multipage file may grow; a page that would pass it is
+    // refused and taken back out.
+    void SetFileSizeLimit(std::uint64_t bytes) { fileSizeLimit_ = bytes; }
+    std::uint64_t FileSizeLimit() const { return fileSizeLimit_; }
+
 private:
     int jpegQuality_ = kDefaultJpegQuality;
     // Black and white defaults to Group 4 as fax-type scanners do; gray and
     // colour are stored as they are.
     int tiff_[3] = {4, 1, 1};
+    std::uint64_t fileSizeLimit_ = std::numeric_limits<std::uint64_t>::max();
 };
 
 }  // namespace lq

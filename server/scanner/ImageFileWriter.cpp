@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "BmpWriter.h"
 #include "FileFormat.h"
@@ -14,6 +15,13 @@
 #include "TiffWriter.h"
 
 namespace lq {
+
+namespace {
+
+// A file of one image is as large as its image needs.
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+}  // namespace
 
 ImageFileWriter::ImageFileWriter(const EncoderSettings& settings, TraceWriter& trace) : settings_(settings), trace_(trace) {}
 
@@ -72,11 +80,13 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
         const int compression = settings_.TiffCompressionFor(image.Depth(), note);
         if (!note.empty())
             trace_.Line(note);
-        return TiffWriter::Write(image, path, TiffWriter::Place::WholeFile, compression, settings_.JpegQuality(), failure);
+        return TiffWriter::Write(image, path, TiffWriter::Place::WholeFile, compression, settings_.JpegQuality(), kNoLimit,
+                                 failure);
     }
     if (format == FileFormat::Pdf) {
         PdfWriter pdf;
-        return pdf.Begin(path, failure) && pdf.AddPage(image, settings_.JpegQuality(), failure) && pdf.End(failure);
+        return pdf.Begin(path, failure) && pdf.AddPage(image, settings_.JpegQuality(), kNoLimit, failure)
+            && pdf.End(failure);
     }
     OutputFile file(path, "wb");
     if (!file.IsOpen()) {

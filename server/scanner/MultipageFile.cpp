@@ -67,9 +67,9 @@ bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
     // Both writers take a failed page back out, so it can be written again.
     const auto write = [&](std::string& why) {
         if (pdf_)
-            return pdfWriter_.AddPage(image, settings_.JpegQuality(), why);
+            return pdfWriter_.AddPage(image, settings_.JpegQuality(), settings_.FileSizeLimit(), why);
         return TiffWriter::Write(image, path_, pages_ > 0 ? TiffWriter::Place::NextPage : TiffWriter::Place::FirstPage,
-                                 compression, settings_.JpegQuality(), why);
+                                 compression, settings_.JpegQuality(), settings_.FileSizeLimit(), why);
     };
     if (!ImageFileWriter::WritePage(image, path_, trace_, failure, write)) {
         trace_.Line("Adding page " + std::to_string(pages_ + 1) + " to " + path_ + " failed: " + failure);

@@ -103,7 +103,7 @@ bool PdfWriter::Reopen(OutputFile& file, std::string& failure) const
     return true;
 }
 
-bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::string& failure)
+bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_t sizeLimit, std::string& failure)
 {
     if (path_.empty()) {
         failure = "No PDF document was begun";
@@ -113,10 +113,18 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::string&
     if (!Reopen(file, failure))
         return false;
     const std::size_t objectsBefore = offsets_.size();
+    const std::size_t pagesBefore = pages_.size();
     bool ok = WritePage(file, image, jpegQuality, failure);
     const long long size = file.Size();
     if (!file.Close() && ok) {
         failure = file.Failure();
+        ok = false;
+    }
+    // What End adds: the page tree, a cross-reference line per object and
+    // the trailer.
+    const std::uint64_t completion = 1024 + 16 * (pages_.size() + 1) + 20 * offsets_.size();
+    if (ok && (static_cast<std::uint64_t>(size) > sizeLimit || sizeLimit - static_cast<std::uint64_t>(size) < completion)) {
+        failure = "The page would make " + path_ + " larger than " + std::to_string(sizeLimit) + " bytes";
         ok = false;
     }
     if (!ok) {
@@ -124,6 +132,7 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::string&
         if (truncate(path_.c_str(), static_cast<off_t>(size_)) != 0)
             failure += "; the file could not be restored";
         offsets_.resize(objectsBefore);
+        pages_.resize(pagesBefore);
         return false;
     }
     size_ = size;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ class PdfWriter {
 public:
     // Creates (or replaces) the file and writes the document's start.
     bool Begin(const std::string& path, std::string& failure);
-    // Adds a page; on failure the file is cut back to the pages before.
-    bool AddPage(const ScannerImage& image, int jpegQuality, std::string& failure);
+    // Adds a page; on failure (also when the completed document would be
+    // larger than sizeLimit bytes) the file is cut back to the pages before.
+    bool AddPage(const ScannerImage& image, int jpegQuality, std::uint64_t sizeLimit, std::string& failure);
     // Completes the document; it needs at least one page.
     bool End(std::string& failure);
     int Pages() const { return static_cast<int>(pages_.size()); }

@@ -615,6 +615,15 @@ void ScannerLibrary::SetJpegQuality(int quality)
     });
 }
 
+void ScannerLibrary::SetFileSizeLimit(std::uint64_t bytes)
+{
+    impl_->Guard(0, [&] {
+        impl_->encoder.SetFileSizeLimit(bytes);
+        impl_->trace.Line("Multipage files are kept to " + std::to_string(bytes) + " bytes");
+        return 0;
+    });
+}
+
 void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
 {
     impl_->Guard(0, [&] {

@@ -94,6 +94,9 @@ public:
     void PrepareFeeder(int duplex);
     void SetJpegQuality(int quality);
     void SetTiffCompression(int pixelType, int compression);
+    // Multipage files never grow past this many bytes: a page that would
+    // make them larger fails to append and leaves the file as it was.
+    void SetFileSizeLimit(std::uint64_t bytes);
 
     // --- Images ------------------------------------------------------------
     // Scans one page; empty when the feeder is empty or the scan failed.

@@ -154,7 +154,7 @@ bool WriteEncodedRows(TIFF* t, const ScannerImage& image, tmsize_t lineBytes, bo
 }  // namespace
 
 bool TiffWriter::Write(const ScannerImage& image, const std::string& path, Place place, int compression,
-                       int jpegQuality, std::string& failure)
+                       int jpegQuality, std::uint64_t sizeLimit, std::string& failure)
 {
     const bool append = place == Place::NextPage;
     Target target;
@@ -201,9 +201,15 @@ bool TiffWriter::Write(const ScannerImage& image, const std::string& path, Place
     const tmsize_t lineBytes = std::max<tmsize_t>(1, TIFFScanlineSize(t));
     bool ok = compression == COMPRESSION_NONE ? WriteRawStrips(t, image, lineBytes)
                                               : WriteEncodedRows(t, image, lineBytes, jpeg);
+    // The directory still to come: its tags and two words for every strip.
+    const std::uint64_t directory = 4096 + 8 * static_cast<std::uint64_t>(TIFFNumberOfStrips(t));
     if (!ok)
         failure = "Writing the TIFF image to " + path + " failed";
-    else if (!(ok = TIFFWriteDirectory(t) != 0))
+    else if (static_cast<std::uint64_t>(TargetSize(&target)) > sizeLimit ||
+             sizeLimit - static_cast<std::uint64_t>(TargetSize(&target)) < directory) {
+        ok = false;
+        failure = "The page would make " + path + " larger than " + std::to_string(sizeLimit) + " bytes";
+    } else if (!(ok = TIFFWriteDirectory(t) != 0))
         failure = "Writing the TIFF directory to " + path + " failed";
     if (!ok) {
         // The pages before stay as they were.

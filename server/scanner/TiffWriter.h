@@ -21,9 +21,10 @@ public:
         NextPage,   // the next directory of an existing multipage file
     };
 
-    // compression: a TIFF code that fits the page (1, 2, 3, 4, 5, 7, 32773).
+    // compression: a TIFF code that fits the page (1, 2, 3, 4, 5, 7, 32773);
+    // a page that would make the file larger than sizeLimit bytes fails.
     static bool Write(const ScannerImage& image, const std::string& path, Place place, int compression, int jpegQuality,
-                      std::string& failure);
+                      std::uint64_t sizeLimit, std::string& failure);
 };
 
 }  // namespace lq

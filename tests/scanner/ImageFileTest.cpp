@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -266,6 +267,30 @@ TEST_F(ImageFileTest, MultipageFilesRefuseOtherFormatsAndKeepNoEmptyFile)
     ASSERT_TRUE(library_.EndMultipageFile());
     EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(Path("first.pdf"))).exitCode, 0);
     EXPECT_EQ(Python("frames " + ShellQuote(Path("second.tif"))), "1");
+}
+
+TEST_F(ImageFileTest, MultipageFilesKeepToTheirSizeLimit)
+{
+    ImageHandle image = Page(2);
+    ASSERT_TRUE(image);
+    for (const char* name : {"pages.tif", "pages.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        library_.SetFileSizeLimit(std::numeric_limits<std::uint64_t>::max());
+        ASSERT_EQ(library_.BeginMultipageFile(path), 0);
+        ASSERT_TRUE(library_.AppendPage(*image));
+        const auto onePage = std::filesystem::file_size(path);
+        library_.SetFileSizeLimit(onePage + onePage / 2);
+        EXPECT_FALSE(library_.AppendPage(*image));
+        EXPECT_NE(library_.LibraryErrorText().find("larger than"), std::string::npos) << library_.LibraryErrorText();
+        EXPECT_EQ(std::filesystem::file_size(path), onePage);
+        EXPECT_TRUE(library_.EndMultipageFile()) << library_.LibraryErrorText();
+    }
+    const std::string tiff = RunCommand("tiffinfo " + ShellQuote(Path("pages.tif"))).output;
+    EXPECT_EQ(Count(tiff, "TIFF Directory at offset"), 1) << tiff;
+    EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(Path("pages.pdf"))).exitCode, 0);
+    EXPECT_TRUE(std::regex_search(RunCommand("pdfinfo " + ShellQuote(Path("pages.pdf"))).output,
+                                  std::regex(R"(Pages:\s+1\n)")));
 }
 
 TEST_F(ImageFileTest, AMultipagePdfThatCannotBeCompletedIsNotKept)
