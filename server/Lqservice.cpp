@@ -1,5 +1,7 @@
 #include "Lqservice.h"
 
+#include <cstdint>
+#include <limits>
 #include <system_error>
 
 #include "CommandProcessor.h"
@@ -68,6 +70,8 @@ void TLanternquill::ServiceStart() {
         library_.SetApplicationName("Lanternquill Service");
         library_.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
         library_.SetTracing(1);
+        // Job files go out with a 32-bit length.
+        library_.SetFileSizeLimit(static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
     }
 
     auto pipe = std::make_unique<ControlPipe>(*this);

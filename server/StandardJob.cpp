@@ -163,7 +163,7 @@ void Job::modeTwo() {
             return;
         }
         sendJobFile();
-        if (lib_.GetLibraryState() <= 5) {
+        if (lib_.GetLibraryState() <= 5 || session_.peerGone()) {
             wire::writeInteger(stream_, 0);
             return;
         }
@@ -180,12 +180,17 @@ void Job::modeThree() {
             ++page_;
             stream_.flush();
             if (!image) break;
+            bool kept = true;
             if (!settings_.skipBlank || lib_.IsBlankPage(*image, blankMeter_ / 100.0) == 0) {
-                lib_.AppendPage(*image);
+                kept = lib_.AppendPage(*image);
             }
             log("Image saved");
             lib_.FreeImage(image);
-            if (lib_.GetLibraryState() <= 5) break;
+            // A page the file could not take (a full disk, the largest file
+            // a job can send) ends the run with the pages so far, and a
+            // client that left stops it: no further sheet is pulled through
+            // only to be lost.
+            if (!kept || lib_.GetLibraryState() <= 5 || session_.peerGone()) break;
         }
     }
     endMultipage();

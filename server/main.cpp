@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
     sigaddset(&blocked, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
+    // Under a file size limit (ulimit -f, LimitFSIZE=) a write past it fails
+    // like a full disk instead of ending the process.
+    ::signal(SIGXFSZ, SIG_IGN);
 
     try {
         lq::PrivateTempFolder temp;

@@ -1,6 +1,7 @@
 // Standard-mode jobs: every mode, the exact Integers on the wire, the files
 // opened by real decoders, the log lines in order.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <memory>
@@ -227,6 +228,19 @@ TEST_F(StandardJobTest, FailedOpen) {
     EXPECT_EQ(jobLog(server), (std::vector<std::string>{"Open nothing here", "Error opening DataSource",
                                                         "Closing connection", "Disconnected",
                                                         "============ End execution ============"}));
+}
+
+TEST_F(StandardJobTest, FeederRunEndsWithThePagesSoFarWhenTheFileTakesNoMore) {
+    // A file size limit on the server stands in for a full disk: one 50 dpi
+    // colour page of the test scanner fits, a second does not.
+    const rlimit limit{1'200'000, 1'200'000};
+    ASSERT_EQ(::prlimit(server.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    auto client = job({.scanner = "test:0", .resolution = 50, .pixelType = 2, .format = "TIF", .mode = 3});
+    EXPECT_EQ(client->readInteger(), 1);
+    EXPECT_EQ(pageNumbers(*client), (std::vector<std::int32_t>{1, 2, 65535}));
+    EXPECT_EQ(tiffPages(fileOf(*client)), 1);
+    finished(*client);
+    EXPECT_TRUE(server.tempFiles().empty());
 }
 
 TEST_F(StandardJobTest, FormatCodesThatCannotNameAFile) {
