@@ -243,6 +243,19 @@ TEST_F(StandardJobTest, FeederRunEndsWithThePagesSoFarWhenTheFileTakesNoMore) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
+TEST_F(StandardJobTest, FeederRunStopsOnceTheClientHasGone) {
+    auto client = job({.scanner = "test:0", .resolution = 30, .pixelType = 2, .format = "TIF", .mode = 3});
+    EXPECT_EQ(client->readInteger(), 1);
+    EXPECT_EQ(client->readInteger(), 1);
+    client.reset();
+    ASSERT_TRUE(server.waitForLog("============ End execution ============", ++sessions));
+    // The page being stored when the client left, perhaps one more; no
+    // further sheet is pulled through.
+    const auto log = jobLog(server);
+    EXPECT_LE(std::count(log.begin(), log.end(), "Acquiring..."), 2);
+    EXPECT_TRUE(server.tempFiles().empty());
+}
+
 TEST_F(StandardJobTest, FormatCodesThatCannotNameAFile) {
     for (const std::string format : {"../", "a/b", "..\\", "\xc3\xa9x", "a b"}) {
         auto client = job({.resolution = 30, .format = format.substr(0, 3), .mode = 0});
