@@ -11,8 +11,7 @@ void ClientLog::write(const QString& message)
 
 QString ClientLog::dataFolder()
 {
-    return QString::fromStdString(lq::SpecialFolderPath(lq::CSIDL_COMMON_APPDATA)) +
-           "/Brightfen/Lanternquill Standard";
+    return QString::fromStdString(lq::SpecialFolderPath(lq::CSIDL_COMMON_APPDATA)) + "/Brightfen/Lanternquill Standard";
 }
 
 void ClientLog::ensureDataFolder()

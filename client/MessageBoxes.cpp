@@ -10,9 +10,8 @@ MessageBoxes::Handler& currentHandler()
 
 }  // namespace
 
-QMessageBox::StandardButton MessageBoxes::show(QWidget* parent, QMessageBox::Icon icon,
-                                               const QString& title, const QString& text,
-                                               QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton MessageBoxes::show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                               const QString& text, QMessageBox::StandardButtons buttons)
 {
     if (const Handler& handler = currentHandler()) return handler(parent, icon, title, text, buttons);
     QMessageBox box(icon, title, text, buttons, parent);

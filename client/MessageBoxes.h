@@ -11,13 +11,13 @@ class QWidget;
 // them instead of a user.
 class MessageBoxes {
 public:
-    using Handler = std::function<QMessageBox::StandardButton(
-        QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-        QMessageBox::StandardButtons buttons)>;
+    using Handler =
+        std::function<QMessageBox::StandardButton(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                                  const QString& text, QMessageBox::StandardButtons buttons)>;
 
     // Shows a modal box and returns the button that closed it.
-    static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
-                                            const QString& title, const QString& text,
+    static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                            const QString& text,
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
     // Replaces the real boxes (an empty handler restores them).

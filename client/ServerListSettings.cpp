@@ -5,8 +5,14 @@
 
 namespace {
 
-QString serverKey(int n) { return "Server" + QString::number(n); }
-QString portKey(int n) { return "Port" + QString::number(n); }
+QString serverKey(int n)
+{
+    return "Server" + QString::number(n);
+}
+QString portKey(int n)
+{
+    return "Port" + QString::number(n);
+}
 const QString kDefaultPort = QString::number(lq::protocol::kDefaultSessionPort);
 
 }  // namespace
@@ -54,8 +60,7 @@ bool ServerListSettings::remove(const QString& text)
     for (int i = 1; i <= n; ++i) {
         const bool hasPort = settings_.contains(portKey(i));
         if (!removed) {
-            const bool samePort = hasPort ? settings_.value(portKey(i)).toString() == port
-                                          : port == kDefaultPort;
+            const bool samePort = hasPort ? settings_.value(portKey(i)).toString() == port : port == kDefaultPort;
             if (settings_.value(serverKey(i)).toString() == host && samePort) {
                 settings_.remove(serverKey(i));
                 settings_.remove(portKey(i));

@@ -1,7 +1,6 @@
 #include "SessionWorker.h"
 
-SessionWorker::SessionWorker(QObject* parent)
-    : QObject(parent), context_(std::make_shared<SessionContext>(this))
+SessionWorker::SessionWorker(QObject* parent) : QObject(parent), context_(std::make_shared<SessionContext>(this))
 {
     thread_ = std::thread(&SessionWorker::threadMain, context_, this);
 }
@@ -47,8 +46,7 @@ void SessionWorker::threadMain(std::shared_ptr<SessionContext> context, SessionW
             }
             context->disconnect();
             context->endJob();
-            if (!failure.isNull())
-                context->call([owner, failure] { owner->reportFailure(failure); });
+            if (!failure.isNull()) context->call([owner, failure] { owner->reportFailure(failure); });
             context->post([owner] { owner->jobFinished(); });
         } catch (const SessionContext::Cancelled&) {
             break;

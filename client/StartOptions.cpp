@@ -23,19 +23,32 @@ StartOptions StartOptions::parse(const QStringList& arguments)
         const QString key = (equals >= 0 ? rest.left(equals) : rest.left(kMaxKeyLength)).toLower();
         const QString value = equals >= 0 ? rest.mid(equals + 1) : QString();
 
-        if (key == "resolution") options.resolution = wholeNumber(value, 100);
-        else if (key == "mode") options.mode = wholeNumber(value, 2);
-        else if (key == "srv") options.srv = value;
-        else if (key == "scanner") options.scanner = value;
-        else if (key == "compression") options.compression = wholeNumber(value, 1);
-        else if (key == "adf") options.adf = true;
-        else if (key == "duplex") options.duplex = wholeNumber(value, 0) != 0;
-        else if (key == "onefile") options.onefile = wholeNumber(value, 0) != 0;
-        else if (key == "ext") options.ext = value;
-        else if (key == "path") options.path = value;
-        else if (key == "close") options.close = wholeNumber(value, 0);
-        else if (key == "start") options.start = wholeNumber(value, 1);
-        else if (key == "file") options.file = value;
+        if (key == "resolution")
+            options.resolution = wholeNumber(value, 100);
+        else if (key == "mode")
+            options.mode = wholeNumber(value, 2);
+        else if (key == "srv")
+            options.srv = value;
+        else if (key == "scanner")
+            options.scanner = value;
+        else if (key == "compression")
+            options.compression = wholeNumber(value, 1);
+        else if (key == "adf")
+            options.adf = true;
+        else if (key == "duplex")
+            options.duplex = wholeNumber(value, 0) != 0;
+        else if (key == "onefile")
+            options.onefile = wholeNumber(value, 0) != 0;
+        else if (key == "ext")
+            options.ext = value;
+        else if (key == "path")
+            options.path = value;
+        else if (key == "close")
+            options.close = wholeNumber(value, 0);
+        else if (key == "start")
+            options.start = wholeNumber(value, 1);
+        else if (key == "file")
+            options.file = value;
     }
     return options;
 }

@@ -6,9 +6,9 @@
 // What the command line gave. Every field is empty or 0 when its option is
 // absent; a value that is not a whole number takes the option's default.
 struct StartOptions {
-    int resolution = 0;   // default 100
-    int mode = 0;         // 1 black/white, 2 gray, 3 color; default 2
-    QString srv;          // session target: host or host:port
+    int resolution = 0;  // default 100
+    int mode = 0;        // 1 black/white, 2 gray, 3 color; default 2
+    QString srv;         // session target: host or host:port
     QString scanner;
     int compression = 0;  // TIFF compression number; default 1
     bool adf = false;     // set by the key alone
@@ -17,8 +17,8 @@ struct StartOptions {
     QString ext;
     QString path;
     int close = 0;
-    int start = 0;        // default 1: "/start" alone starts a scan
-    QString file;         // file-name template
+    int start = 0;  // default 1: "/start" alone starts a scan
+    QString file;   // file-name template
 
     // Parses the arguments after the program name: each loses its first
     // character (the option prefix); "key=value" or a bare key; keys compared

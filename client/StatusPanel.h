@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QFrame>
+#include <QString>
 
 // Panel 0 of the main window's status bar, drawn by the program: the status
 // text in green, or in red when it reports an error.

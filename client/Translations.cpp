@@ -14,8 +14,7 @@ const char* const kCodes[] = {"en", "ru", "it", "de", "es"};
 
 Translations::Translations()
 {
-    if (english_.load(QStringLiteral(":/i18n/lanternquill_en.qm")))
-        QCoreApplication::installTranslator(&english_);
+    if (english_.load(QStringLiteral(":/i18n/lanternquill_en.qm"))) QCoreApplication::installTranslator(&english_);
 }
 
 Translations::~Translations()

@@ -34,7 +34,6 @@ Tfrm_About::Tfrm_About(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(true);
 
-
     // White panel: a lowered outer bevel around a raised inner one.
     auto* outer = new QFrame(this);
     outer->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -57,9 +57,9 @@ const char* const kProductCaption = "Lanternquill Standard";
 // takes the format code from the first three letters and maps the TIFF name
 // to its number.
 const QString kJpeg = QStringLiteral("JPG (JPEG)");
-const QStringList kAllFormats{"BMP (Windows Bitmap)",           "GIF (Graphic Interchange Format)",
-                              kJpeg,                            "PDF (Portable Document Format)",
-                              "PNG (Portable Network Graphics)", "TIFF (Tag Image File Format)"};
+const QStringList kAllFormats{
+    "BMP (Windows Bitmap)",           "GIF (Graphic Interchange Format)", kJpeg,
+    "PDF (Portable Document Format)", "PNG (Portable Network Graphics)",  "TIFF (Tag Image File Format)"};
 const QStringList kMultipageFormats{"PDF (Portable Document Format)", "TIFF (Tag Image File Format)"};
 constexpr int kPngPosition = 4;
 constexpr int kDefaultFormatPosition = 2;
@@ -112,8 +112,8 @@ Tfrm_Main::Tfrm_Main(Translations& translations, const QStringList& arguments, Q
     ClientLog::ensureDataFolder();
     setObjectName("Tfrm_Main");
     setFont(WindowFont::font());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowTitle(kCaption);
 
     createMenus();
@@ -174,7 +174,6 @@ void Tfrm_Main::createControls()
     auto* central = new QWidget(this);
     central->setObjectName("client");
     setCentralWidget(central);
-
 
     // Presets.
     gb_Presets = named(new QGroupBox(central), "gb_Presets");
@@ -587,15 +586,12 @@ void Tfrm_Main::LoadSettings()
         if (settings.exists("ColorMode")) selectPosition(cmb_ColorMode, settings.integer("ColorMode"));
         cmb_ColorModeChange();
         showFolder(edt_Folder, settings.exists("Folder") ? settings.text("Folder") : desktopFolder());
-        selectPosition(cmb_Format,
-                       settings.exists("Format") ? settings.integer("Format") : kDefaultFormatPosition);
+        selectPosition(cmb_Format, settings.exists("Format") ? settings.integer("Format") : kDefaultFormatPosition);
         cmb_FormatChange();
         // A number outside 1 to 5 leaves the language as it is.
         if (settings.exists("Language")) translations_.setLanguageNumber(settings.integer("Language"));
-        if (settings.exists("Compression"))
-            edt_Compression->setText(QString::number(settings.integer("Compression")));
-        if (settings.exists("TIFFCompression"))
-            selectPosition(cmb_TIFF, settings.integer("TIFFCompression"));
+        if (settings.exists("Compression")) edt_Compression->setText(QString::number(settings.integer("Compression")));
+        if (settings.exists("TIFFCompression")) selectPosition(cmb_TIFF, settings.integer("TIFFCompression"));
     } catch (const MainSettings::BadValue&) {
     }
 }
@@ -631,8 +627,7 @@ void Tfrm_Main::RebuildFormatList()
 {
     const int remembered = cmb_Format->currentIndex();
     cmb_Format->clear();
-    cmb_Format->addItems(cb_Multiple->isChecked() && rb_OneFile->isChecked() ? kMultipageFormats
-                                                                              : kAllFormats);
+    cmb_Format->addItems(cb_Multiple->isChecked() && rb_OneFile->isChecked() ? kMultipageFormats : kAllFormats);
     cmb_Format->setCurrentIndex(remembered < cmb_Format->count() ? remembered : 0);
     cmb_FormatChange();
 }
@@ -881,7 +876,10 @@ int Tfrm_Main::CheckVersion(SessionContext& ctx, lq::ByteStream& stream)
     lq::wire::writeBlock(stream, bytes.data(), bytes.size());
     const std::int32_t verdict = lq::wire::readInteger(stream);
 
-    const char* id = verdict == 1 ? "main.IDS_6" : verdict == 2 ? "main.IDS_8" : verdict == -1 ? "main.IDS_10" : nullptr;
+    const char* id = verdict == 1    ? "main.IDS_6"
+                     : verdict == 2  ? "main.IDS_8"
+                     : verdict == -1 ? "main.IDS_10"
+                                     : nullptr;
     if (id) {
         // The session waits until the box is closed; the verdict never ends it.
         ctx.call([this, id] {

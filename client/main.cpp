@@ -23,8 +23,7 @@ int main(int argc, char* argv[])
     try {
         Translations translations;
         ClientShell shell(translations, QApplication::arguments().mid(1));
-        QObject::connect(&instance, &SingleInstance::activationRequested, &shell.main(),
-                         &Tfrm_Main::bringToFront);
+        QObject::connect(&instance, &SingleInstance::activationRequested, &shell.main(), &Tfrm_Main::bringToFront);
         shell.main().show();
         application.exec();
     } catch (const std::exception& e) {

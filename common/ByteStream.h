@@ -28,7 +28,9 @@ public:
     enum class Kind { Aborted, HostNotFound, TimedOut, Refused, Other };
 
     StreamError(const std::string& what, Kind kind, int systemError)
-        : ProtocolError(what), kind_(kind), systemError_(systemError) {}
+        : ProtocolError(what), kind_(kind), systemError_(systemError)
+    {
+    }
     Kind kind() const noexcept { return kind_; }
     int systemError() const noexcept { return systemError_; }
 

@@ -6,16 +6,18 @@
 
 namespace lq {
 
-bool DiscoveryRequest::accepts(const void* data, std::size_t size) {
-    return size <= kMaxAcceptedSize && size == kText.size() &&
-           std::memcmp(data, kText.data(), size) == 0;
+bool DiscoveryRequest::accepts(const void* data, std::size_t size)
+{
+    return size <= kMaxAcceptedSize && size == kText.size() && std::memcmp(data, kText.data(), size) == 0;
 }
 
-std::string DiscoveryReply::payload(std::string_view address, std::uint16_t port) {
+std::string DiscoveryReply::payload(std::string_view address, std::uint16_t port)
+{
     return wire::toWireAscii(address) + ":" + std::to_string(port);
 }
 
-std::optional<DiscoveryReply> DiscoveryReply::parse(const void* data, std::size_t size) {
+std::optional<DiscoveryReply> DiscoveryReply::parse(const void* data, std::size_t size)
+{
     if (size == 0 || size > kMaxSize) return std::nullopt;
     DiscoveryReply reply;
     reply.text.assign(static_cast<const char*>(data), size);

@@ -5,7 +5,8 @@
 
 namespace lq {
 
-std::size_t MemoryStream::read(void* data, std::size_t n) {
+std::size_t MemoryStream::read(void* data, std::size_t n)
+{
     std::size_t take = std::min(n, input_.size() - position_);
     if (maxPiece_ != 0) take = std::min(take, maxPiece_);
     std::memcpy(data, input_.data() + position_, take);
@@ -13,7 +14,8 @@ std::size_t MemoryStream::read(void* data, std::size_t n) {
     return take;
 }
 
-void MemoryStream::write(const void* data, std::size_t n) {
+void MemoryStream::write(const void* data, std::size_t n)
+{
     output_.append(static_cast<const char*>(data), n);
 }
 

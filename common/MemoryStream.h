@@ -11,7 +11,9 @@ namespace lq {
 class MemoryStream : public ByteStream {
 public:
     explicit MemoryStream(std::string input = {}, std::size_t maxPiece = 0)
-        : input_(std::move(input)), maxPiece_(maxPiece) {}
+        : input_(std::move(input)), maxPiece_(maxPiece)
+    {
+    }
 
     std::size_t read(void* data, std::size_t n) override;
     void write(const void* data, std::size_t n) override;

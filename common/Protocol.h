@@ -46,7 +46,8 @@ inline constexpr std::string_view kListTerminator = ".";
 
 // The name the server writes into its log for a command code; empty for an
 // unknown code.
-constexpr std::string_view commandName(std::int32_t code) {
+constexpr std::string_view commandName(std::int32_t code)
+{
     switch (code) {
         case C_OpenDefaultSource: return "C_OpenDefaultSource";
         case C_Acquire: return "C_Acquire";

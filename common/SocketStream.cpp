@@ -20,40 +20,38 @@ namespace {
 constexpr std::size_t kInBuffer = 64 * 1024;
 constexpr std::size_t kOutBuffer = 16 * 1024;
 
-StreamError::Kind kindOfErrno(int error) {
+StreamError::Kind kindOfErrno(int error)
+{
     switch (error) {
         case ECONNRESET:
         case ECONNABORTED:
-        case EPIPE:
-            return StreamError::Kind::Aborted;
-        case ETIMEDOUT:
-            return StreamError::Kind::TimedOut;
-        case ECONNREFUSED:
-            return StreamError::Kind::Refused;
-        default:
-            return StreamError::Kind::Other;
+        case EPIPE: return StreamError::Kind::Aborted;
+        case ETIMEDOUT: return StreamError::Kind::TimedOut;
+        case ECONNREFUSED: return StreamError::Kind::Refused;
+        default: return StreamError::Kind::Other;
     }
 }
 
 }  // namespace
 
-SocketStream::SocketStream(int fd)
-    : fd_(fd), in_(new char[kInBuffer]), out_(new char[kOutBuffer]) {}
+SocketStream::SocketStream(int fd) : fd_(fd), in_(new char[kInBuffer]), out_(new char[kOutBuffer]) {}
 
-SocketStream::~SocketStream() { close(); }
+SocketStream::~SocketStream()
+{
+    close();
+}
 
-std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, std::uint16_t port) {
+std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, std::uint16_t port)
+{
     asio::io_context context;
     asio::ip::tcp::resolver resolver(context);
     std::error_code ec;
     const auto endpoints = resolver.resolve(host, std::to_string(port), ec);
     if (ec) {
-        const bool notFound = ec == asio::error::host_not_found ||
-                              ec == asio::error::host_not_found_try_again ||
+        const bool notFound = ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again ||
                               ec == asio::error::no_data || ec == asio::error::service_not_found;
         throw StreamError("Cannot resolve " + host + ": " + ec.message(),
-                          notFound ? StreamError::Kind::HostNotFound : StreamError::Kind::Other,
-                          ec.value());
+                          notFound ? StreamError::Kind::HostNotFound : StreamError::Kind::Other, ec.value());
     }
     asio::ip::tcp::socket socket(context);
     asio::connect(socket, endpoints, ec);
@@ -65,7 +63,8 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, std
     return std::make_unique<SocketStream>(socket.release());
 }
 
-void SocketStream::configureSession() {
+void SocketStream::configureSession()
+{
     const int fd = fd_.load();
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -76,11 +75,13 @@ void SocketStream::configureSession() {
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
-void SocketStream::fail(const char* what, int error) const {
+void SocketStream::fail(const char* what, int error) const
+{
     throw StreamError(std::string(what) + ": " + std::strerror(error), kindOfErrno(error), error);
 }
 
-std::size_t SocketStream::read(void* data, std::size_t n) {
+std::size_t SocketStream::read(void* data, std::size_t n)
+{
     if (n == 0) return 0;
     if (outLength_ != 0) flush();
     if (inStart_ == inEnd_) {
@@ -103,7 +104,8 @@ std::size_t SocketStream::read(void* data, std::size_t n) {
     return take;
 }
 
-void SocketStream::sendRaw(const char* data, std::size_t n) {
+void SocketStream::sendRaw(const char* data, std::size_t n)
+{
     while (n > 0) {
         const ssize_t sent = ::send(fd_.load(), data, n, MSG_NOSIGNAL);
         if (sent < 0) {
@@ -115,7 +117,8 @@ void SocketStream::sendRaw(const char* data, std::size_t n) {
     }
 }
 
-void SocketStream::write(const void* data, std::size_t n) {
+void SocketStream::write(const void* data, std::size_t n)
+{
     const char* bytes = static_cast<const char*>(data);
     if (outLength_ + n <= kOutBuffer) {
         std::memcpy(out_.get() + outLength_, bytes, n);
@@ -131,19 +134,20 @@ void SocketStream::write(const void* data, std::size_t n) {
     }
 }
 
-void SocketStream::flush() {
+void SocketStream::flush()
+{
     if (outLength_ == 0) return;
     const std::size_t length = outLength_;
     outLength_ = 0;
     sendRaw(out_.get(), length);
 }
 
-std::uint64_t SocketStream::writeFromFile(int fd, std::uint64_t length) {
+std::uint64_t SocketStream::writeFromFile(int fd, std::uint64_t length)
+{
     flush();
     std::uint64_t done = 0;
     while (done < length) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 1u << 30));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 1u << 30));
         const ssize_t sent = ::sendfile(fd_.load(), fd, nullptr, want);
         if (sent < 0) {
             if (errno == EINTR) continue;
@@ -158,7 +162,8 @@ std::uint64_t SocketStream::writeFromFile(int fd, std::uint64_t length) {
     return done;
 }
 
-bool SocketStream::peerClosed() {
+bool SocketStream::peerClosed()
+{
     if (inStart_ != inEnd_) return false;
     pollfd p{fd_.load(), POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return false;
@@ -170,12 +175,14 @@ bool SocketStream::peerClosed() {
     return false;
 }
 
-void SocketStream::shutdown() noexcept {
+void SocketStream::shutdown() noexcept
+{
     const int fd = fd_.load();
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
-void SocketStream::close() noexcept {
+void SocketStream::close() noexcept
+{
     const int fd = fd_.exchange(-1);
     if (fd >= 0) ::close(fd);
     outLength_ = 0;

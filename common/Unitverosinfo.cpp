@@ -26,7 +26,8 @@ namespace {
 constexpr std::string_view kNoteOwner = "Lanternquill";
 constexpr std::uint32_t kNoteTypeVersion = 1;
 
-std::string envOr(const char* name, const std::string& fallback) {
+std::string envOr(const char* name, const std::string& fallback)
+{
     const char* value = std::getenv(name);
     return value && *value ? std::string(value) : fallback;
 }
@@ -38,7 +39,8 @@ struct Account {
     std::string home;
 };
 
-Account account() {
+Account account()
+{
     passwd entry{};
     passwd* found = nullptr;
     std::vector<char> buffer(16384);
@@ -46,7 +48,8 @@ Account account() {
     return {entry.pw_name, entry.pw_dir};
 }
 
-std::string homeFolder() {
+std::string homeFolder()
+{
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     const std::string home = account().home;
     return home.empty() ? "/" : home;
@@ -55,7 +58,8 @@ std::string homeFolder() {
 // Converts between character sets; a character the target lacks, or a broken
 // sequence, becomes one "?" (for a whole UTF-8 sequence when the source is
 // UTF-8).
-std::string convertText(std::string_view text, const char* to, const char* from) {
+std::string convertText(std::string_view text, const char* to, const char* from)
+{
     iconv_t cd = ::iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
     const bool fromUtf8 = std::strcmp(from, "UTF-8") == 0;
@@ -82,12 +86,14 @@ std::string convertText(std::string_view text, const char* to, const char* from)
 }
 
 // The locale's character set, or null when it is UTF-8 (nothing to convert).
-const char* localeCodeset() {
+const char* localeCodeset()
+{
     const char* codeset = ::nl_langinfo(CODESET);
     return codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 ? nullptr : codeset;
 }
 
-void makeFolders(const std::string& path) {
+void makeFolders(const std::string& path)
+{
     std::string partial;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -99,13 +105,14 @@ void makeFolders(const std::string& path) {
     }
 }
 
-bool isBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
+bool isBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
 // Reads `size` bytes at `offset`; false when the file is shorter.
-bool readAt(int fd, std::uint64_t offset, void* data, std::size_t size) {
+bool readAt(int fd, std::uint64_t offset, void* data, std::size_t size)
+{
     auto* out = static_cast<char*>(data);
     while (size > 0) {
         const ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
@@ -122,7 +129,8 @@ bool readAt(int fd, std::uint64_t offset, void* data, std::size_t size) {
 struct ElfOrder {
     bool swap = false;
     template <class T>
-    std::uint64_t get(T v) const {
+    std::uint64_t get(T v) const
+    {
         if (!swap) return v;
         if constexpr (sizeof(T) == 2) return __builtin_bswap16(v);
         if constexpr (sizeof(T) == 4) return __builtin_bswap32(v);
@@ -132,7 +140,8 @@ struct ElfOrder {
 };
 
 // Scans a block of ELF notes for ours.
-bool findVersionNote(const std::vector<unsigned char>& notes, const ElfOrder& order, VersionNumbers& out) {
+bool findVersionNote(const std::vector<unsigned char>& notes, const ElfOrder& order, VersionNumbers& out)
+{
     std::size_t pos = 0;
     auto align4 = [](std::size_t v) { return (v + 3) & ~std::size_t{3}; };
     while (pos + 12 <= notes.size()) {
@@ -164,7 +173,8 @@ bool findVersionNote(const std::vector<unsigned char>& notes, const ElfOrder& or
 }
 
 template <class Ehdr, class Shdr, class Phdr>
-bool scanElf(int fd, const ElfOrder& order, VersionNumbers& out) {
+bool scanElf(int fd, const ElfOrder& order, VersionNumbers& out)
+{
     constexpr std::uint64_t kMaxNotes = 1 << 20;
     Ehdr eh;
     if (!readAt(fd, 0, &eh, sizeof eh)) return false;
@@ -197,12 +207,14 @@ bool scanElf(int fd, const ElfOrder& order, VersionNumbers& out) {
     return false;
 }
 
-std::mutex& logMutex() {
+std::mutex& logMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-std::string expandEnvironment(const std::string& text) {
+std::string expandEnvironment(const std::string& text)
+{
     // %NAME% is replaced by the variable's value; an undefined one stays as written.
     std::string out;
     std::size_t i = 0;
@@ -227,7 +239,8 @@ std::string expandEnvironment(const std::string& text) {
     return out;
 }
 
-std::string operatingSystemText() {
+std::string operatingSystemText()
+{
     utsname u{};
     if (::uname(&u) != 0) return "Linux";
     std::string text = std::string(u.sysname) + " " + u.release + " " + u.machine;
@@ -248,7 +261,8 @@ std::string operatingSystemText() {
 
 }  // namespace
 
-std::string DateTimeText() {
+std::string DateTimeText()
+{
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -259,23 +273,25 @@ std::string DateTimeText() {
     return codeset ? convertText(std::string_view(buffer, n), "UTF-8", codeset) : std::string(buffer, n);
 }
 
-std::string TempFolder() {
+std::string TempFolder()
+{
     return envOr("TEMP", envOr("TMPDIR", "/tmp"));
 }
 
-std::string RunningProgramPath() {
+std::string RunningProgramPath()
+{
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-std::string SpecialFolderPath(int folder) {
+std::string SpecialFolderPath(int folder)
+{
     std::string path;
     if (folder == CSIDL_COMMON_APPDATA) {
         path = envOr("LANTERNQUILL_COMMON_APPDATA", "");
         if (path.empty()) {
-            path = ::geteuid() == 0 ? std::string("/var/lib")
-                                    : envOr("XDG_DATA_HOME", homeFolder() + "/.local/share");
+            path = ::geteuid() == 0 ? std::string("/var/lib") : envOr("XDG_DATA_HOME", homeFolder() + "/.local/share");
         }
     } else if (folder == CSIDL_DESKTOPDIRECTORY) {
         path = envOr("XDG_DESKTOP_DIR", homeFolder() + "/Desktop");
@@ -287,12 +303,14 @@ std::string SpecialFolderPath(int folder) {
     return path;
 }
 
-std::string ToAnsiText(std::string_view utf8) {
+std::string ToAnsiText(std::string_view utf8)
+{
     const char* codeset = localeCodeset();
     return codeset ? convertText(utf8, codeset, "UTF-8") : std::string(utf8);
 }
 
-void LogWriter(std::string_view relativePath, std::string_view message) {
+void LogWriter(std::string_view relativePath, std::string_view message)
+{
     try {
         const std::string folder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
         std::string entry;
@@ -325,7 +343,8 @@ void LogWriter(std::string_view relativePath, std::string_view message) {
     }
 }
 
-std::string SystemReport() {
+std::string SystemReport()
+{
     auto item = [](std::string& report, const std::string& text) {
         report += "\r\n";
         report += DateTimeText();
@@ -359,7 +378,8 @@ std::string SystemReport() {
     return report;
 }
 
-bool FileVersionNumbers(const std::string& path, VersionNumbers& numbers) {
+bool FileVersionNumbers(const std::string& path, VersionNumbers& numbers)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     bool found = false;

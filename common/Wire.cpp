@@ -19,7 +19,8 @@ constexpr std::size_t kChunk = 256 * 1024;
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
+    ~FileDescriptor()
+    {
         if (fd_ >= 0) ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
@@ -30,7 +31,8 @@ private:
     int fd_;
 };
 
-void writeToFd(int fd, const char* data, std::size_t n) {
+void writeToFd(int fd, const char* data, std::size_t n)
+{
     while (n > 0) {
         const ssize_t done = ::write(fd, data, n);
         if (done < 0) {
@@ -44,7 +46,8 @@ void writeToFd(int fd, const char* data, std::size_t n) {
 
 // Length in bytes of the UTF-8 sequence that starts with `lead`, or 0 when
 // `lead` cannot start one.
-std::size_t utf8Length(unsigned char lead) {
+std::size_t utf8Length(unsigned char lead)
+{
     if (lead < 0x80) return 1;
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -54,22 +57,25 @@ std::size_t utf8Length(unsigned char lead) {
 
 }  // namespace
 
-std::int32_t readInteger(ByteStream& stream) {
+std::int32_t readInteger(ByteStream& stream)
+{
     unsigned char b[4];
     stream.readExact(b, 4, "an Integer");
-    const std::uint32_t u = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
-                            (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
+    const std::uint32_t u =
+        (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
     return static_cast<std::int32_t>(u);
 }
 
-void writeInteger(ByteStream& stream, std::int32_t value) {
+void writeInteger(ByteStream& stream, std::int32_t value)
+{
     const auto u = static_cast<std::uint32_t>(value);
     const unsigned char b[4] = {static_cast<unsigned char>(u >> 24), static_cast<unsigned char>(u >> 16),
                                 static_cast<unsigned char>(u >> 8), static_cast<unsigned char>(u)};
     stream.write(b, 4);
 }
 
-std::string readLine(ByteStream& stream) {
+std::string readLine(ByteStream& stream)
+{
     std::string line;
     for (;;) {
         char c;
@@ -86,13 +92,15 @@ std::string readLine(ByteStream& stream) {
     return line;
 }
 
-void writeLine(ByteStream& stream, std::string_view text) {
+void writeLine(ByteStream& stream, std::string_view text)
+{
     std::string wire = toWireAscii(text);
     wire += "\r\n";
     stream.write(wire.data(), wire.size());
 }
 
-std::string readCharacters(ByteStream& stream, std::size_t n) {
+std::string readCharacters(ByteStream& stream, std::size_t n)
+{
     std::string text(n, '\0');
     stream.readExact(text.data(), n, "Characters");
     for (char& c : text) {
@@ -101,12 +109,14 @@ std::string readCharacters(ByteStream& stream, std::size_t n) {
     return text;
 }
 
-void writeCharacters(ByteStream& stream, std::string_view text) {
+void writeCharacters(ByteStream& stream, std::string_view text)
+{
     const std::string wire = toWireAscii(text);
     stream.write(wire.data(), wire.size());
 }
 
-std::int32_t readBlock(ByteStream& stream, void* record, std::size_t size) {
+std::int32_t readBlock(ByteStream& stream, void* record, std::size_t size)
+{
     const std::int32_t count = readInteger(stream);
     if (count < 0) {
         throw ProtocolError("negative Block count " + std::to_string(count));
@@ -128,7 +138,8 @@ std::int32_t readBlock(ByteStream& stream, void* record, std::size_t size) {
     return count;
 }
 
-void writeBlock(ByteStream& stream, const void* data, std::size_t size) {
+void writeBlock(ByteStream& stream, const void* data, std::size_t size)
+{
     if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw ProtocolError("Block too long for its count");
     }
@@ -136,7 +147,8 @@ void writeBlock(ByteStream& stream, const void* data, std::size_t size) {
     stream.write(data, size);
 }
 
-void receiveFileData(ByteStream& stream, int fd, std::uint64_t length) {
+void receiveFileData(ByteStream& stream, int fd, std::uint64_t length)
+{
     std::unique_ptr<char[]> chunk(new char[kChunk]);
     while (length > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length));
@@ -147,7 +159,8 @@ void receiveFileData(ByteStream& stream, int fd, std::uint64_t length) {
     }
 }
 
-std::uint64_t receiveFileDataUntilClosed(ByteStream& stream, int fd) {
+std::uint64_t receiveFileDataUntilClosed(ByteStream& stream, int fd)
+{
     std::unique_ptr<char[]> chunk(new char[kChunk]);
     std::uint64_t total = 0;
     for (;;) {
@@ -158,7 +171,8 @@ std::uint64_t receiveFileDataUntilClosed(ByteStream& stream, int fd) {
     }
 }
 
-std::int64_t sendFileData(ByteStream& stream, const std::string& path) {
+std::int64_t sendFileData(ByteStream& stream, const std::string& path)
+{
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return -1;
     struct stat st {};
@@ -167,7 +181,8 @@ std::int64_t sendFileData(ByteStream& stream, const std::string& path) {
     return static_cast<std::int64_t>(sent);
 }
 
-std::int32_t sendFileWithLength(ByteStream& stream, const std::string& path) {
+std::int32_t sendFileWithLength(ByteStream& stream, const std::string& path)
+{
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -187,7 +202,8 @@ std::int32_t sendFileWithLength(ByteStream& stream, const std::string& path) {
     return length;
 }
 
-std::string toWireAscii(std::string_view utf8) {
+std::string toWireAscii(std::string_view utf8)
+{
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;

@@ -6,26 +6,40 @@ namespace lq {
 
 namespace {
 
-std::uint32_t getLe32(const unsigned char* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
+std::uint32_t getLe32(const unsigned char* p)
+{
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
 
-void putLe32(unsigned char* p, std::uint32_t v) {
+void putLe32(unsigned char* p, std::uint32_t v)
+{
     p[0] = static_cast<unsigned char>(v);
     p[1] = static_cast<unsigned char>(v >> 8);
     p[2] = static_cast<unsigned char>(v >> 16);
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-float getFloat(const unsigned char* p) { return std::bit_cast<float>(getLe32(p)); }
-void putFloat(unsigned char* p, float v) { putLe32(p, std::bit_cast<std::uint32_t>(v)); }
-std::int32_t getInt(const unsigned char* p) { return static_cast<std::int32_t>(getLe32(p)); }
-void putInt(unsigned char* p, std::int32_t v) { putLe32(p, static_cast<std::uint32_t>(v)); }
+float getFloat(const unsigned char* p)
+{
+    return std::bit_cast<float>(getLe32(p));
+}
+void putFloat(unsigned char* p, float v)
+{
+    putLe32(p, std::bit_cast<std::uint32_t>(v));
+}
+std::int32_t getInt(const unsigned char* p)
+{
+    return static_cast<std::int32_t>(getLe32(p));
+}
+void putInt(unsigned char* p, std::int32_t v)
+{
+    putLe32(p, static_cast<std::uint32_t>(v));
+}
 
 }  // namespace
 
-std::array<unsigned char, VersionBlock::kSize> VersionBlock::encode() const {
+std::array<unsigned char, VersionBlock::kSize> VersionBlock::encode() const
+{
     std::array<unsigned char, kSize> b{};
     putLe32(&b[0], major);
     putLe32(&b[4], minor);
@@ -34,11 +48,13 @@ std::array<unsigned char, VersionBlock::kSize> VersionBlock::encode() const {
     return b;
 }
 
-VersionBlock VersionBlock::decode(const unsigned char* b) {
+VersionBlock VersionBlock::decode(const unsigned char* b)
+{
     return VersionBlock{getLe32(b), getLe32(b + 4), getLe32(b + 8), getLe32(b + 12)};
 }
 
-std::array<unsigned char, ParameterBlock::kSize> ParameterBlock::encode() const {
+std::array<unsigned char, ParameterBlock::kSize> ParameterBlock::encode() const
+{
     std::array<unsigned char, kSize> b{};
     putFloat(&b[0], left);
     putFloat(&b[4], top);
@@ -57,7 +73,8 @@ std::array<unsigned char, ParameterBlock::kSize> ParameterBlock::encode() const 
     return b;
 }
 
-ParameterBlock ParameterBlock::decode(const unsigned char* b) {
+ParameterBlock ParameterBlock::decode(const unsigned char* b)
+{
     ParameterBlock p;
     p.left = getFloat(b);
     p.top = getFloat(b + 4);

@@ -16,21 +16,24 @@ namespace lq {
 
 namespace {
 
-std::string configHome() {
+std::string configHome()
+{
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
     if (const passwd* pw = ::getpwuid(::geteuid())) return std::string(pw->pw_dir) + "/.config";
     return "/.config";
 }
 
-void makeFolders(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+void makeFolders(const std::string& folder)
+{
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         ::mkdir(folder.substr(0, slash).c_str(), 0700);
         if (slash == std::string::npos) break;
     }
 }
 
-bool isGeneralSection(const std::string& line) {
+bool isGeneralSection(const std::string& line)
+{
     std::string trimmed = line;
     trimmed.erase(0, trimmed.find_first_not_of(" \t"));
     trimmed.erase(trimmed.find_last_not_of(" \t\r") + 1);
@@ -39,9 +42,13 @@ bool isGeneralSection(const std::string& line) {
 
 }  // namespace
 
-std::string BlankMeterStore::DefaultPath() { return configHome() + "/Brightfen/LanternquillSRV.conf"; }
+std::string BlankMeterStore::DefaultPath()
+{
+    return configHome() + "/Brightfen/LanternquillSRV.conf";
+}
 
-std::int32_t BlankMeterStore::ReadOrCreate() const {
+std::int32_t BlankMeterStore::ReadOrCreate() const
+{
     ServerSettings file;
     if (file.load(path_)) {
         if (const auto text = file.value("General", "BlankMeter")) {
@@ -53,7 +60,8 @@ std::int32_t BlankMeterStore::ReadOrCreate() const {
     return kDefault;
 }
 
-bool BlankMeterStore::store(std::int32_t value) const {
+bool BlankMeterStore::store(std::int32_t value) const
+{
     std::vector<std::string> lines;
     {
         std::ifstream in(path_);

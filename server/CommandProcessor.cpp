@@ -15,7 +15,8 @@ namespace lq {
 
 namespace {
 
-std::int32_t compare(std::uint32_t client, std::uint32_t server) {
+std::int32_t compare(std::uint32_t client, std::uint32_t server)
+{
     if (client == server) return 0;
     return client < server ? 1 : 2;
 }
@@ -24,7 +25,8 @@ std::int32_t compare(std::uint32_t client, std::uint32_t server) {
 class ClosingBlock {
 public:
     explicit ClosingBlock(ScanSession& session) : session_(session) {}
-    ~ClosingBlock() {
+    ~ClosingBlock()
+    {
         session_.closeConnection();
         session_.log("Disconnected");
         session_.heldImage.reset();
@@ -40,7 +42,8 @@ private:
 
 }  // namespace
 
-std::int32_t CommandProcessor::VersionVerdict(const VersionBlock& client, const VersionNumbers& server) {
+std::int32_t CommandProcessor::VersionVerdict(const VersionBlock& client, const VersionNumbers& server)
+{
     switch (client.major) {
         case 2: return compare(client.minor, server.minor);
         case 3: return compare(client.minor, server.release);
@@ -48,13 +51,15 @@ std::int32_t CommandProcessor::VersionVerdict(const VersionBlock& client, const 
     }
 }
 
-std::int32_t CommandProcessor::VersionVerdict(const VersionBlock& client) {
+std::int32_t CommandProcessor::VersionVerdict(const VersionBlock& client)
+{
     VersionNumbers own;
     FileVersionNumbers(RunningProgramPath(), own);
     return VersionVerdict(client, own);
 }
 
-void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandler& standardJob) {
+void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandler& standardJob)
+{
     session.log(" ");
     session.log("=========== Start execution ===========");
     ClosingBlock closing(session);
@@ -92,7 +97,8 @@ void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandle
     }
 }
 
-bool CommandProcessor::Dispatch(ScanSession& session, std::int32_t code) {
+bool CommandProcessor::Dispatch(ScanSession& session, std::int32_t code)
+{
     const std::string_view name = protocol::commandName(code);
     if (name.empty()) {
         session.log("Unknown command (" + std::to_string(code) + ")!!! - Disconnecting");
@@ -103,46 +109,28 @@ bool CommandProcessor::Dispatch(ScanSession& session, std::int32_t code) {
     ScannerLibrary& lib = session.library();
     ByteStream& stream = session.stream();
     switch (code) {
-        case protocol::C_ScannersList:
-            ScannersList(session);
-            break;
-        case protocol::C_OpenDefaultSource:
-            OpenDefaultSource(session);
-            break;
-        case protocol::C_OpenSelectedSource:
-            OpenSelectedSource(session);
-            break;
+        case protocol::C_ScannersList: ScannersList(session); break;
+        case protocol::C_OpenDefaultSource: OpenDefaultSource(session); break;
+        case protocol::C_OpenSelectedSource: OpenSelectedSource(session); break;
         case protocol::C_State: {
             const int state = lib.GetLibraryState();
             session.log("Scanner state: " + std::to_string(state));
             wire::writeInteger(stream, state);
             break;
         }
-        case protocol::C_CloseSource:
-            wire::writeInteger(stream, lib.CloseScanner());
-            break;
-        case protocol::C_Params:
-            ScanParameters::ApplyScanParameters(session);
-            break;
-        case protocol::C_Preview:
-            ImageCommands::PreviewCommand(session);
-            break;
-        case protocol::C_Acquire:
-            ImageCommands::AcquireCommand(session);
-            break;
-        case protocol::C_SaveDibToTemp:
-            ImageCommands::SaveImageCommand(session);
-            break;
-        case protocol::C_SendFile:
-            ImageCommands::SendFileCommand(session);
-            break;
-        default:
-            break;
+        case protocol::C_CloseSource: wire::writeInteger(stream, lib.CloseScanner()); break;
+        case protocol::C_Params: ScanParameters::ApplyScanParameters(session); break;
+        case protocol::C_Preview: ImageCommands::PreviewCommand(session); break;
+        case protocol::C_Acquire: ImageCommands::AcquireCommand(session); break;
+        case protocol::C_SaveDibToTemp: ImageCommands::SaveImageCommand(session); break;
+        case protocol::C_SendFile: ImageCommands::SendFileCommand(session); break;
+        default: break;
     }
     return true;
 }
 
-void CommandProcessor::ScannersList(ScanSession& session) {
+void CommandProcessor::ScannersList(ScanSession& session)
+{
     ScannerLibrary& lib = session.library();
     std::vector<std::string> list{std::string()};
     if (!lib.BeginScannerEnumeration()) {
@@ -167,7 +155,8 @@ void CommandProcessor::ScannersList(ScanSession& session) {
     wire::writeLine(stream, protocol::kListTerminator);
 }
 
-void CommandProcessor::OpenDefaultSource(ScanSession& session) {
+void CommandProcessor::OpenDefaultSource(ScanSession& session)
+{
     ScannerLibrary& lib = session.library();
     const bool open = lib.OpenDefaultScanner();
     wire::writeInteger(session.stream(), open ? 1 : 0);
@@ -177,7 +166,8 @@ void CommandProcessor::OpenDefaultSource(ScanSession& session) {
     }
 }
 
-void CommandProcessor::OpenSelectedSource(ScanSession& session) {
+void CommandProcessor::OpenSelectedSource(ScanSession& session)
+{
     ScannerLibrary& lib = session.library();
     const std::string name = wire::readLine(session.stream());
     session.log("Opening " + name);

@@ -20,9 +20,13 @@ namespace lq {
 
 namespace {
 
-void log(std::string_view text) { LogWriter(kServerLog, text); }
+void log(std::string_view text)
+{
+    LogWriter(kServerLog, text);
+}
 
-bool socketAddress(const std::string& path, sockaddr_un& address) {
+bool socketAddress(const std::string& path, sockaddr_un& address)
+{
     address = {};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path) return false;
@@ -31,17 +35,18 @@ bool socketAddress(const std::string& path, sockaddr_un& address) {
 }
 
 // True when a server answers at path.
-bool someoneListens(const sockaddr_un& address) {
+bool someoneListens(const sockaddr_un& address)
+{
     const UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    return probe.valid() &&
-           ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    return probe.valid() && ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 }  // namespace
 
 ControlPipe::ControlPipe(TLanternquill& service) : service_(service) {}
 
-ControlPipe::~ControlPipe() {
+ControlPipe::~ControlPipe()
+{
     if (thread_.joinable()) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof one);
@@ -53,12 +58,14 @@ ControlPipe::~ControlPipe() {
     }
 }
 
-std::string ControlPipe::DefaultPath() {
+std::string ControlPipe::DefaultPath()
+{
     const char* path = std::getenv("LANTERNQUILL_PIPE");
     return path && *path ? std::string(path) : std::string("/run/lanternquill/LanternquillPipe");
 }
 
-bool ControlPipe::CreateControlPipe(const std::string& path) {
+bool ControlPipe::CreateControlPipe(const std::string& path)
+{
     sockaddr_un address;
     if (!socketAddress(path, address)) {
         log(std::to_string(static_cast<unsigned>(ENAMETOOLONG)));
@@ -101,11 +108,13 @@ bool ControlPipe::CreateControlPipe(const std::string& path) {
     return true;
 }
 
-void ControlPipe::start() {
+void ControlPipe::start()
+{
     if (listen_.valid() && !thread_.joinable()) thread_ = std::thread(&ControlPipe::ControlPipeThread, this);
 }
 
-void ControlPipe::ControlPipeThread() {
+void ControlPipe::ControlPipeThread()
+{
     std::uint16_t port = 8900;
     log("Pipe Thread Function entry");
     for (;;) {
@@ -131,7 +140,8 @@ void ControlPipe::ControlPipeThread() {
     }
 }
 
-void ControlPipe::serveClient(int client, std::uint16_t& port) {
+void ControlPipe::serveClient(int client, std::uint16_t& port)
+{
     // A client that connects and never writes must not hold the pipe.
     timeval timeout{5, 0};
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -168,15 +178,15 @@ void ControlPipe::serveClient(int client, std::uint16_t& port) {
             log("Pipe: Reporting state");
             reply = service_.TcpActive() ? 1 : 0;
             break;
-        default:
-            return;
+        default: return;
     }
     const unsigned char out[4] = {static_cast<unsigned char>(reply), static_cast<unsigned char>(reply >> 8),
                                   static_cast<unsigned char>(reply >> 16), static_cast<unsigned char>(reply >> 24)};
     ::send(client, out, sizeof out, MSG_NOSIGNAL);
 }
 
-bool ControlPipe::reload(std::uint16_t& port) {
+bool ControlPipe::reload(std::uint16_t& port)
+{
     ServerSettings settings;
     if (!settings.load(ServerSettings::SettingsPath(SpecialFolderPath(CSIDL_COMMON_APPDATA)))) return false;
     service_.SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));

@@ -7,7 +7,8 @@ namespace lq {
 
 namespace {
 
-std::string withPlainCommas(std::string_view raw) {
+std::string withPlainCommas(std::string_view raw)
+{
     std::string text;
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -17,16 +18,17 @@ std::string withPlainCommas(std::string_view raw) {
     return text;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 }  // namespace
 
-DisabledScannerList::DisabledScannerList(std::string_view raw) {
+DisabledScannerList::DisabledScannerList(std::string_view raw)
+{
     const std::string text = withPlainCommas(raw);
     std::size_t i = 0;
     while (i < text.size()) {
@@ -59,7 +61,8 @@ DisabledScannerList::DisabledScannerList(std::string_view raw) {
     }
 }
 
-bool DisabledScannerList::contains(std::string_view name) const {
+bool DisabledScannerList::contains(std::string_view name) const
+{
     return std::any_of(names_.begin(), names_.end(),
                        [&](const std::string& disabled) { return sameIgnoringCase(disabled, name); });
 }

@@ -16,7 +16,8 @@ namespace lq {
 class DiscoveryResponder::Socket {
 public:
     Socket(std::uint16_t port, std::function<std::uint16_t()>& sessionPort)
-        : sessionPort_(sessionPort), socket_(context_) {
+        : sessionPort_(sessionPort), socket_(context_)
+    {
         const asio::ip::udp::endpoint endpoint(asio::ip::address_v4::any(), port);
         socket_.open(endpoint.protocol());
         socket_.set_option(asio::socket_base::broadcast(true));
@@ -25,13 +26,15 @@ public:
         thread_ = std::thread([this] { context_.run(); });
     }
 
-    ~Socket() {
+    ~Socket()
+    {
         context_.stop();
         if (thread_.joinable()) thread_.join();
     }
 
 private:
-    void receive() {
+    void receive()
+    {
         socket_.async_receive_from(asio::buffer(buffer_), sender_, [this](const std::error_code& ec, std::size_t n) {
             if (ec == asio::error::operation_aborted) return;
             if (!ec) IdUDPServer1UDPRead(n);
@@ -42,7 +45,8 @@ private:
     // One datagram: a request gets "address:port" back at its sender. The
     // buffer holds one byte more than a request may have, so a longer
     // datagram shows as too long even when cut.
-    void IdUDPServer1UDPRead(std::size_t size) {
+    void IdUDPServer1UDPRead(std::size_t size)
+    {
         if (!DiscoveryRequest::accepts(buffer_.data(), size)) return;
         std::error_code ec;
         std::string address = socket_.local_endpoint(ec).address().to_string();
@@ -61,22 +65,30 @@ private:
 };
 
 DiscoveryResponder::DiscoveryResponder(std::function<std::uint16_t()> sessionPort)
-    : sessionPort_(std::move(sessionPort)), port_(kDiscoveryServerPort) {}
+    : sessionPort_(std::move(sessionPort)), port_(kDiscoveryServerPort)
+{
+}
 
-DiscoveryResponder::~DiscoveryResponder() { deactivate(); }
+DiscoveryResponder::~DiscoveryResponder()
+{
+    deactivate();
+}
 
-void DiscoveryResponder::activate() {
+void DiscoveryResponder::activate()
+{
     deactivate();
     socket_ = std::make_unique<Socket>(port_, sessionPort_);
     active_ = true;
 }
 
-void DiscoveryResponder::deactivate() {
+void DiscoveryResponder::deactivate()
+{
     socket_.reset();
     active_ = false;
 }
 
-std::string DiscoveryResponder::HostAddress() {
+std::string DiscoveryResponder::HostAddress()
+{
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0) return {};
     addrinfo hints{};

@@ -19,7 +19,8 @@ constexpr std::size_t kPiece = 256 * 1024;
 class Deflater {
 public:
     Deflater() { ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~Deflater() {
+    ~Deflater()
+    {
         if (ok_) deflateEnd(&z_);
     }
     Deflater(const Deflater&) = delete;
@@ -32,7 +33,8 @@ private:
     bool ok_ = false;
 };
 
-bool writeAll(int fd, const unsigned char* data, std::size_t n) {
+bool writeAll(int fd, const unsigned char* data, std::size_t n)
+{
     while (n > 0) {
         const ssize_t done = ::write(fd, data, n);
         if (done < 0 && errno == EINTR) continue;
@@ -43,7 +45,8 @@ bool writeAll(int fd, const unsigned char* data, std::size_t n) {
     return true;
 }
 
-bool compress(int in, int out) {
+bool compress(int in, int out)
+{
     Deflater deflater;
     if (!deflater.ok()) return false;
     z_stream& z = deflater.stream();
@@ -71,7 +74,8 @@ bool compress(int in, int out) {
 
 }  // namespace
 
-bool FileCompressor::CompressFile(const std::string& from, const std::string& to) {
+bool FileCompressor::CompressFile(const std::string& from, const std::string& to)
+{
     UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return false;
     UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));

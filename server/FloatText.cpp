@@ -13,7 +13,8 @@ namespace {
 
 // The decimal separator of the user's locale, without switching the process's
 // own numeric locale (libraries parse numbers with it).
-const std::string& decimalSeparator() {
+const std::string& decimalSeparator()
+{
     static const std::string separator = [] {
         std::string result = ".";
         if (locale_t loc = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
@@ -28,7 +29,8 @@ const std::string& decimalSeparator() {
 
 }  // namespace
 
-std::string GeneralFloatText(double value) {
+std::string GeneralFloatText(double value)
+{
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     if (value == 0) return "0";
@@ -54,8 +56,7 @@ std::string GeneralFloatText(double value) {
                 text += digits.substr(0, whole) + decimalSeparator() + digits.substr(whole);
             }
         } else {
-            text += "0" + decimalSeparator() + std::string(static_cast<std::size_t>(-exponent - 1), '0') +
-                    digits;
+            text += "0" + decimalSeparator() + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
         }
     } else {
         text += digits.substr(0, 1);

@@ -22,7 +22,8 @@ namespace lq {
 namespace {
 
 // Truncated toward zero and kept inside the 32-bit range (0 for NaN).
-std::int32_t truncated(double value) {
+std::int32_t truncated(double value)
+{
     if (std::isnan(value)) return 0;
     if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
     if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
@@ -30,7 +31,8 @@ std::int32_t truncated(double value) {
 }
 
 // Length of a regular file as an Integer; -1 when it cannot be had.
-std::int32_t fileLength(const std::string& path) {
+std::int32_t fileLength(const std::string& path)
+{
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size > std::numeric_limits<std::int32_t>::max()) {
@@ -43,7 +45,8 @@ std::int32_t fileLength(const std::string& path) {
 class PreviewScannerGuard {
 public:
     explicit PreviewScannerGuard(ScannerLibrary& library) : library_(library) {}
-    ~PreviewScannerGuard() {
+    ~PreviewScannerGuard()
+    {
         library_.DisableScanner();
         library_.CloseScanner();
     }
@@ -56,7 +59,8 @@ private:
 
 }  // namespace
 
-void ImageCommands::PreviewCommand(ScanSession& session) {
+void ImageCommands::PreviewCommand(ScanSession& session)
+{
     ScannerLibrary& lib = session.library();
     ByteStream& stream = session.stream();
     const std::string name = wire::readLine(stream);
@@ -98,7 +102,8 @@ void ImageCommands::PreviewCommand(ScanSession& session) {
     wire::sendFileWithLength(stream, session.tempPath);
 }
 
-void ImageCommands::AcquireCommand(ScanSession& session) {
+void ImageCommands::AcquireCommand(ScanSession& session)
+{
     ScannerLibrary& lib = session.library();
     ByteStream& stream = session.stream();
     try {
@@ -127,7 +132,8 @@ void ImageCommands::AcquireCommand(ScanSession& session) {
     }
 }
 
-void ImageCommands::SaveImageCommand(ScanSession& session) {
+void ImageCommands::SaveImageCommand(ScanSession& session)
+{
     ScannerLibrary& lib = session.library();
     ByteStream& stream = session.stream();
     if (session.heldImage) {
@@ -136,8 +142,8 @@ void ImageCommands::SaveImageCommand(ScanSession& session) {
         // know as an image (temp.bmp.zip of two compressed saves in a row)
         // still gets a bitmap: written under a ".bmp" name, then renamed.
         ::unlink(session.tempPath.c_str());
-        const bool bitmapName = session.tempPath.size() >= 4 &&
-                                session.tempPath.compare(session.tempPath.size() - 4, 4, ".bmp") == 0;
+        const bool bitmapName =
+            session.tempPath.size() >= 4 && session.tempPath.compare(session.tempPath.size() - 4, 4, ".bmp") == 0;
         const std::string written = bitmapName ? session.tempPath : session.tempFile("held-image.bmp");
         if (lib.WriteImage(*session.heldImage, ToAnsiText(written)) && written != session.tempPath &&
             ::rename(written.c_str(), session.tempPath.c_str()) != 0) {
@@ -158,7 +164,8 @@ void ImageCommands::SaveImageCommand(ScanSession& session) {
     session.tempPath = output;
 }
 
-void ImageCommands::SendFileCommand(ScanSession& session) {
+void ImageCommands::SendFileCommand(ScanSession& session)
+{
     const std::string path = session.tempPath;
     session.tempPath = session.defaultTempPath();
     struct Remove {

@@ -20,9 +20,13 @@ namespace lq {
 
 namespace {
 
-void log(std::string_view text) { LogWriter(kServerLog, text); }
+void log(std::string_view text)
+{
+    LogWriter(kServerLog, text);
+}
 
-bool isBlank(std::string_view text) {
+bool isBlank(std::string_view text)
+{
     for (char c : text) {
         if (static_cast<unsigned char>(c) > 32) return false;
     }
@@ -36,14 +40,18 @@ TLanternquill::TLanternquill(ScannerLibrary& library, const PrivateTempFolder& t
       temp_(temp),
       IdTCPServer([this](SocketStream& connection) { IdTCPServerExecute(connection); },
                   [this] { IdTCPServerDisconnect(); }),
-      IdUDPServer1([this] { return TcpPort(); }) {}
+      IdUDPServer1([this] { return TcpPort(); })
+{
+}
 
-TLanternquill::~TLanternquill() {
+TLanternquill::~TLanternquill()
+{
     FPipeThread.reset();
     StopListeners();
 }
 
-void TLanternquill::ServiceStart() {
+void TLanternquill::ServiceStart()
+{
     log(" ");
     log(" ");
     log("************* Server started as service *************");
@@ -82,16 +90,24 @@ void TLanternquill::ServiceStart() {
     }
 }
 
-void TLanternquill::stopService(std::string_view logText) {
+void TLanternquill::stopService(std::string_view logText)
+{
     log(logText);
     StopListeners();
 }
 
-void TLanternquill::ServiceStop() { stopService("Stop Service"); }
+void TLanternquill::ServiceStop()
+{
+    stopService("Stop Service");
+}
 
-void TLanternquill::ServiceShutdown() { stopService("Shutdown Service"); }
+void TLanternquill::ServiceShutdown()
+{
+    stopService("Shutdown Service");
+}
 
-void TLanternquill::RestartListeners(std::uint16_t port) {
+void TLanternquill::RestartListeners(std::uint16_t port)
+{
     std::lock_guard<std::mutex> lock(FLock);
     IdTCPServer.deactivate();
     IdUDPServer1.deactivate();
@@ -104,28 +120,37 @@ void TLanternquill::RestartListeners(std::uint16_t port) {
         try {
             IdUDPServer1.activate();
         } catch (const std::system_error& e) {
-            throw std::system_error(e.code(),
-                                    "cannot open the discovery socket on UDP port " + std::to_string(IdUDPServer1.port()));
+            throw std::system_error(
+                e.code(), "cannot open the discovery socket on UDP port " + std::to_string(IdUDPServer1.port()));
         }
     }
 }
 
-void TLanternquill::StopListeners() {
+void TLanternquill::StopListeners()
+{
     std::lock_guard<std::mutex> lock(FLock);
     IdTCPServer.deactivate();
     IdUDPServer1.deactivate();
 }
 
-bool TLanternquill::TcpActive() const { return IdTCPServer.active(); }
+bool TLanternquill::TcpActive() const
+{
+    return IdTCPServer.active();
+}
 
-std::uint16_t TLanternquill::TcpPort() const { return IdTCPServer.port(); }
+std::uint16_t TLanternquill::TcpPort() const
+{
+    return IdTCPServer.port();
+}
 
-std::string TLanternquill::DisabledScanners() const {
+std::string TLanternquill::DisabledScanners() const
+{
     std::lock_guard<std::mutex> lock(FLock);
     return FDisabledScanners;
 }
 
-void TLanternquill::SetDisabledScanners(std::string value) {
+void TLanternquill::SetDisabledScanners(std::string value)
+{
     const bool show = !isBlank(value);
     const std::string text = show ? "Disabled scanners: " + value : std::string();
     {
@@ -135,13 +160,13 @@ void TLanternquill::SetDisabledScanners(std::string value) {
     if (show) log(text);
 }
 
-void TLanternquill::IdTCPServerExecute(SocketStream& connection) {
+void TLanternquill::IdTCPServerExecute(SocketStream& connection)
+{
     std::lock_guard<std::mutex> libraryLock(FLibraryLock);
     const std::string dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
     ScanSession session(connection, library_, temp_, dataFolder, DisabledScannerList(DisabledScanners()));
     try {
-        CommandProcessor::RunScanSession(
-            session, [this](ScanSession& s) { StandardJob::RunStandardJob(*this, s); });
+        CommandProcessor::RunScanSession(session, [this](ScanSession& s) { StandardJob::RunStandardJob(*this, s); });
     } catch (...) {
         // The session's files go with it, however it ended.
         temp_.clear();
@@ -150,7 +175,8 @@ void TLanternquill::IdTCPServerExecute(SocketStream& connection) {
     temp_.clear();
 }
 
-void TLanternquill::IdTCPServerDisconnect() {
+void TLanternquill::IdTCPServerDisconnect()
+{
     std::lock_guard<std::mutex> libraryLock(FLibraryLock);
     library_.ReleaseScanner();
 }

@@ -14,7 +14,8 @@
 
 namespace lq {
 
-PrivateTempFolder::PrivateTempFolder() {
+PrivateTempFolder::PrivateTempFolder()
+{
     std::string base = TempFolder();
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     std::vector<char> pattern(base.begin(), base.end());
@@ -22,22 +23,24 @@ PrivateTempFolder::PrivateTempFolder() {
     pattern.insert(pattern.end(), suffix.begin(), suffix.end());
     pattern.push_back('\0');
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot create a private folder under " + base);
+        throw std::system_error(errno, std::generic_category(), "cannot create a private folder under " + base);
     }
     path_ = pattern.data();
 }
 
-PrivateTempFolder::~PrivateTempFolder() {
+PrivateTempFolder::~PrivateTempFolder()
+{
     clear();
     ::rmdir(path_.c_str());
 }
 
-std::string PrivateTempFolder::file(std::string_view name) const {
+std::string PrivateTempFolder::file(std::string_view name) const
+{
     return path_ + "/" + std::string(name);
 }
 
-void PrivateTempFolder::clear() const noexcept {
+void PrivateTempFolder::clear() const noexcept
+{
     DIR* dir = ::opendir(path_.c_str());
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);

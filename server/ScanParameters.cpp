@@ -17,18 +17,26 @@ namespace {
 // The one parameter area of the process; only the running session writes it.
 unsigned char gParameterArea[ScanParameters::kAreaSize];
 
-std::string layoutText(double left, double top, double right, double bottom) {
+std::string layoutText(double left, double top, double right, double bottom)
+{
     return GeneralFloatText(left) + " | " + GeneralFloatText(top) + " | " + GeneralFloatText(right) + " | " +
            GeneralFloatText(bottom);
 }
 
 }  // namespace
 
-ParameterBlock ScanParameters::Current() { return ParameterBlock::decode(gParameterArea); }
+ParameterBlock ScanParameters::Current()
+{
+    return ParameterBlock::decode(gParameterArea);
+}
 
-double ScanParameters::Floor2(double x) { return std::floor(x * 100) * 0.01; }
+double ScanParameters::Floor2(double x)
+{
+    return std::floor(x * 100) * 0.01;
+}
 
-std::int32_t ScanParameters::RegionUnits(long double inches) {
+std::int32_t ScanParameters::RegionUnits(long double inches)
+{
     const long double units = inches * 100000000.0L;
     if (std::isnan(units)) return 0;
     if (units >= 2147483647.0L) return 2147483647;
@@ -36,7 +44,8 @@ std::int32_t ScanParameters::RegionUnits(long double inches) {
     return static_cast<std::int32_t>(units);
 }
 
-void ScanParameters::ApplyScanParameters(ScanSession& session) {
+void ScanParameters::ApplyScanParameters(ScanSession& session)
+{
     ScannerLibrary& lib = session.library();
     // A shorter block leaves zeros, never the bytes of an earlier one.
     wire::readBlock(session.stream(), gParameterArea, kAreaSize);
@@ -104,7 +113,8 @@ void ScanParameters::ApplyScanParameters(ScanSession& session) {
     wire::writeInteger(session.stream(), RegionUnits(height));
 }
 
-void ScanParameters::SetFullScanRegion(ScannerLibrary& library) {
+void ScanParameters::SetFullScanRegion(ScannerLibrary& library)
+{
     if (library.SetPaperSize(0)) return;
     const double w = Floor2(library.GetCapability(ScannerLibrary::ICAP_PHYSICALWIDTH));
     const double h = Floor2(library.GetCapability(ScannerLibrary::ICAP_PHYSICALHEIGHT));

@@ -13,13 +13,22 @@ ScanSession::ScanSession(SocketStream& connection, ScannerLibrary& library, cons
       library_(library),
       temp_(temp),
       dataFolder_(std::move(dataFolder)),
-      disabledNames_(std::move(disabledNames)) {}
+      disabledNames_(std::move(disabledNames))
+{
+}
 
-ByteStream& ScanSession::stream() { return connection_; }
+ByteStream& ScanSession::stream()
+{
+    return connection_;
+}
 
-void ScanSession::log(std::string_view message) const { LogWriter(kServerLog, message); }
+void ScanSession::log(std::string_view message) const
+{
+    LogWriter(kServerLog, message);
+}
 
-void ScanSession::closeConnection() noexcept {
+void ScanSession::closeConnection() noexcept
+{
     if (closed_) return;
     closed_ = true;
     try {
@@ -30,8 +39,14 @@ void ScanSession::closeConnection() noexcept {
     connection_.shutdown();
 }
 
-bool ScanSession::peerGone() { return closed_ || connection_.peerClosed(); }
+bool ScanSession::peerGone()
+{
+    return closed_ || connection_.peerClosed();
+}
 
-std::string ScanSession::tempFile(std::string_view name) const { return temp_.file(name); }
+std::string ScanSession::tempFile(std::string_view name) const
+{
+    return temp_.file(name);
+}
 
 }  // namespace lq

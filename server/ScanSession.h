@@ -42,7 +42,7 @@ public:
 
     std::string tempPath;
     ImageHandle heldImage;
-    double regionWidth = 0;   // inches, from C_Params
+    double regionWidth = 0;  // inches, from C_Params
     double regionHeight = 0;
     std::array<unsigned char, 1024> versionBlock{};
 

@@ -10,13 +10,15 @@ namespace lq {
 
 namespace {
 
-std::string lower(std::string_view text) {
+std::string lower(std::string_view text)
+{
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text)
+{
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -25,15 +27,18 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-std::string ServerSettings::SettingsPath(const std::string& dataFolder) {
+std::string ServerSettings::SettingsPath(const std::string& dataFolder)
+{
     return dataFolder + "/Brightfen/Lanternquill Server/Settings.ini";
 }
 
-std::string ServerSettings::keyOf(std::string_view section, std::string_view key) {
+std::string ServerSettings::keyOf(std::string_view section, std::string_view key)
+{
     return lower(section) + '\n' + lower(key);
 }
 
-bool ServerSettings::load(const std::string& path) {
+bool ServerSettings::load(const std::string& path)
+{
     values_.clear();
     exists_ = false;
     struct stat st {};
@@ -51,7 +56,8 @@ bool ServerSettings::load(const std::string& path) {
 // values do not count (an indented key is a key, not a continuation); a line
 // without "=" (a comment, say) names no key; a key before any section belongs
 // to none. Quotes stay in the value: the Disabled list gives them meaning.
-void ServerSettings::parse(std::string_view text) {
+void ServerSettings::parse(std::string_view text)
+{
     std::string section;
     bool inSection = false;
     std::size_t at = 0;
@@ -76,21 +82,24 @@ void ServerSettings::parse(std::string_view text) {
     }
 }
 
-std::optional<std::string> ServerSettings::value(std::string_view section, std::string_view key) const {
+std::optional<std::string> ServerSettings::value(std::string_view section, std::string_view key) const
+{
     const auto it = values_.find(keyOf(section, key));
     if (it == values_.end()) return std::nullopt;
     return it->second;
 }
 
 std::int32_t ServerSettings::integer(std::string_view section, std::string_view key, std::int32_t whenAbsent,
-                                     std::int32_t whenInvalid) const {
+                                     std::int32_t whenInvalid) const
+{
     const auto text = value(section, key);
     if (!text) return whenAbsent;
     std::int32_t number;
     return parseInteger(*text, number) ? number : whenInvalid;
 }
 
-bool ServerSettings::parseInteger(std::string_view text, std::int32_t& out) {
+bool ServerSettings::parseInteger(std::string_view text, std::int32_t& out)
+{
     if (text.empty()) return false;
     bool negative = false;
     std::size_t i = 0;

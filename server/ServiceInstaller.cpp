@@ -20,13 +20,15 @@ namespace lq {
 
 namespace {
 
-bool systemdRunning() {
+bool systemdRunning()
+{
     struct stat st {};
     return ::stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A path as one systemd command-line word.
-std::string quoted(const std::string& path) {
+std::string quoted(const std::string& path)
+{
     std::string out = "\"";
     for (char c : path) {
         if (c == '"' || c == '\\') out.push_back('\\');
@@ -38,12 +40,14 @@ std::string quoted(const std::string& path) {
 
 }  // namespace
 
-std::string ServiceInstaller::UnitDirectory() {
+std::string ServiceInstaller::UnitDirectory()
+{
     const char* dir = std::getenv("LANTERNQUILL_SYSTEMD_UNIT_DIR");
     return dir && *dir ? std::string(dir) : std::string("/etc/systemd/system");
 }
 
-std::string ServiceInstaller::UnitText(const std::string& programPath) {
+std::string ServiceInstaller::UnitText(const std::string& programPath)
+{
     return "[Unit]\n"
            "Description=Lanternquill\n"
            "After=network-online.target\n"
@@ -51,7 +55,9 @@ std::string ServiceInstaller::UnitText(const std::string& programPath) {
            "\n"
            "[Service]\n"
            "Type=simple\n"
-           "ExecStart=" + quoted(programPath) + "\n"
+           "ExecStart=" +
+           quoted(programPath) +
+           "\n"
            "RuntimeDirectory=lanternquill\n"
            "RuntimeDirectoryMode=0755\n"
            "Restart=no\n"
@@ -60,7 +66,8 @@ std::string ServiceInstaller::UnitText(const std::string& programPath) {
            "WantedBy=multi-user.target\n";
 }
 
-bool ServiceInstaller::systemctl(const char* verb, const char* unit, std::string& error) {
+bool ServiceInstaller::systemctl(const char* verb, const char* unit, std::string& error)
+{
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>("systemctl"));
     argv.push_back(const_cast<char*>(verb));
@@ -73,14 +80,14 @@ bool ServiceInstaller::systemctl(const char* verb, const char* unit, std::string
         return false;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     error = std::string("systemctl ") + verb + " failed";
     return false;
 }
 
-int ServiceInstaller::Install(bool silent) {
+int ServiceInstaller::Install(bool silent)
+{
     const std::string path = UnitDirectory() + "/" + kUnitName;
     const std::string temp = path + ".new";
     {
@@ -95,14 +102,13 @@ int ServiceInstaller::Install(bool silent) {
     }
     ::chmod(temp.c_str(), 0644);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        std::cerr << "Service \"Lanternquill\" failed to install: cannot write " << path << ": "
-                  << std::strerror(errno) << "\n";
+        std::cerr << "Service \"Lanternquill\" failed to install: cannot write " << path << ": " << std::strerror(errno)
+                  << "\n";
         ::unlink(temp.c_str());
         return 1;
     }
     std::string error;
-    if ((systemdRunning() && !systemctl("daemon-reload", nullptr, error)) ||
-        !systemctl("enable", kUnitName, error)) {
+    if ((systemdRunning() && !systemctl("daemon-reload", nullptr, error)) || !systemctl("enable", kUnitName, error)) {
         std::cerr << "Service \"Lanternquill\" failed to install: " << error << "\n";
         return 1;
     }
@@ -110,7 +116,8 @@ int ServiceInstaller::Install(bool silent) {
     return 0;
 }
 
-int ServiceInstaller::Uninstall(bool silent) {
+int ServiceInstaller::Uninstall(bool silent)
+{
     const std::string path = UnitDirectory() + "/" + kUnitName;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {

@@ -14,8 +14,8 @@ namespace lq {
 // An Asio acceptor with the thread that runs it.
 class SessionListener::Acceptor {
 public:
-    Acceptor(SessionListener& owner, std::uint16_t port)
-        : owner_(owner), acceptor_(context_), retry_(context_) {
+    Acceptor(SessionListener& owner, std::uint16_t port) : owner_(owner), acceptor_(context_), retry_(context_)
+    {
         const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::any(), port);
         acceptor_.open(endpoint.protocol());
         acceptor_.set_option(asio::socket_base::reuse_address(true));
@@ -25,7 +25,8 @@ public:
         thread_ = std::thread([this] { context_.run(); });
     }
 
-    ~Acceptor() {
+    ~Acceptor()
+    {
         context_.stop();
         if (thread_.joinable()) thread_.join();
     }
@@ -33,7 +34,8 @@ public:
     std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
 
 private:
-    void accept() {
+    void accept()
+    {
         acceptor_.async_accept([this](const std::error_code& ec, asio::ip::tcp::socket socket) {
             if (ec == asio::error::operation_aborted) return;
             if (ec) {
@@ -59,9 +61,12 @@ private:
 };
 
 SessionListener::SessionListener(std::function<void(SocketStream&)> execute, std::function<void()> disconnect)
-    : execute_(std::move(execute)), disconnect_(std::move(disconnect)) {}
+    : execute_(std::move(execute)), disconnect_(std::move(disconnect))
+{
+}
 
-SessionListener::~SessionListener() {
+SessionListener::~SessionListener()
+{
     deactivate();
     std::thread finishing;
     {
@@ -71,7 +76,8 @@ SessionListener::~SessionListener() {
     if (finishing.joinable()) finishing.join();
 }
 
-void SessionListener::activate(std::uint16_t port) {
+void SessionListener::activate(std::uint16_t port)
+{
     deactivate();
     port_ = port;
     acceptor_ = std::make_unique<Acceptor>(*this, port);
@@ -79,14 +85,16 @@ void SessionListener::activate(std::uint16_t port) {
     active_ = true;
 }
 
-void SessionListener::deactivate() {
+void SessionListener::deactivate()
+{
     acceptor_.reset();
     active_ = false;
     std::lock_guard<std::mutex> lock(slotMutex_);
     if (current_ != nullptr) current_->shutdown();
 }
 
-bool SessionListener::sessionClosing() const {
+bool SessionListener::sessionClosing() const
+{
     if (current_ == nullptr) return true;
     // Closed here, or by the peer: either way the session ends at its next
     // read or write.
@@ -94,7 +102,8 @@ bool SessionListener::sessionClosing() const {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
-void SessionListener::startSession(int fd) {
+void SessionListener::startSession(int fd)
+{
     std::unique_lock<std::mutex> lock(slotMutex_);
     if (busy_ && sessionClosing()) {
         slotFree_.wait_for(lock, std::chrono::seconds(5), [this] { return !busy_; });
@@ -112,7 +121,8 @@ void SessionListener::startSession(int fd) {
     sessionThread_ = std::thread(&SessionListener::runSession, this, std::move(stream));
 }
 
-void SessionListener::runSession(std::unique_ptr<SocketStream> stream) {
+void SessionListener::runSession(std::unique_ptr<SocketStream> stream)
+{
     try {
         execute_(*stream);
     } catch (...) {

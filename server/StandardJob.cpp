@@ -32,7 +32,8 @@ struct JobSettings {
     std::int32_t mode = 0;
 };
 
-JobSettings readSettings(ByteStream& stream) {
+JobSettings readSettings(ByteStream& stream)
+{
     JobSettings s;
     s.scanner = wire::readLine(stream);
     s.skipBlank = wire::readInteger(stream) != 0;
@@ -51,9 +52,12 @@ JobSettings readSettings(ByteStream& stream) {
 class Job {
 public:
     Job(TLanternquill& service, ScanSession& session)
-        : service_(service), session_(session), lib_(session.library()), stream_(session.stream()) {}
+        : service_(service), session_(session), lib_(session.library()), stream_(session.stream())
+    {
+    }
 
-    ~Job() {
+    ~Job()
+    {
         if (multipageOpen_) lib_.EndMultipageFile();
         if (!jobFile_.empty()) ::unlink(jobFile_.c_str());
     }
@@ -85,20 +89,23 @@ private:
     std::int32_t blankMeter_ = BlankMeterStore::kDefault;
 };
 
-ImageHandle Job::acquire() {
+ImageHandle Job::acquire()
+{
     log("Acquiring...");
     ImageHandle image = lib_.AcquireImage();
     if (image) log("Image acquired");
     return image;
 }
 
-bool Job::beginMultipage() {
+bool Job::beginMultipage()
+{
     if (jobFile_.empty() || lib_.BeginMultipageFile(ToAnsiText(jobFile_)) != 0) return false;
     multipageOpen_ = true;
     return true;
 }
 
-void Job::endMultipage() {
+void Job::endMultipage()
+{
     multipageOpen_ = false;
     lib_.EndMultipageFile();
     log("End multipage file");
@@ -107,7 +114,8 @@ void Job::endMultipage() {
 // False when the page could not be stored (a scan that failed while the page
 // was still arriving, a full disk); a job without a valid file name stores
 // nothing and announces -1 later, though its log reads as usual.
-bool Job::saveImage(ImageHandle& image) {
+bool Job::saveImage(ImageHandle& image)
+{
     const bool saved = jobFile_.empty() || lib_.SaveImage(*image, ToAnsiText(jobFile_));
     log("Image saved");
     lib_.FreeImage(image);
@@ -116,7 +124,8 @@ bool Job::saveImage(ImageHandle& image) {
 
 // Integer length (-1 when there is no file), the bytes straight from disk,
 // then the file is deleted.
-void Job::sendJobFile() {
+void Job::sendJobFile()
+{
     if (jobFile_.empty()) {
         wire::writeInteger(stream_, -1);
     } else {
@@ -126,7 +135,8 @@ void Job::sendJobFile() {
     stream_.flush();
 }
 
-void Job::modeOne() {
+void Job::modeOne()
+{
     if (beginMultipage()) {
         log("Start multipage file");
         for (;;) {
@@ -148,7 +158,8 @@ void Job::modeOne() {
     endMultipage();
 }
 
-void Job::modeTwo() {
+void Job::modeTwo()
+{
     lib_.PrepareFeeder(settings_.duplex);
     noFinalSend_ = true;
     for (;;) {
@@ -170,7 +181,8 @@ void Job::modeTwo() {
     }
 }
 
-void Job::modeThree() {
+void Job::modeThree()
+{
     lib_.PrepareFeeder(settings_.duplex);
     if (beginMultipage()) {
         log("Start multipage file");
@@ -197,7 +209,8 @@ void Job::modeThree() {
     wire::writeInteger(stream_, protocol::kEndOfPages);
 }
 
-void Job::run() {
+void Job::run()
+{
     service_.FForceA4 = 0;
     ServerSettings settings;
     if (settings.load(ServerSettings::SettingsPath(session_.dataFolder()))) {
@@ -238,17 +251,10 @@ void Job::run() {
         case 0:
             if (ImageHandle image = acquire()) saveImage(image);
             break;
-        case 1:
-            modeOne();
-            break;
-        case 2:
-            modeTwo();
-            break;
-        case 3:
-            modeThree();
-            break;
-        default:
-            break;
+        case 1: modeOne(); break;
+        case 2: modeTwo(); break;
+        case 3: modeThree(); break;
+        default: break;
     }
 
     if (!noFinalSend_) {
@@ -260,9 +266,9 @@ void Job::run() {
 
 }  // namespace
 
-std::string StandardJob::JobFileName(std::string_view format) {
-    if (format.size() != 3 ||
-        !std::all_of(format.begin(), format.end(), [](char c) {
+std::string StandardJob::JobFileName(std::string_view format)
+{
+    if (format.size() != 3 || !std::all_of(format.begin(), format.end(), [](char c) {
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         })) {
         return {};
@@ -272,7 +278,8 @@ std::string StandardJob::JobFileName(std::string_view format) {
     return name;
 }
 
-void StandardJob::RunStandardJob(TLanternquill& service, ScanSession& session) {
+void StandardJob::RunStandardJob(TLanternquill& service, ScanSession& session)
+{
     try {
         Job job(service, session);
         job.run();

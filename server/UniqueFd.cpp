@@ -4,9 +4,13 @@
 
 namespace lq {
 
-UniqueFd::~UniqueFd() { close(); }
+UniqueFd::~UniqueFd()
+{
+    close();
+}
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
     if (this != &other) {
         close();
         fd_ = other.release();
@@ -14,13 +18,15 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     return *this;
 }
 
-int UniqueFd::release() noexcept {
+int UniqueFd::release() noexcept
+{
     const int fd = fd_;
     fd_ = -1;
     return fd;
 }
 
-bool UniqueFd::close() noexcept {
+bool UniqueFd::close() noexcept
+{
     if (fd_ < 0) return true;
     return ::close(release()) == 0;
 }

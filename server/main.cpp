@@ -32,7 +32,8 @@ struct Switches {
 };
 
 // Switches follow "-" or "/" in any letter case; SILENT may stand alone.
-Switches readSwitches(int argc, char** argv) {
+Switches readSwitches(int argc, char** argv)
+{
     Switches s;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
@@ -49,7 +50,8 @@ Switches readSwitches(int argc, char** argv) {
 // Whether systemd reports the system as shutting down ("stopping"). Asked
 // of systemctl, which says "offline" where systemd does not run; an answer
 // that does not come within a few seconds counts as no.
-bool systemShuttingDown() {
+bool systemShuttingDown()
+{
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -78,8 +80,8 @@ bool systemShuttingDown() {
     if (spawned == 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd p{out[0], POLLIN, 0};
             const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
             if (ready < 0 && errno == EINTR) continue;
@@ -94,8 +96,7 @@ bool systemShuttingDown() {
             if (n <= 0) break;
             state.append(buffer, static_cast<std::size_t>(n));
         }
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     }
     ::close(out[0]);
     return state.rfind("stopping", 0) == 0;
@@ -103,7 +104,8 @@ bool systemShuttingDown() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::setlocale(LC_ALL, "");
     // Numbers in files and protocol texts are always read with a point.
     std::setlocale(LC_NUMERIC, "C");
@@ -140,8 +142,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         int signal = 0;
-        while (sigwait(&stopSignals, &signal) != 0) {
-        }
+        while (sigwait(&stopSignals, &signal) != 0) {}
         if (systemShuttingDown()) {
             service.ServiceShutdown();
         } else {

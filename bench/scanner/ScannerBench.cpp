@@ -5,12 +5,12 @@
 //   scanner_bench --page FORMAT OUTPUT            one page, as the run measures it
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <condition_variable>
-#include <csignal>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,16 +43,14 @@ struct Sample {
 int OnePage(const std::string& output)
 {
     lq::ScannerLibrary library;
-    if (!library.OpenScanner("test:0"))
-        return 2;
+    if (!library.OpenScanner("test:0")) return 2;
     library.SetPixelType(2);
     library.SetResolution(300.0);
     library.SetPaperSize(1);
     library.SetJpegQuality(75);
     library.SetTiffCompression(2, 1);
     lq::ImageHandle image = library.AcquireImage();
-    if (!image)
-        return 3;
+    if (!image) return 3;
     return library.SaveImage(*image, output) ? 0 : 4;
 }
 
@@ -63,8 +61,7 @@ int OnePage(const std::string& output)
 Sample RunOnce(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -113,8 +110,7 @@ Sample Run(const std::vector<std::string>& arguments, int& hangs)
         std::error_code ignored;
         std::filesystem::remove(arguments.back(), ignored);
         sample = RunOnce(arguments);
-        if (!sample.hung)
-            break;
+        if (!sample.hung) break;
         ++hangs;
     }
     return sample;
@@ -141,18 +137,22 @@ int Compare(const std::string& self, int repetitions, bool keep)
         std::perror("mkdtemp");
         return 1;
     }
-    std::printf("A4 colour page at 300 dpi from SANE's test backend (\"Color pattern\"), %d repetitions, median wall time\n"
-                "of the whole program (start, open, scan, save, exit); peak memory is the process's maximum resident set.\n"
-                "Raw page: 2480 x 3508 x 3 = %.0f bytes; memory limit %.0f x that = %.1f MiB.\n\n",
-                repetitions, kRawPageBytes, kMemoryLimit, kMemoryLimit * kRawPageBytes / 1048576.0);
+    std::printf(
+        "A4 colour page at 300 dpi from SANE's test backend (\"Color pattern\"), %d repetitions, median wall time\n"
+        "of the whole program (start, open, scan, save, exit); peak memory is the process's maximum resident set.\n"
+        "Raw page: 2480 x 3508 x 3 = %.0f bytes; memory limit %.0f x that = %.1f MiB.\n\n",
+        repetitions, kRawPageBytes, kMemoryLimit, kMemoryLimit * kRawPageBytes / 1048576.0);
     std::printf("%-6s %-12s %12s %14s %14s\n", "format", "program", "median s", "peak MiB", "file bytes");
     bool met = true;
     for (const std::string format : {"jpg", "tif"}) {
         const std::string ours = folder + "/ours." + format;
         const std::string theirs = folder + "/scanimage." + format;
-        const std::vector<std::string> scanimage = {"scanimage", "-d", "test:0", "--mode", "Color", "--resolution", "300",
-                                                    "-l", "0", "-t", "0", "-x", "210", "-y", "297",
-                                                    "--format=" + std::string(format == "jpg" ? "jpeg" : "tiff"), "-o", theirs};
+        const std::vector<std::string> scanimage = {
+            "scanimage", "-d",           "test:0", "--mode",
+            "Color",     "--resolution", "300",    "-l",
+            "0",         "-t",           "0",      "-x",
+            "210",       "-y",           "297",    "--format=" + std::string(format == "jpg" ? "jpeg" : "tiff"),
+            "-o",        theirs};
         const std::vector<std::string> library = {self, "--page", format, ours};
         Figures figures[2];
         std::vector<double> times[2];
@@ -175,18 +175,19 @@ int Compare(const std::string& self, int repetitions, bool keep)
             std::error_code ignored;
             figures[k].fileBytes = static_cast<long long>(std::filesystem::file_size(files[k], ignored));
             std::printf("%-6s %-12s %12.4f %14.1f %14lld%s", format.c_str(), names[k], figures[k].medianSeconds,
-                        figures[k].peakKilobytes / 1024.0, figures[k].fileBytes, figures[k].ok ? "" : "  (FAILED RUNS)");
-            if (hangs[k] > 0)
-                std::printf("  (%d hung runs killed and repeated)", hangs[k]);
+                        figures[k].peakKilobytes / 1024.0, figures[k].fileBytes,
+                        figures[k].ok ? "" : "  (FAILED RUNS)");
+            if (hangs[k] > 0) std::printf("  (%d hung runs killed and repeated)", hangs[k]);
             std::printf("\n");
         }
         const double ratio = figures[1].medianSeconds / figures[0].medianSeconds;
         const double memory = figures[1].peakKilobytes * 1024.0 / kRawPageBytes;
         const bool timeOk = ratio <= kTimeLimit && figures[0].ok && figures[1].ok;
         const bool memoryOk = memory < kMemoryLimit;
-        std::printf("%-6s time ratio library/scanimage %.2f (limit %.1f): %s; peak memory %.2f x raw page (limit %.1f): %s\n\n",
-                    format.c_str(), ratio, kTimeLimit, timeOk ? "met" : "NOT MET", memory, kMemoryLimit,
-                    memoryOk ? "met" : "NOT MET");
+        std::printf(
+            "%-6s time ratio library/scanimage %.2f (limit %.1f): %s; peak memory %.2f x raw page (limit %.1f): %s\n\n",
+            format.c_str(), ratio, kTimeLimit, timeOk ? "met" : "NOT MET", memory, kMemoryLimit,
+            memoryOk ? "met" : "NOT MET");
         met = met && timeOk && memoryOk;
     }
     if (keep) {
@@ -202,8 +203,7 @@ int Compare(const std::string& self, int repetitions, bool keep)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--page") == 0)
-        return OnePage(argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--page") == 0) return OnePage(argv[3]);
     int repetitions = 11;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {

@@ -27,7 +27,8 @@
 
 namespace {
 
-long rssKb(int pid) {
+long rssKb(int pid)
+{
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -38,16 +39,19 @@ long rssKb(int pid) {
 
 class RssWatch {
 public:
-    explicit RssWatch(int pid) : pid_(pid) {
-        if (pid_ > 0) thread_ = std::thread([this] {
-            while (!stop_) {
-                peak_ = std::max(peak_.load(), rssKb(pid_));
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+    explicit RssWatch(int pid) : pid_(pid)
+    {
+        if (pid_ > 0)
+            thread_ = std::thread([this] {
+                while (!stop_) {
+                    peak_ = std::max(peak_.load(), rssKb(pid_));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
     }
     ~RssWatch() { finish(); }
-    long finish() {
+    long finish()
+    {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
         return peak_;
@@ -60,7 +64,8 @@ private:
     std::thread thread_;
 };
 
-std::unique_ptr<lq::SocketStream> open(std::uint16_t port) {
+std::unique_ptr<lq::SocketStream> open(std::uint16_t port)
+{
     auto stream = lq::SocketStream::connect("127.0.0.1", port);
     stream->configureSession();
     const lq::VersionBlock version{2, 30, 0, 0};
@@ -70,7 +75,8 @@ std::unique_ptr<lq::SocketStream> open(std::uint16_t port) {
     return stream;
 }
 
-void receiveFile(lq::ByteStream& stream, const std::string& path, std::int32_t length) {
+void receiveFile(lq::ByteStream& stream, const std::string& path, std::int32_t length)
+{
     if (length < 0) return;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + path);
@@ -83,7 +89,8 @@ void receiveFile(lq::ByteStream& stream, const std::string& path, std::int32_t l
     ::close(fd);
 }
 
-int runJob(std::map<std::string, std::string>& a) {
+int runJob(std::map<std::string, std::string>& a)
+{
     auto stream = open(static_cast<std::uint16_t>(std::stoi(a["port"])));
     const int mode = std::stoi(a["mode"]);
     lq::wire::writeLine(*stream, lq::protocol::kStandardToken);
@@ -116,7 +123,8 @@ int runJob(std::map<std::string, std::string>& a) {
     return files > 0 ? 0 : 1;
 }
 
-void runLists(std::uint16_t port, int count) {
+void runLists(std::uint16_t port, int count)
+{
     for (int i = 0; i < count; ++i) {
         auto stream = open(port);
         lq::wire::writeLine(*stream, lq::protocol::kCommandToken);
@@ -126,15 +134,15 @@ void runLists(std::uint16_t port, int count) {
         lq::wire::writeInteger(*stream, lq::protocol::kEndOfSession);
         stream->flush();
         char byte;
-        while (stream->read(&byte, 1) != 0) {
-        }
+        while (stream->read(&byte, 1) != 0) {}
     }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::map<std::string, std::string> a = {{"scanner", "test:0"}, {"mode", "0"}, {"format", "JPG"},
+int main(int argc, char** argv)
+{
+    std::map<std::string, std::string> a = {{"scanner", "test:0"}, {"mode", "0"},  {"format", "JPG"},
                                             {"resolution", "300"}, {"pixel", "2"}, {"quality", "75"},
                                             {"watch", "0"}};
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -23,8 +23,7 @@ double BlankPageMeter::DarkFraction(const ScannerImage& image)
     const int x1 = width - marginX;
     const int y0 = marginY;
     const int y1 = height - marginY;
-    if (x1 <= x0 || y1 <= y0)
-        return 0.0;
+    if (x1 <= x0 || y1 <= y0) return 0.0;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(image.PlainRowBytes()) + 4);
     std::uint64_t dark = 0;
     for (int y = y0; y < y1; ++y) {
@@ -35,17 +34,13 @@ double BlankPageMeter::DarkFraction(const ScannerImage& image)
             image.CopyPlainRow(y, row.data());
         for (int x = x0; x < x1; ++x) {
             switch (image.Depth()) {
-            case 1:
-                dark += (line[x / 8] >> (7 - x % 8)) & 1u;
-                break;
-            case 8:
-                dark += line[x] < 128;
-                break;
-            default: {
-                const std::uint8_t* p = line + 3 * static_cast<std::size_t>(x);
-                dark += (299u * p[0] + 587u * p[1] + 114u * p[2]) < 128000u;
-                break;
-            }
+                case 1: dark += (line[x / 8] >> (7 - x % 8)) & 1u; break;
+                case 8: dark += line[x] < 128; break;
+                default: {
+                    const std::uint8_t* p = line + 3 * static_cast<std::size_t>(x);
+                    dark += (299u * p[0] + 587u * p[1] + 114u * p[2]) < 128000u;
+                    break;
+                }
             }
         }
     }

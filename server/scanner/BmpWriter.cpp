@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -94,21 +94,17 @@ bool BmpWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
             std::uint8_t* row = block.data() + (rows - 1 - r) * rowBytes;
             image.CopyPlainRow(static_cast<int>(first + r), row);
             if (depth == 1) {
-                for (std::uint64_t i = 0; i < (width + 7) / 8; ++i)
-                    row[i] = static_cast<std::uint8_t>(~row[i]);
+                for (std::uint64_t i = 0; i < (width + 7) / 8; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
             } else if (depth == 24) {
-                for (std::uint64_t x = 0; x < width; ++x)
-                    std::swap(row[3 * x], row[3 * x + 2]);
+                for (std::uint64_t x = 0; x < width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
             }
         }
         const std::uint64_t offset = headerBytes + (height - first - rows) * rowBytes;
-        if (offset != position)
-            ok = fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+        if (offset != position) ok = fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
         ok = ok && std::fwrite(block.data(), 1, rows * rowBytes, file) == rows * rowBytes;
         position = offset + rows * rowBytes;
     }
-    if (!ok)
-        failure = "Writing the bitmap failed";
+    if (!ok) failure = "Writing the bitmap failed";
     return ok;
 }
 

@@ -7,8 +7,7 @@ namespace lq {
 bool DeviceDirectory::Refresh(std::string& failure)
 {
     std::vector<SaneDeviceInfo> devices;
-    if (!SaneRuntime::ListDevices(devices, failure))
-        return false;
+    if (!SaneRuntime::ListDevices(devices, failure)) return false;
     devices_ = std::move(devices);
     names_ = MakeListedNames(devices_);
     listed_ = true;
@@ -19,8 +18,7 @@ std::string DeviceDirectory::BaseName(const SaneDeviceInfo& device)
 {
     std::string name = device.vendor;
     if (!device.model.empty()) {
-        if (!name.empty())
-            name += ' ';
+        if (!name.empty()) name += ' ';
         name += device.model;
     }
     return name.empty() ? device.name : name;
@@ -29,14 +27,12 @@ std::string DeviceDirectory::BaseName(const SaneDeviceInfo& device)
 std::vector<std::string> DeviceDirectory::MakeListedNames(const std::vector<SaneDeviceInfo>& devices)
 {
     std::map<std::string, int> uses;
-    for (const SaneDeviceInfo& device : devices)
-        ++uses[BaseName(device)];
+    for (const SaneDeviceInfo& device : devices) ++uses[BaseName(device)];
     std::vector<std::string> names;
     names.reserve(devices.size());
     for (const SaneDeviceInfo& device : devices) {
         std::string name = BaseName(device);
-        if (uses[name] > 1)
-            name += " (" + device.name + ")";
+        if (uses[name] > 1) name += " (" + device.name + ")";
         names.push_back(std::move(name));
     }
     return names;
@@ -44,19 +40,15 @@ std::vector<std::string> DeviceDirectory::MakeListedNames(const std::vector<Sane
 
 std::string DeviceDirectory::Find(const std::string& name) const
 {
-    if (name.empty())
-        return {};
+    if (name.empty()) return {};
     for (std::size_t i = 0; i < devices_.size(); ++i) {
-        if (names_[i] == name)
-            return devices_[i].name;
+        if (names_[i] == name) return devices_[i].name;
     }
     for (const SaneDeviceInfo& device : devices_) {
-        if (device.name == name)
-            return device.name;
+        if (device.name == name) return device.name;
     }
     for (const SaneDeviceInfo& device : devices_) {
-        if (BaseName(device) == name)
-            return device.name;
+        if (BaseName(device) == name) return device.name;
     }
     return {};
 }

@@ -35,8 +35,8 @@ bool Contains(const std::string& text, const char* part)
 
 bool IsFeederSource(const std::string& source)
 {
-    return Contains(source, "adf") || Contains(source, "feeder") || Contains(source, "duplex")
-        || Contains(source, "automatic document");
+    return Contains(source, "adf") || Contains(source, "feeder") || Contains(source, "duplex") ||
+           Contains(source, "automatic document");
 }
 
 bool IsDuplexSource(const std::string& source)
@@ -50,13 +50,11 @@ std::string PickChoice(const std::vector<std::string>& choices, const char* stan
                        std::initializer_list<const char*> hints)
 {
     for (const std::string& choice : choices) {
-        if (Lower(choice) == Lower(standard))
-            return choice;
+        if (Lower(choice) == Lower(standard)) return choice;
     }
     for (const char* hint : hints) {
         for (const std::string& choice : choices) {
-            if (Contains(choice, hint))
-                return choice;
+            if (Contains(choice, hint)) return choice;
         }
     }
     return {};
@@ -64,8 +62,8 @@ std::string PickChoice(const std::vector<std::string>& choices, const char* stan
 
 std::string AreaText(const ScanArea& area)
 {
-    return NumberText::General(area.left) + ", " + NumberText::General(area.top) + ", "
-        + NumberText::General(area.right) + ", " + NumberText::General(area.bottom) + " mm";
+    return NumberText::General(area.left) + ", " + NumberText::General(area.top) + ", " +
+           NumberText::General(area.right) + ", " + NumberText::General(area.bottom) + " mm";
 }
 
 }  // namespace
@@ -94,27 +92,23 @@ bool DeviceSettings::SetPixelType(int pixelType, std::string& failure)
     std::string wanted;
     int depth = 8;
     switch (pixelType) {
-    case 0:
-        wanted = PickChoice(choices, "Lineart", {"lineart", "binary", "black"});
-        // Some devices keep their depth option in line-art mode.
-        depth = 1;
-        if (wanted.empty()) {
-            // Without a line-art mode, black and white is gray at one bit.
-            auto depthOption = device_.Find(kDepthOption);
-            if (depthOption && depthOption->Settable() && depthOption->Nearest(1.0) == 1.0)
-                wanted = PickChoice(choices, "Gray", {"gray", "grey"});
-        }
-        break;
-    case 1:
-        wanted = PickChoice(choices, "Gray", {"gray", "grey"});
-        break;
-    case 2:
-        wanted = PickChoice(choices, "Color", {"color", "colour"});
-        break;
-    default:
-        failure = "Pixel type " + std::to_string(pixelType) + " is not supported";
-        trace_.Line(failure);
-        return false;
+        case 0:
+            wanted = PickChoice(choices, "Lineart", {"lineart", "binary", "black"});
+            // Some devices keep their depth option in line-art mode.
+            depth = 1;
+            if (wanted.empty()) {
+                // Without a line-art mode, black and white is gray at one bit.
+                auto depthOption = device_.Find(kDepthOption);
+                if (depthOption && depthOption->Settable() && depthOption->Nearest(1.0) == 1.0)
+                    wanted = PickChoice(choices, "Gray", {"gray", "grey"});
+            }
+            break;
+        case 1: wanted = PickChoice(choices, "Gray", {"gray", "grey"}); break;
+        case 2: wanted = PickChoice(choices, "Color", {"color", "colour"}); break;
+        default:
+            failure = "Pixel type " + std::to_string(pixelType) + " is not supported";
+            trace_.Line(failure);
+            return false;
     }
     if (wanted.empty()) {
         failure = "The device has no scan mode for pixel type " + std::to_string(pixelType);
@@ -137,13 +131,11 @@ bool DeviceSettings::SetPixelType(int pixelType, std::string& failure)
     }
     std::string heldMode;
     mode = device_.Find(kModeOption);
-    if (mode)
-        mode->GetText(heldMode);
+    if (mode) mode->GetText(heldMode);
     std::string line = "Pixel type " + std::to_string(pixelType) + ": mode " + heldMode;
     double heldDepth = 0.0;
     depthOption = device_.Find(kDepthOption);
-    if (depthOption && depthOption->GetNumber(heldDepth))
-        line += ", depth " + NumberText::General(heldDepth);
+    if (depthOption && depthOption->GetNumber(heldDepth)) line += ", depth " + NumberText::General(heldDepth);
     trace_.Line(line);
     return true;
 }
@@ -158,16 +150,14 @@ bool DeviceSettings::SetResolution(double dpi, std::string& failure)
     bool any = false;
     for (const char* name : {kResolutionOption, "x-resolution", "y-resolution"}) {
         auto option = device_.Find(name);
-        if (!option || !option->Settable())
-            continue;
+        if (!option || !option->Settable()) continue;
         any = true;
         const DeviceStatus status = option->SetNumber(dpi);
         if (status != DeviceStatus::Good) {
             failure = Refused("Resolution " + NumberText::General(dpi), status);
             return false;
         }
-        if (std::string_view(name) == kResolutionOption)
-            break;
+        if (std::string_view(name) == kResolutionOption) break;
     }
     if (!any) {
         failure = "The device has no resolution to set";
@@ -183,10 +173,8 @@ double DeviceSettings::Resolution() const
     for (const char* name : {kResolutionOption, "x-resolution"}) {
         double value = 0.0;
         auto option = device_.Find(name);
-        if (option && option->GetNumber(value))
-            return lastNumbers_[name] = value;
-        if (option)
-            return lastNumbers_[name];
+        if (option && option->GetNumber(value)) return lastNumbers_[name] = value;
+        if (option) return lastNumbers_[name];
     }
     return 0.0;
 }
@@ -232,8 +220,7 @@ double DeviceSettings::Length(const char* optionName) const
 {
     auto option = device_.Find(optionName);
     double value = 0.0;
-    if (!option)
-        return 0.0;
+    if (!option) return 0.0;
     if (option->GetNumber(value))
         lastNumbers_[optionName] = value;
     else
@@ -248,11 +235,9 @@ double DeviceSettings::Length(const char* optionName) const
 bool DeviceSettings::SetLength(const char* optionName, double mm, std::string& failure)
 {
     auto option = device_.Find(optionName);
-    if (!option || !option->Settable())
-        return true;
+    if (!option || !option->Settable()) return true;
     double value = mm;
-    if (option->GetUnit() == SaneOption::Unit::Pixel)
-        value = mm / kMillimetresPerInch * Resolution();
+    if (option->GetUnit() == SaneOption::Unit::Pixel) value = mm / kMillimetresPerInch * Resolution();
     const DeviceStatus status = option->SetNumber(value);
     if (status != DeviceStatus::Good) {
         failure = Refused(std::string(optionName) + " " + NumberText::General(mm) + " mm", status);
@@ -298,16 +283,13 @@ bool DeviceSettings::PhysicalArea(ScanArea& area) const
     double maximum = 0.0;
     auto right = device_.Find(kRight);
     auto bottom = device_.Find(kBottom);
-    if (!right || !bottom || !right->Limits(minimum, area.right) || !bottom->Limits(minimum, area.bottom))
-        return false;
+    if (!right || !bottom || !right->Limits(minimum, area.right) || !bottom->Limits(minimum, area.bottom)) return false;
     area.left = 0.0;
     area.top = 0.0;
     auto left = device_.Find(kLeft);
-    if (left && left->Limits(minimum, maximum))
-        area.left = minimum;
+    if (left && left->Limits(minimum, maximum)) area.left = minimum;
     auto top = device_.Find(kTop);
-    if (top && top->Limits(minimum, maximum))
-        area.top = minimum;
+    if (top && top->Limits(minimum, maximum)) area.top = minimum;
     if (right->GetUnit() == SaneOption::Unit::Pixel) {
         const double dpi = Resolution();
         const double scale = dpi > 0.0 ? kMillimetresPerInch / dpi : 0.0;
@@ -320,8 +302,7 @@ std::string DeviceSettings::Source() const
 {
     std::string source;
     auto option = device_.Find(kSourceOption);
-    if (option && option->GetText(source))
-        lastSource_ = source;
+    if (option && option->GetText(source)) lastSource_ = source;
     return lastSource_;
 }
 
@@ -347,7 +328,8 @@ bool DeviceSettings::SetFeeder(bool on, std::string& failure)
     auto option = device_.Find(kSourceOption);
     const std::string current = Source();
     if (IsFeederSource(current) == on) {
-        trace_.Line(std::string("Feeder ") + (on ? "on" : "off") + ": source stays " + (current.empty() ? "as it is" : current));
+        trace_.Line(std::string("Feeder ") + (on ? "on" : "off") + ": source stays " +
+                    (current.empty() ? "as it is" : current));
         return true;
     }
     const std::vector<std::string> choices = option ? option->Choices() : std::vector<std::string>{};
@@ -380,16 +362,13 @@ bool DeviceSettings::SetDuplex(bool on, std::string& failure)
     const std::vector<std::string> choices = source ? source->Choices() : std::vector<std::string>{};
     const std::string current = Source();
     if (on) {
-        if (IsDuplexSource(current))
-            return true;
+        if (IsDuplexSource(current)) return true;
         for (const std::string& choice : choices) {
-            if (IsDuplexSource(choice))
-                return SetSource(choice, failure);
+            if (IsDuplexSource(choice)) return SetSource(choice, failure);
         }
     } else if (IsDuplexSource(current)) {
         for (const std::string& choice : choices) {
-            if (IsFeederSource(choice) && !IsDuplexSource(choice))
-                return SetSource(choice, failure);
+            if (IsFeederSource(choice) && !IsDuplexSource(choice)) return SetSource(choice, failure);
         }
     }
     // Some backends keep duplex apart from the source.
@@ -414,8 +393,7 @@ bool DeviceSettings::SetDuplex(bool on, std::string& failure)
             return true;
         }
     }
-    if (!on)
-        return true;
+    if (!on) return true;
     failure = "The device cannot scan both sides";
     trace_.Line(failure);
     return false;
@@ -426,8 +404,7 @@ std::optional<bool> DeviceSettings::DocumentSensor() const
     for (const char* name : {"page-loaded", "adf-loaded", "document-loaded", "paper-loaded"}) {
         auto option = device_.Find(name);
         double value = 0.0;
-        if (option && option->GetNumber(value))
-            return value != 0.0;
+        if (option && option->GetNumber(value)) return value != 0.0;
     }
     return std::nullopt;
 }

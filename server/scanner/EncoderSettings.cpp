@@ -47,8 +47,8 @@ int EncoderSettings::TiffCompressionFor(int depth, std::string& note) const
     else if (depth != 1 && IsCcitt(wanted))
         used = 5;
     if (used != wanted)
-        note = "TIFF compression " + std::to_string(wanted) + " does not fit a " + std::to_string(depth)
-            + "-bit page; using the lossless compression " + std::to_string(used);
+        note = "TIFF compression " + std::to_string(wanted) + " does not fit a " + std::to_string(depth) +
+               "-bit page; using the lossless compression " + std::to_string(used);
     return used;
 }
 

@@ -19,12 +19,12 @@ using Format = FrameParameters::Format;
 const char* FormatName(Format format)
 {
     switch (format) {
-    case Format::Gray: return "gray";
-    case Format::Rgb: return "RGB";
-    case Format::Red: return "red";
-    case Format::Green: return "green";
-    case Format::Blue: return "blue";
-    default: return "unknown";
+        case Format::Gray: return "gray";
+        case Format::Rgb: return "RGB";
+        case Format::Red: return "red";
+        case Format::Green: return "green";
+        case Format::Blue: return "blue";
+        default: return "unknown";
     }
 }
 
@@ -68,52 +68,59 @@ PageResult FrameReader::ReadPage(int dpi)
         if (index > 0) {
             const DeviceStatus started = device_.Start();
             if (started != DeviceStatus::Good)
-                return fail(started, "Starting frame " + std::to_string(index + 1) + " failed: " + DeviceStatusText(started));
+                return fail(started,
+                            "Starting frame " + std::to_string(index + 1) + " failed: " + DeviceStatusText(started));
         }
         Frame frame;
         const DeviceStatus status = device_.Parameters(frame.parameters);
         if (status != DeviceStatus::Good)
             return fail(status, "Reading the frame parameters failed: " + DeviceStatusText(status));
         const FrameParameters& p = frame.parameters;
-        trace_.Line("Frame " + std::to_string(index + 1) + ": " + FormatName(p.format) + ", " + std::to_string(p.depth)
-                    + " bits, " + std::to_string(p.pixelsPerLine) + " x " + std::to_string(p.lines) + " pixels, "
-                    + std::to_string(p.bytesPerLine) + " bytes per line" + (p.lastFrame ? ", last" : ""));
+        trace_.Line("Frame " + std::to_string(index + 1) + ": " + FormatName(p.format) + ", " +
+                    std::to_string(p.depth) + " bits, " + std::to_string(p.pixelsPerLine) + " x " +
+                    std::to_string(p.lines) + " pixels, " + std::to_string(p.bytesPerLine) + " bytes per line" +
+                    (p.lastFrame ? ", last" : ""));
         const bool depthKnown = p.depth == 1 || p.depth == 8 || p.depth == 16;
-        if (!depthKnown || p.format == Format::Other || p.pixelsPerLine <= 0 || p.lines == 0
-            || p.bytesPerLine <= 0 || static_cast<std::size_t>(p.bytesPerLine) < NeededBytes(p))
+        if (!depthKnown || p.format == Format::Other || p.pixelsPerLine <= 0 || p.lines == 0 || p.bytesPerLine <= 0 ||
+            static_cast<std::size_t>(p.bytesPerLine) < NeededBytes(p))
             return fail(DeviceStatus::Unsupported, "The device sent a frame the library cannot read");
 
         switch (p.format) {
-        case Format::Gray: frame.pageDepth = p.depth == 1 ? 1 : 8; break;
-        case Format::Red: frame.channel = 0; frame.pageDepth = 24; break;
-        case Format::Green: frame.channel = 1; frame.pageDepth = 24; break;
-        case Format::Blue: frame.channel = 2; frame.pageDepth = 24; break;
-        default: frame.pageDepth = 24; break;
+            case Format::Gray: frame.pageDepth = p.depth == 1 ? 1 : 8; break;
+            case Format::Red:
+                frame.channel = 0;
+                frame.pageDepth = 24;
+                break;
+            case Format::Green:
+                frame.channel = 1;
+                frame.pageDepth = 24;
+                break;
+            case Format::Blue:
+                frame.channel = 2;
+                frame.pageDepth = 24;
+                break;
+            default: frame.pageDepth = 24; break;
         }
         if (index == 0) {
             width = p.pixelsPerLine;
             page = std::make_unique<PageBuffer>(width, frame.pageDepth, p.lines, frame.channel >= 0);
             if (!page->Valid())
-                return fail(DeviceStatus::NoMemory, "Not enough memory for a page of " + std::to_string(width) + " x "
-                                                        + std::to_string(p.lines) + " pixels");
-            if (InPlace(frame, *page))
-                return Stream(frame, *page, dpi);
+                return fail(DeviceStatus::NoMemory, "Not enough memory for a page of " + std::to_string(width) + " x " +
+                                                        std::to_string(p.lines) + " pixels");
+            if (InPlace(frame, *page)) return Stream(frame, *page, dpi);
         } else if (p.pixelsPerLine != width || frame.channel < 0) {
             return fail(DeviceStatus::Unsupported, "A further frame does not fit the page");
         }
 
         int rows = 0;
         const DeviceStatus read = ReadFrame(frame, *page, rows);
-        if (read != DeviceStatus::Good)
-            return fail(read, "Reading the image failed: " + DeviceStatusText(read));
+        if (read != DeviceStatus::Good) return fail(read, "Reading the image failed: " + DeviceStatusText(read));
         // The page keeps the rows that every frame delivered.
-        if (index == 0 || rows < pageRows)
-            pageRows = rows;
+        if (index == 0 || rows < pageRows) pageRows = rows;
         if (p.lines > 0 && rows < p.lines)
             trace_.Line("The frame ended after " + std::to_string(rows) + " of " + std::to_string(p.lines) + " lines");
         // A page has at most three frames, whatever a backend says.
-        if (p.lastFrame || frame.channel < 0 || index == 2)
-            break;
+        if (p.lastFrame || frame.channel < 0 || index == 2) break;
     }
 
     result.pix = page->Finish(pageRows);
@@ -121,9 +128,9 @@ PageResult FrameReader::ReadPage(int dpi)
         return fail(pageRows == 0 ? DeviceStatus::IoError : DeviceStatus::NoMemory,
                     pageRows == 0 ? "The device sent no image data" : "Not enough memory to finish the page");
     pixSetResolution(result.pix.get(), dpi, dpi);
-    trace_.Line("Page read: " + std::to_string(pixGetWidth(result.pix.get())) + " x "
-                + std::to_string(pixGetHeight(result.pix.get())) + " pixels, " + std::to_string(pixGetDepth(result.pix.get()))
-                + " bits per pixel, " + std::to_string(dpi) + " dpi");
+    trace_.Line("Page read: " + std::to_string(pixGetWidth(result.pix.get())) + " x " +
+                std::to_string(pixGetHeight(result.pix.get())) + " pixels, " +
+                std::to_string(pixGetDepth(result.pix.get())) + " bits per pixel, " + std::to_string(dpi) + " dpi");
     return result;
 }
 
@@ -145,7 +152,8 @@ PageResult FrameReader::Stream(const Frame& frame, PageBuffer& page, int dpi)
         return result;
     }
     pixSetResolution(pix.get(), dpi, dpi);
-    auto rest = std::make_unique<PageStream>(device_, trace_, pix.get(), frame.pageDepth, frame.parameters.bytesPerLine, dpi);
+    auto rest =
+        std::make_unique<PageStream>(device_, trace_, pix.get(), frame.pageDepth, frame.parameters.bytesPerLine, dpi);
     // A page that fails at once, or ends at once, is given as it stands.
     rest->ReadRows(1);
     if (rest->Failed()) {
@@ -154,8 +162,7 @@ PageResult FrameReader::Stream(const Frame& frame, PageBuffer& page, int dpi)
         return result;
     }
     result.pix = std::move(pix);
-    if (!rest->Ended())
-        result.rest = std::move(rest);
+    if (!rest->Ended()) result.rest = std::move(rest);
     return result;
 }
 
@@ -170,10 +177,8 @@ DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int& r
         int length = 0;
         const int room = static_cast<int>(std::min<std::size_t>(buffer_.size() - held, INT32_MAX));
         const DeviceStatus status = device_.ReadSome(buffer_.data() + held, room, length);
-        if (status == DeviceStatus::EndOfFrame)
-            return DeviceStatus::Good;
-        if (status != DeviceStatus::Good)
-            return status;
+        if (status == DeviceStatus::EndOfFrame) return DeviceStatus::Good;
+        if (status != DeviceStatus::Good) return status;
         held += static_cast<std::size_t>(length);
         std::size_t used = 0;
         while (held - used >= lineBytes) {
@@ -208,8 +213,7 @@ void FrameReader::ConvertLine(const Frame& frame, const std::uint8_t* line, std:
         } else if (p.depth == 8) {
             std::memcpy(row, line, width);
         } else {
-            for (std::size_t x = 0; x < width; ++x)
-                row[x] = HighByte(line + 2 * x);
+            for (std::size_t x = 0; x < width; ++x) row[x] = HighByte(line + 2 * x);
         }
         WordOrder::StoreRow(row, stride, frame.parameters.pixelsPerLine, frame.pageDepth);
         return;
@@ -230,11 +234,9 @@ void FrameReader::ConvertLine(const Frame& frame, const std::uint8_t* line, std:
     if (p.depth == 8) {
         std::memcpy(row, line, samples);
     } else if (p.depth == 16) {
-        for (std::size_t i = 0; i < samples; ++i)
-            row[i] = HighByte(line + 2 * i);
+        for (std::size_t i = 0; i < samples; ++i) row[i] = HighByte(line + 2 * i);
     } else {
-        for (std::size_t i = 0; i < samples; ++i)
-            row[i] = Bit(line, i) ? 255 : 0;
+        for (std::size_t i = 0; i < samples; ++i) row[i] = Bit(line, i) ? 255 : 0;
     }
 }
 

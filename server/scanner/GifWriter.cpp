@@ -18,8 +18,7 @@ bool GifWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
     Pix* source = image.pix();
     if (image.Depth() == 24) {
         PixPtr full(pixConvert24To32(source));
-        if (full)
-            mapped.reset(pixConvertRGBToColormap(full.get(), 1));
+        if (full) mapped.reset(pixConvertRGBToColormap(full.get(), 1));
         // A page of one colour (a blank sheet) gets a map of one entry,
         // which GIF cannot hold; a second, unused entry makes it valid.
         PIXCMAP* map = mapped ? pixGetColormap(mapped.get()) : nullptr;
@@ -29,14 +28,12 @@ bool GifWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
             l_int32 blue = 0;
             pixcmapGetColor(map, 0, &red, &green, &blue);
             const l_int32 other = red + green + blue > 3 * 127 ? 0 : 255;
-            if (pixcmapAddColor(map, other, other, other) != 0)
-                mapped.reset();
+            if (pixcmapAddColor(map, other, other, other) != 0) mapped.reset();
         }
     } else if (image.Depth() == 8) {
         // All 256 grays in order, so that readers see a plain gray image.
         mapped.reset(pixCopy(nullptr, source));
-        if (mapped && pixSetColormap(mapped.get(), pixcmapCreateLinear(8, 256)) != 0)
-            mapped.reset();
+        if (mapped && pixSetColormap(mapped.get(), pixcmapCreateLinear(8, 256)) != 0) mapped.reset();
     } else {
         // Leptonica's GIF writer gives a 1-bit image a colour map of its own,
         // so it gets a copy rather than the page.

@@ -30,14 +30,14 @@ PixPtr ImageCropper::Crop(const ScannerImage& image, int left, int top, int widt
     // Packed RGB rows are copied as bytes; Leptonica's raster operations do
     // not know this layout.
     PixPtr pix(pixCreate(w, h, 24));
-    if (!pix)
-        return nullptr;
+    if (!pix) return nullptr;
     pixSetSpp(pix.get(), 3);
     pixCopyResolution(pix.get(), image.pix());
     auto* target = reinterpret_cast<std::uint8_t*>(pixGetData(pix.get()));
     const std::size_t stride = 4 * static_cast<std::size_t>(pixGetWpl(pix.get()));
     for (int y = 0; y < h; ++y)
-        std::memcpy(target + y * stride, image.StoredRow(top + y) + 3 * static_cast<std::size_t>(left), 3 * static_cast<std::size_t>(w));
+        std::memcpy(target + y * stride, image.StoredRow(top + y) + 3 * static_cast<std::size_t>(left),
+                    3 * static_cast<std::size_t>(w));
     return pix;
 }
 

@@ -23,7 +23,10 @@ constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
 }  // namespace
 
-ImageFileWriter::ImageFileWriter(const EncoderSettings& settings, TraceWriter& trace) : settings_(settings), trace_(trace) {}
+ImageFileWriter::ImageFileWriter(const EncoderSettings& settings, TraceWriter& trace)
+    : settings_(settings), trace_(trace)
+{
+}
 
 bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, std::string& failure)
 {
@@ -45,9 +48,9 @@ bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, 
     }
     std::error_code ignored;
     const auto bytes = std::filesystem::file_size(path, ignored);
-    trace_.Line(std::string("Wrote ") + FileFormat::Name(format) + " file " + path + ": " + std::to_string(image.Width()) + " x "
-                + std::to_string(image.Height()) + " pixels, " + std::to_string(image.Depth()) + " bits per pixel, "
-                + std::to_string(bytes) + " bytes");
+    trace_.Line(std::string("Wrote ") + FileFormat::Name(format) + " file " + path + ": " +
+                std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + " pixels, " +
+                std::to_string(image.Depth()) + " bits per pixel, " + std::to_string(bytes) + " bytes");
     return true;
 }
 
@@ -59,16 +62,14 @@ bool ImageFileWriter::WritePage(const ScannerImage& image, const std::string& pa
         return false;
     }
     const int declared = image.ExpectedHeight();
-    if (write(failure))
-        return true;
+    if (write(failure)) return true;
     if (image.Failed()) {
         failure = image.Failure();
         return false;
     }
-    if (image.Coming() || image.Height() >= declared)
-        return false;
-    trace.Line("The page ended after " + std::to_string(image.Height()) + " of " + std::to_string(declared)
-               + " rows while it was written; " + path + " is written again");
+    if (image.Coming() || image.Height() >= declared) return false;
+    trace.Line("The page ended after " + std::to_string(image.Height()) + " of " + std::to_string(declared) +
+               " rows while it was written; " + path + " is written again");
     failure.clear();
     return write(failure);
 }
@@ -78,15 +79,14 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
     if (format == FileFormat::Tiff) {
         std::string note;
         const int compression = settings_.TiffCompressionFor(image.Depth(), note);
-        if (!note.empty())
-            trace_.Line(note);
-        return TiffWriter::Write(image, path, TiffWriter::Place::WholeFile, compression, settings_.JpegQuality(), kNoLimit,
-                                 failure);
+        if (!note.empty()) trace_.Line(note);
+        return TiffWriter::Write(image, path, TiffWriter::Place::WholeFile, compression, settings_.JpegQuality(),
+                                 kNoLimit, failure);
     }
     if (format == FileFormat::Pdf) {
         PdfWriter pdf;
-        return pdf.Begin(path, failure) && pdf.AddPage(image, settings_.JpegQuality(), kNoLimit, failure)
-            && pdf.End(failure);
+        return pdf.Begin(path, failure) && pdf.AddPage(image, settings_.JpegQuality(), kNoLimit, failure) &&
+               pdf.End(failure);
     }
     OutputFile file(path, "wb");
     if (!file.IsOpen()) {
@@ -95,13 +95,12 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
     }
     bool ok = false;
     switch (format) {
-    case FileFormat::Bmp: ok = BmpWriter::Write(image, file.Stream(), failure); break;
-    case FileFormat::Gif: ok = GifWriter::Write(image, file.Stream(), failure); break;
-    case FileFormat::Jpeg: ok = JpegWriter::Write(image, file.Stream(), settings_.JpegQuality(), failure); break;
-    default: ok = PngWriter::Write(image, file.Stream(), failure); break;
+        case FileFormat::Bmp: ok = BmpWriter::Write(image, file.Stream(), failure); break;
+        case FileFormat::Gif: ok = GifWriter::Write(image, file.Stream(), failure); break;
+        case FileFormat::Jpeg: ok = JpegWriter::Write(image, file.Stream(), settings_.JpegQuality(), failure); break;
+        default: ok = PngWriter::Write(image, file.Stream(), failure); break;
     }
-    if (!ok && file.NoteStreamError())
-        failure += " (" + file.Failure() + ")";
+    if (!ok && file.NoteStreamError()) failure += " (" + file.Failure() + ")";
     if (!file.Close() && ok) {
         failure = file.Failure();
         ok = false;

@@ -1,8 +1,8 @@
 #include "JpegWriter.h"
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include <jpeglib.h>
@@ -53,8 +53,8 @@ bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage&
     jpeg_set_quality(c, quality, TRUE);
     // JFIF holds 16-bit densities; a larger resolution is left out rather
     // than written wrong.
-    if (image.XResolution() > 0 && image.YResolution() > 0 && image.XResolution() <= 0xFFFF
-        && image.YResolution() <= 0xFFFF) {
+    if (image.XResolution() > 0 && image.YResolution() > 0 && image.XResolution() <= 0xFFFF &&
+        image.YResolution() <= 0xFFFF) {
         c->density_unit = 1;
         c->X_density = static_cast<UINT16>(image.XResolution());
         c->Y_density = static_cast<UINT16>(image.YResolution());
@@ -76,8 +76,7 @@ bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage&
             image.CopyPlainRow(y, line);
         } else {
             image.CopyPlainRow(y, plain);
-            for (int x = 0; x < width; ++x)
-                line[x] = (plain[x / 8] >> (7 - x % 8)) & 1u ? 0 : 255;
+            for (int x = 0; x < width; ++x) line[x] = (plain[x / 8] >> (7 - x % 8)) & 1u ? 0 : 255;
         }
         jpeg_write_scanlines(c, &row, 1);
     }

@@ -10,13 +10,14 @@
 
 namespace lq {
 
-MultipageFile::MultipageFile(const EncoderSettings& settings, TraceWriter& trace) : settings_(settings), trace_(trace) {}
+MultipageFile::MultipageFile(const EncoderSettings& settings, TraceWriter& trace) : settings_(settings), trace_(trace)
+{
+}
 
 MultipageFile::~MultipageFile()
 {
     std::string ignored;
-    if (IsOpen())
-        End(ignored);
+    if (IsOpen()) End(ignored);
 }
 
 bool MultipageFile::Begin(const std::string& path, std::string& failure)
@@ -40,8 +41,7 @@ bool MultipageFile::Begin(const std::string& path, std::string& failure)
         // The first page creates the TIFF; this only makes sure it can be written.
         OutputFile file(path, "wb");
         ok = file.Close();
-        if (!ok)
-            failure = file.Failure();
+        if (!ok) failure = file.Failure();
     }
     if (!ok) {
         trace_.Line("Beginning the multipage file " + path + " failed: " + failure);
@@ -62,12 +62,10 @@ bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
     }
     std::string note;
     const int compression = settings_.TiffCompressionFor(image.Depth(), note);
-    if (!pdf_ && !note.empty())
-        trace_.Line(note);
+    if (!pdf_ && !note.empty()) trace_.Line(note);
     // Both writers take a failed page back out, so it can be written again.
     const auto write = [&](std::string& why) {
-        if (pdf_)
-            return pdfWriter_.AddPage(image, settings_.JpegQuality(), settings_.FileSizeLimit(), why);
+        if (pdf_) return pdfWriter_.AddPage(image, settings_.JpegQuality(), settings_.FileSizeLimit(), why);
         return TiffWriter::Write(image, path_, pages_ > 0 ? TiffWriter::Place::NextPage : TiffWriter::Place::FirstPage,
                                  compression, settings_.JpegQuality(), settings_.FileSizeLimit(), why);
     };
@@ -76,8 +74,8 @@ bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
         return false;
     }
     ++pages_;
-    trace_.Line("Page " + std::to_string(pages_) + " added to " + path_ + ": " + std::to_string(image.Width()) + " x "
-                + std::to_string(image.Height()) + " pixels, " + std::to_string(image.Depth()) + " bits per pixel");
+    trace_.Line("Page " + std::to_string(pages_) + " added to " + path_ + ": " + std::to_string(image.Width()) + " x " +
+                std::to_string(image.Height()) + " pixels, " + std::to_string(image.Depth()) + " bits per pixel");
     return true;
 }
 

@@ -17,13 +17,10 @@ std::string NumberText::Fixed(double value, int decimals)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string text(buffer, result.ptr);
     if (text.find('.') != std::string::npos) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
     }
-    if (text == "-0")
-        text = "0";
+    if (text == "-0") text = "0";
     return text;
 }
 

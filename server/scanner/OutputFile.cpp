@@ -7,14 +7,12 @@ namespace lq {
 
 OutputFile::OutputFile(const std::string& path, const char* mode) : path_(path), file_(std::fopen(path.c_str(), mode))
 {
-    if (file_ == nullptr)
-        error_ = errno != 0 ? errno : EIO;
+    if (file_ == nullptr) error_ = errno != 0 ? errno : EIO;
 }
 
 OutputFile::~OutputFile()
 {
-    if (file_ != nullptr)
-        std::fclose(file_);
+    if (file_ != nullptr) std::fclose(file_);
 }
 
 bool OutputFile::Write(std::string_view bytes)
@@ -24,11 +22,9 @@ bool OutputFile::Write(std::string_view bytes)
 
 bool OutputFile::Write(const void* data, std::size_t size)
 {
-    if (file_ == nullptr)
-        return false;
+    if (file_ == nullptr) return false;
     if (size != 0 && std::fwrite(data, 1, size, file_) != size) {
-        if (error_ == 0)
-            error_ = errno != 0 ? errno : EIO;
+        if (error_ == 0) error_ = errno != 0 ? errno : EIO;
         return false;
     }
     return true;
@@ -36,8 +32,7 @@ bool OutputFile::Write(const void* data, std::size_t size)
 
 long long OutputFile::Size() const
 {
-    if (file_ == nullptr)
-        return -1;
+    if (file_ == nullptr) return -1;
     std::fflush(file_);
     std::fseek(file_, 0, SEEK_END);
     return std::ftell(file_);
@@ -46,23 +41,18 @@ long long OutputFile::Size() const
 bool OutputFile::NoteStreamError()
 {
     const int cause = errno;
-    if (file_ == nullptr || !std::ferror(file_))
-        return false;
-    if (error_ == 0)
-        error_ = cause != 0 ? cause : EIO;
+    if (file_ == nullptr || !std::ferror(file_)) return false;
+    if (error_ == 0) error_ = cause != 0 ? cause : EIO;
     return true;
 }
 
 bool OutputFile::Close()
 {
-    if (file_ == nullptr)
-        return false;
+    if (file_ == nullptr) return false;
     const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
-    if (!flushed && error_ == 0)
-        error_ = errno != 0 ? errno : EIO;
+    if (!flushed && error_ == 0) error_ = errno != 0 ? errno : EIO;
     const bool closed = std::fclose(file_) == 0;
-    if (!closed && error_ == 0)
-        error_ = errno != 0 ? errno : EIO;
+    if (!closed && error_ == 0) error_ = errno != 0 ? errno : EIO;
     file_ = nullptr;
     return flushed && closed && error_ == 0;
 }

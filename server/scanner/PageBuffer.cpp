@@ -22,10 +22,8 @@ PixPtr CreatePix(int width, int height, int depth, bool cleared)
     // Unless asked, not cleared: every row is written whole before the
     // image is used.
     PixPtr pix(cleared ? pixCreate(width, height, depth) : pixCreateNoInit(width, height, depth));
-    if (!pix)
-        return pix;
-    if (depth == 24)
-        pixSetSpp(pix.get(), 3);
+    if (!pix) return pix;
+    if (depth == 24) pixSetSpp(pix.get(), 3);
     // A page is written once from front to back; large memory pages save
     // most of the faults that touching a fresh page image costs.
     const std::size_t bytes = 4 * static_cast<std::size_t>(pixGetWpl(pix.get())) * static_cast<std::size_t>(height);
@@ -34,8 +32,7 @@ PixPtr CreatePix(int width, int height, int depth, bool cleared)
         const auto begin = reinterpret_cast<std::uintptr_t>(pixGetData(pix.get()));
         const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
         const std::uintptr_t last = (begin + bytes) / pageSize * pageSize;
-        if (last > first)
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
     return pix;
 }
@@ -43,11 +40,9 @@ PixPtr CreatePix(int width, int height, int depth, bool cleared)
 }  // namespace
 
 PageBuffer::PageBuffer(int width, int depth, int height, bool cleared)
-    : width_(width), depth_(depth), height_(height),
-      stride_(4 * ((static_cast<std::size_t>(width) * depth + 31) / 32))
+    : width_(width), depth_(depth), height_(height), stride_(4 * ((static_cast<std::size_t>(width) * depth + 31) / 32))
 {
-    if (height_ > 0)
-        whole_ = CreatePix(width_, height_, depth_, cleared);
+    if (height_ > 0) whole_ = CreatePix(width_, height_, depth_, cleared);
 }
 
 PageBuffer::~PageBuffer() = default;
@@ -64,20 +59,16 @@ std::uint8_t* PageBuffer::Contiguous()
 
 std::uint8_t* PageBuffer::Row(int y)
 {
-    if (y < 0)
-        return nullptr;
+    if (y < 0) return nullptr;
     if (height_ >= 0) {
-        if (y >= height_ || !whole_)
-            return nullptr;
+        if (y >= height_ || !whole_) return nullptr;
         return Contiguous() + static_cast<std::size_t>(y) * stride_;
     }
-    if ((static_cast<std::size_t>(y) + 1) * stride_ > kMaxImageBytes)
-        return nullptr;
+    if ((static_cast<std::size_t>(y) + 1) * stride_ > kMaxImageBytes) return nullptr;
     const std::size_t block = static_cast<std::size_t>(y) / kBlockRows;
     while (blocks_.size() <= block) {
         std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[kBlockRows * stride_]());
-        if (!rows)
-            return nullptr;
+        if (!rows) return nullptr;
         blocks_.push_back(std::move(rows));
     }
     return blocks_[block].get() + static_cast<std::size_t>(y % kBlockRows) * stride_;
@@ -85,19 +76,15 @@ std::uint8_t* PageBuffer::Row(int y)
 
 PixPtr PageBuffer::Finish(int height)
 {
-    if (height <= 0)
-        return nullptr;
+    if (height <= 0) return nullptr;
     if (height_ >= 0) {
-        if (!whole_)
-            return nullptr;
+        if (!whole_) return nullptr;
         // A frame that ended early keeps the rows it delivered.
-        if (height < pixGetHeight(whole_.get()))
-            pixSetHeight(whole_.get(), height);
+        if (height < pixGetHeight(whole_.get())) pixSetHeight(whole_.get(), height);
         return std::move(whole_);
     }
     PixPtr pix = CreatePix(width_, height, depth_, false);
-    if (!pix)
-        return nullptr;
+    if (!pix) return nullptr;
     auto* target = reinterpret_cast<std::uint8_t*>(pixGetData(pix.get()));
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
         const int first = static_cast<int>(block) * kBlockRows;

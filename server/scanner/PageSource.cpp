@@ -2,7 +2,9 @@
 
 namespace lq {
 
-PageSource::PageSource(SaneDevice& device, TraceWriter& trace) : device_(device), trace_(trace), reader_(device, trace) {}
+PageSource::PageSource(SaneDevice& device, TraceWriter& trace) : device_(device), trace_(trace), reader_(device, trace)
+{
+}
 
 PageSource::~PageSource()
 {
@@ -11,8 +13,7 @@ PageSource::~PageSource()
 
 void PageSource::Settle()
 {
-    if (reading_ != nullptr)
-        reading_->ReadAll();
+    if (reading_ != nullptr) reading_->ReadAll();
 }
 
 PageResult PageSource::Next(const TransferRules& rules, int dpi)
@@ -76,12 +77,10 @@ void PageSource::PageEnded(bool ok, bool more)
 bool PageSource::LookAhead(const TransferRules& rules)
 {
     Settle();
-    if (pending_)
-        return true;
+    if (pending_) return true;
     if (!rules.feeder || !rules.multiTransfer || !lastPageOk_ || !cycleOpen_ || deferred_ != DeviceStatus::Good)
         return false;
-    if (rules.transferCount >= 0 && pagesInRun_ >= rules.transferCount)
-        return false;
+    if (rules.transferCount >= 0 && pagesInRun_ >= rules.transferCount) return false;
     const DeviceStatus started = device_.Start();
     if (started == DeviceStatus::Good) {
         pending_ = true;
@@ -108,10 +107,8 @@ void PageSource::EndRun()
 void PageSource::Stop()
 {
     Settle();
-    if (pending_ || cycleOpen_)
-        device_.Cancel();
-    if (pending_)
-        trace_.Line("The pending page was dropped");
+    if (pending_ || cycleOpen_) device_.Cancel();
+    if (pending_) trace_.Line("The pending page was dropped");
     EndRun();
     deferred_ = DeviceStatus::Good;
     enabled_ = false;

@@ -18,16 +18,22 @@ constexpr std::size_t kMaxExtra = std::size_t{1} << 24;
 }  // namespace
 
 PageStream::PageStream(SaneDevice& device, TraceWriter& trace, Pix* pix, int depth, int lineBytes, int dpi)
-    : device_(&device), trace_(trace), pix_(pix), depth_(depth), width_(pixGetWidth(pix)), lines_(pixGetHeight(pix)),
-      dpi_(dpi), lineBytes_(static_cast<std::size_t>(lineBytes)), data_(reinterpret_cast<std::uint8_t*>(pixGetData(pix))),
+    : device_(&device),
+      trace_(trace),
+      pix_(pix),
+      depth_(depth),
+      width_(pixGetWidth(pix)),
+      lines_(pixGetHeight(pix)),
+      dpi_(dpi),
+      lineBytes_(static_cast<std::size_t>(lineBytes)),
+      data_(reinterpret_cast<std::uint8_t*>(pixGetData(pix))),
       total_(lineBytes_ * static_cast<std::size_t>(lines_))
 {
 }
 
 PageStream::~PageStream()
 {
-    if (ended_)
-        return;
+    if (ended_) return;
     try {
         trace_.Line("The rest of the page was dropped");
     } catch (...) {
@@ -50,15 +56,13 @@ int PageStream::Rows() const
 bool PageStream::ReadRows(int rows)
 {
     const std::size_t wanted = static_cast<std::size_t>(std::clamp(rows, 0, lines_)) * lineBytes_;
-    while (!ended_ && got_ < wanted)
-        ReadChunk();
+    while (!ended_ && got_ < wanted) ReadChunk();
     return Rows() >= rows;
 }
 
 void PageStream::ReadAll()
 {
-    while (!ended_)
-        ReadChunk();
+    while (!ended_) ReadChunk();
 }
 
 void PageStream::ReadChunk()
@@ -82,8 +86,7 @@ void PageStream::ReadChunk()
                 WordOrder::StoreRow(data_ + static_cast<std::size_t>(stored_) * lineBytes_, lineBytes_, width_, depth_);
         }
         stored_ = complete;
-        if (got_ < total_)
-            return;
+        if (got_ < total_) return;
     }
     Drain();
     Finish();
@@ -99,13 +102,12 @@ void PageStream::Drain()
     for (;;) {
         int length = 0;
         const DeviceStatus status = device_->ReadSome(scratch, sizeof scratch, length);
-        if (status == DeviceStatus::EndOfFrame)
-            return;
+        if (status == DeviceStatus::EndOfFrame) return;
         extra += static_cast<std::size_t>(length);
         if (status != DeviceStatus::Good || extra > kMaxExtra) {
-            trace_.Line("The device did not end the frame after its last line ("
-                        + (status != DeviceStatus::Good ? DeviceStatusText(status) : std::string("more data"))
-                        + "); the scan was cancelled");
+            trace_.Line("The device did not end the frame after its last line (" +
+                        (status != DeviceStatus::Good ? DeviceStatusText(status) : std::string("more data")) +
+                        "); the scan was cancelled");
             device_->Cancel();
             return;
         }
@@ -121,10 +123,9 @@ void PageStream::Finish()
         return;
     }
     // A frame that ended early keeps the rows it delivered.
-    if (stored_ < lines_)
-        pixSetHeight(pix_, stored_);
-    trace_.Line("Page read: " + std::to_string(width_) + " x " + std::to_string(stored_) + " pixels, "
-                + std::to_string(depth_) + " bits per pixel, " + std::to_string(dpi_) + " dpi");
+    if (stored_ < lines_) pixSetHeight(pix_, stored_);
+    trace_.Line("Page read: " + std::to_string(width_) + " x " + std::to_string(stored_) + " pixels, " +
+                std::to_string(depth_) + " bits per pixel, " + std::to_string(dpi_) + " dpi");
     End(true);
 }
 
@@ -141,8 +142,7 @@ void PageStream::End(bool ok)
     ended_ = true;
     device_ = nullptr;
     std::function<void(bool)> handler = std::exchange(onEnd_, nullptr);
-    if (handler)
-        handler(ok);
+    if (handler) handler(ok);
 }
 
 }  // namespace lq

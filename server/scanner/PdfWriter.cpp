@@ -80,8 +80,8 @@ bool PdfWriter::Begin(const std::string& path, std::string& failure)
     offsets_[kCatalog] = file.Size();
     ok = ok && file.Write(ObjectStart(kCatalog) + "<< /Type /Catalog /Pages " + Ref(kPageTree) + " >>\nendobj\n");
     offsets_[kInfo] = file.Size();
-    ok = ok && file.Write(ObjectStart(kInfo) + "<< /Producer (Lanternquill) /CreationDate (" + CreationDate()
-                          + ") >>\nendobj\n");
+    ok = ok && file.Write(ObjectStart(kInfo) + "<< /Producer (Lanternquill) /CreationDate (" + CreationDate() +
+                          ") >>\nendobj\n");
     size_ = file.Size();
     if (!file.Close() || !ok) {
         failure = file.Failure();
@@ -110,8 +110,7 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_
         return false;
     }
     OutputFile file(path_, "ab");
-    if (!Reopen(file, failure))
-        return false;
+    if (!Reopen(file, failure)) return false;
     const std::size_t objectsBefore = offsets_.size();
     const std::size_t pagesBefore = pages_.size();
     bool ok = WritePage(file, image, jpegQuality, failure);
@@ -123,14 +122,14 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_
     // What End adds: the page tree, a cross-reference line per object and
     // the trailer.
     const std::uint64_t completion = 1024 + 16 * (pages_.size() + 1) + 20 * offsets_.size();
-    if (ok && (static_cast<std::uint64_t>(size) > sizeLimit || sizeLimit - static_cast<std::uint64_t>(size) < completion)) {
+    if (ok &&
+        (static_cast<std::uint64_t>(size) > sizeLimit || sizeLimit - static_cast<std::uint64_t>(size) < completion)) {
         failure = "The page would make " + path_ + " larger than " + std::to_string(sizeLimit) + " bytes";
         ok = false;
     }
     if (!ok) {
         // Cut the half-written page off so that the pages before stay usable.
-        if (truncate(path_.c_str(), static_cast<off_t>(size_)) != 0)
-            failure += "; the file could not be restored";
+        if (truncate(path_.c_str(), static_cast<off_t>(size_)) != 0) failure += "; the file could not be restored";
         offsets_.resize(objectsBefore);
         pages_.resize(pagesBefore);
         return false;
@@ -159,16 +158,16 @@ bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQ
     const std::string h = NumberText::Fixed(height, 4);
 
     offsets_[page] = file.Size();
-    bool ok = file.Write(ObjectStart(page) + "<< /Type /Page /Parent " + Ref(kPageTree) + " /MediaBox [0 0 " + w + " " + h
-                         + "] /Resources << /XObject << /Im0 " + Ref(picture) + " >> /ProcSet [/PDF /ImageB /ImageC] >> /Contents "
-                         + Ref(contents) + " >>\nendobj\n");
+    bool ok = file.Write(ObjectStart(page) + "<< /Type /Page /Parent " + Ref(kPageTree) + " /MediaBox [0 0 " + w + " " +
+                         h + "] /Resources << /XObject << /Im0 " + Ref(picture) +
+                         " >> /ProcSet [/PDF /ImageB /ImageC] >> /Contents " + Ref(contents) + " >>\nendobj\n");
     const std::string drawing = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n";
     offsets_[contents] = file.Size();
-    ok = ok && file.Write(ObjectStart(contents) + "<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" + drawing
-                          + "endstream\nendobj\n");
+    ok = ok && file.Write(ObjectStart(contents) + "<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" +
+                          drawing + "endstream\nendobj\n");
 
-    std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.Width()) + " /Height "
-        + std::to_string(rows);
+    std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.Width()) + " /Height " +
+                             std::to_string(rows);
     std::unique_ptr<L_COMP_DATA, CompressedDataDeleter> fax;
     if (image.Depth() == 1) {
         L_COMP_DATA* data = nullptr;
@@ -177,12 +176,13 @@ bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQ
             return false;
         }
         fax.reset(data);
-        dictionary += " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns "
-            + std::to_string(image.Width()) + " /Rows " + std::to_string(rows)
-            + (fax->minisblack ? " /BlackIs1 true" : "") + " >>";
+        dictionary +=
+            " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns " +
+            std::to_string(image.Width()) + " /Rows " + std::to_string(rows) +
+            (fax->minisblack ? " /BlackIs1 true" : "") + " >>";
     } else {
-        dictionary += std::string(" /ColorSpace ") + (image.Depth() == 24 ? "/DeviceRGB" : "/DeviceGray")
-            + " /BitsPerComponent 8 /Filter /DCTDecode";
+        dictionary += std::string(" /ColorSpace ") + (image.Depth() == 24 ? "/DeviceRGB" : "/DeviceGray") +
+                      " /BitsPerComponent 8 /Filter /DCTDecode";
     }
     dictionary += " /Length " + Ref(pictureLength) + " >>\nstream\n";
     offsets_[picture] = file.Size();
@@ -191,8 +191,7 @@ bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQ
     if (ok && fax)
         ok = file.Write(fax->datacomp, fax->nbytescomp);
     else if (ok && !JpegWriter::Write(image, file.Stream(), jpegQuality, failure)) {
-        if (file.NoteStreamError())
-            failure += " (" + file.Failure() + ")";
+        if (file.NoteStreamError()) failure += " (" + file.Failure() + ")";
         return false;
     }
     const long long streamLength = file.Size() - streamStart;
@@ -214,14 +213,12 @@ bool PdfWriter::End(std::string& failure)
         return false;
     }
     OutputFile file(path_, "ab");
-    if (!Reopen(file, failure))
-        return false;
+    if (!Reopen(file, failure)) return false;
     std::string kids;
-    for (int page : pages_)
-        kids += (kids.empty() ? "" : " ") + Ref(page);
+    for (int page : pages_) kids += (kids.empty() ? "" : " ") + Ref(page);
     offsets_[kPageTree] = file.Size();
-    bool ok = file.Write(ObjectStart(kPageTree) + "<< /Type /Pages /Kids [" + kids + "] /Count "
-                         + std::to_string(pages_.size()) + " >>\nendobj\n");
+    bool ok = file.Write(ObjectStart(kPageTree) + "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                         std::to_string(pages_.size()) + " >>\nendobj\n");
     const long long table = file.Size();
     std::string xref = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
     for (std::size_t i = 1; i < offsets_.size(); ++i) {
@@ -229,8 +226,8 @@ bool PdfWriter::End(std::string& failure)
         std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offsets_[i]);
         xref += entry;
     }
-    xref += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + Ref(kCatalog) + " /Info " + Ref(kInfo)
-        + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    xref += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + Ref(kCatalog) + " /Info " +
+            Ref(kInfo) + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
     ok = ok && file.Write(xref);
     if (!file.Close() || !ok) {
         failure = file.Failure();

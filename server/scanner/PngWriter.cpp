@@ -1,8 +1,8 @@
 #include "PngWriter.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -37,10 +37,10 @@ png_uint_32 PixelsPerMetre(int dpi)
 }
 
 // Kept free of C++ objects with destructors: libpng leaves it by longjmp.
-bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerImage& image, FILE* file, std::uint8_t* line)
+bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerImage& image, FILE* file,
+            std::uint8_t* line)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
+    if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     const int depth = image.Depth();
     const int height = image.ExpectedHeight();
@@ -60,8 +60,7 @@ bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerIma
         image.CopyPlainRow(y, line);
         // PNG gray has black at zero; the page has black at one.
         if (depth == 1) {
-            for (int i = 0; i < bytes; ++i)
-                line[i] = static_cast<std::uint8_t>(~line[i]);
+            for (int i = 0; i < bytes; ++i) line[i] = static_cast<std::uint8_t>(~line[i]);
         }
         png_write_row(png, line);
     }
@@ -83,8 +82,7 @@ bool PngWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
     std::vector<std::uint8_t> line(static_cast<std::size_t>(image.PlainRowBytes()) + 4);
     const bool ok = info != nullptr && Encode(png, info, &state, image, file, line.data());
     png_destroy_write_struct(&png, &info);
-    if (!ok)
-        failure = std::string("PNG encoding failed: ") + state.message;
+    if (!ok) failure = std::string("PNG encoding failed: ") + state.message;
     return ok;
 }
 

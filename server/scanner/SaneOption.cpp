@@ -29,8 +29,7 @@ SANE_Word NumberToWord(const SANE_Option_Descriptor* d, double value)
     constexpr double kWordMax = 2147483647.0;
     if (d->type == SANE_TYPE_FIXED)
         return static_cast<SANE_Word>(std::clamp(value * (1 << SANE_FIXED_SCALE_SHIFT), kWordMin, kWordMax));
-    if (d->type == SANE_TYPE_BOOL)
-        return value != 0.0 ? SANE_TRUE : SANE_FALSE;
+    if (d->type == SANE_TYPE_BOOL) return value != 0.0 ? SANE_TRUE : SANE_FALSE;
     return static_cast<SANE_Word>(std::clamp(std::round(value), kWordMin, kWordMax));
 }
 
@@ -52,31 +51,29 @@ std::string SaneOption::Name() const
 SaneOption::Type SaneOption::GetType() const
 {
     const SANE_Option_Descriptor* d = Describe(handle_, index_);
-    if (d == nullptr)
-        return Type::Group;
+    if (d == nullptr) return Type::Group;
     switch (d->type) {
-    case SANE_TYPE_BOOL: return Type::Bool;
-    case SANE_TYPE_INT: return Type::Int;
-    case SANE_TYPE_FIXED: return Type::Fixed;
-    case SANE_TYPE_STRING: return Type::String;
-    case SANE_TYPE_BUTTON: return Type::Button;
-    default: return Type::Group;
+        case SANE_TYPE_BOOL: return Type::Bool;
+        case SANE_TYPE_INT: return Type::Int;
+        case SANE_TYPE_FIXED: return Type::Fixed;
+        case SANE_TYPE_STRING: return Type::String;
+        case SANE_TYPE_BUTTON: return Type::Button;
+        default: return Type::Group;
     }
 }
 
 SaneOption::Unit SaneOption::GetUnit() const
 {
     const SANE_Option_Descriptor* d = Describe(handle_, index_);
-    if (d == nullptr)
-        return Unit::None;
+    if (d == nullptr) return Unit::None;
     switch (d->unit) {
-    case SANE_UNIT_PIXEL: return Unit::Pixel;
-    case SANE_UNIT_BIT: return Unit::Bit;
-    case SANE_UNIT_MM: return Unit::Millimetre;
-    case SANE_UNIT_DPI: return Unit::Dpi;
-    case SANE_UNIT_PERCENT: return Unit::Percent;
-    case SANE_UNIT_MICROSECOND: return Unit::Microsecond;
-    default: return Unit::None;
+        case SANE_UNIT_PIXEL: return Unit::Pixel;
+        case SANE_UNIT_BIT: return Unit::Bit;
+        case SANE_UNIT_MM: return Unit::Millimetre;
+        case SANE_UNIT_DPI: return Unit::Dpi;
+        case SANE_UNIT_PERCENT: return Unit::Percent;
+        case SANE_UNIT_MICROSECOND: return Unit::Microsecond;
+        default: return Unit::None;
     }
 }
 
@@ -95,10 +92,8 @@ bool SaneOption::Settable() const
 bool SaneOption::GetNumber(double& value) const
 {
     const SANE_Option_Descriptor* d = Describe(handle_, index_);
-    if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap))
-        return false;
-    if (d->type != SANE_TYPE_BOOL && d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)
-        return false;
+    if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap)) return false;
+    if (d->type != SANE_TYPE_BOOL && d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) return false;
     std::vector<SANE_Word> words(WordCount(d));
     if (sane_control_option(handle_, index_, SANE_ACTION_GET_VALUE, words.data(), nullptr) != SANE_STATUS_GOOD)
         return false;
@@ -109,8 +104,7 @@ bool SaneOption::GetNumber(double& value) const
 double SaneOption::Nearest(double value) const
 {
     const SANE_Option_Descriptor* d = Describe(handle_, index_);
-    if (d == nullptr)
-        return value;
+    if (d == nullptr) return value;
     if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range != nullptr) {
         const SANE_Range* range = d->constraint.range;
         const double minimum = WordToNumber(d, range->min);
@@ -119,8 +113,7 @@ double SaneOption::Nearest(double value) const
         double result = std::clamp(value, minimum, maximum);
         if (quant > 0.0) {
             result = minimum + std::round((result - minimum) / quant) * quant;
-            if (result > maximum)
-                result -= quant;
+            if (result > maximum) result -= quant;
         }
         return result;
     }
@@ -144,15 +137,14 @@ double SaneOption::Nearest(double value) const
 bool SaneOption::Limits(double& minimum, double& maximum) const
 {
     const SANE_Option_Descriptor* d = Describe(handle_, index_);
-    if (d == nullptr)
-        return false;
+    if (d == nullptr) return false;
     if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range != nullptr) {
         minimum = WordToNumber(d, d->constraint.range->min);
         maximum = WordToNumber(d, d->constraint.range->max);
         return true;
     }
-    if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list != nullptr
-        && d->constraint.word_list[0] > 0) {
+    if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list != nullptr &&
+        d->constraint.word_list[0] > 0) {
         const SANE_Word* list = d->constraint.word_list;
         minimum = maximum = WordToNumber(d, list[1]);
         for (SANE_Word i = 2; i <= list[0]; ++i) {
@@ -179,8 +171,7 @@ DeviceStatus SaneOption::SetNumber(double value)
 bool SaneOption::GetText(std::string& value) const
 {
     const SANE_Option_Descriptor* d = Describe(handle_, index_);
-    if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap) || d->type != SANE_TYPE_STRING || d->size <= 0)
-        return false;
+    if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap) || d->type != SANE_TYPE_STRING || d->size <= 0) return false;
     std::vector<char> buffer(static_cast<std::size_t>(d->size) + 1, '\0');
     if (sane_control_option(handle_, index_, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD)
         return false;

@@ -21,8 +21,7 @@ extern "C" void* ExitAtOnce(void*)
 void LoadThreadExitOnce()
 {
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, ExitAtOnce, nullptr) == 0)
-        pthread_join(thread, nullptr);
+    if (pthread_create(&thread, nullptr, ExitAtOnce, nullptr) == 0) pthread_join(thread, nullptr);
 }
 
 }  // namespace
@@ -59,8 +58,7 @@ bool SaneRuntime::ListDevices(std::vector<SaneDeviceInfo>& devices, std::string&
         info.vendor = device->vendor != nullptr ? device->vendor : "";
         info.model = device->model != nullptr ? device->model : "";
         info.type = device->type != nullptr ? device->type : "";
-        if (!info.name.empty())
-            devices.push_back(std::move(info));
+        if (!info.name.empty()) devices.push_back(std::move(info));
     }
     return true;
 }

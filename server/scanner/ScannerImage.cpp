@@ -11,7 +11,9 @@ namespace lq {
 
 ScannerImage::ScannerImage(PixPtr pix) : pix_(std::move(pix)) {}
 
-ScannerImage::ScannerImage(PixPtr pix, std::unique_ptr<PageStream> rest) : pix_(std::move(pix)), rest_(std::move(rest)) {}
+ScannerImage::ScannerImage(PixPtr pix, std::unique_ptr<PageStream> rest) : pix_(std::move(pix)), rest_(std::move(rest))
+{
+}
 
 ScannerImage::~ScannerImage()
 {
@@ -61,15 +63,13 @@ void ScannerImage::SetResolution(int x, int y)
 
 bool ScannerImage::HasRows(int rows) const
 {
-    if (rest_)
-        return rest_->ReadRows(rows);
+    if (rest_) return rest_->ReadRows(rows);
     return rows <= pixGetHeight(pix_.get());
 }
 
 bool ScannerImage::Complete() const
 {
-    if (!rest_)
-        return true;
+    if (!rest_) return true;
     rest_->ReadAll();
     return !rest_->Failed();
 }
@@ -93,19 +93,15 @@ int ScannerImage::PlainRowBytes() const
 {
     const int width = Width();
     switch (Depth()) {
-    case 1:
-        return (width + 7) / 8;
-    case 8:
-        return width;
-    default:
-        return 3 * width;
+        case 1: return (width + 7) / 8;
+        case 8: return width;
+        default: return 3 * width;
     }
 }
 
 const std::uint8_t* ScannerImage::StoredRow(int y) const
 {
-    if (rest_)
-        rest_->ReadRows(y + 1);
+    if (rest_) rest_->ReadRows(y + 1);
     const l_uint32* data = pixGetData(pix_.get());
     return reinterpret_cast<const std::uint8_t*>(data + static_cast<std::size_t>(y) * pixGetWpl(pix_.get()));
 }

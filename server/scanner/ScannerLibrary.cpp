@@ -60,8 +60,7 @@ public:
 
     bool RequireDevice(const char* operation)
     {
-        if (device)
-            return true;
+        if (device) return true;
         Fail(std::string(operation) + ": no scanner is open");
         return false;
     }
@@ -71,8 +70,7 @@ public:
     // a frame, and cutting one short can stall them.
     void Settle()
     {
-        if (pages)
-            pages->Settle();
+        if (pages) pages->Settle();
     }
 
     // SANE devices take no settings in the middle of a scan cycle; a pending
@@ -80,8 +78,7 @@ public:
     void BeforeChange()
     {
         Settle();
-        if (pages && (pages->Pending() || pages->Enabled()))
-            pages->Stop();
+        if (pages && (pages->Pending() || pages->Enabled())) pages->Stop();
     }
 
     TransferRules Rules() const
@@ -111,8 +108,7 @@ public:
         // them fail, the device is closed again on the way out.
         auto openedSettings = std::make_unique<DeviceSettings>(*opened, trace);
         const auto [known, first] = defaultAreas.try_emplace(deviceName, openedSettings->DefaultArea());
-        if (!first)
-            openedSettings->SetDefaultArea(known->second);
+        if (!first) openedSettings->SetDefaultArea(known->second);
         auto openedPages = std::make_unique<PageSource>(*opened, trace);
         device = std::move(opened);
         settings = std::move(openedSettings);
@@ -126,8 +122,7 @@ public:
 
     bool Close()
     {
-        if (!device)
-            return false;
+        if (!device) return false;
         Settle();
         const std::string name = device->Name();
         pages.reset();
@@ -141,8 +136,7 @@ public:
     {
         std::string failure;
         BeforeChange();
-        if (settings->SetArea(area, failure))
-            return true;
+        if (settings->SetArea(area, failure)) return true;
         Fail(failure);
         return false;
     }
@@ -166,12 +160,10 @@ public:
     {
         Guard(0, [&] {
             error.clear();
-            if (!RequireDevice(operation))
-                return 0;
+            if (!RequireDevice(operation)) return 0;
             std::string failure;
             BeforeChange();
-            if (!body(failure))
-                Fail(failure);
+            if (!body(failure)) Fail(failure);
             return 0;
         });
     }
@@ -196,8 +188,8 @@ void ScannerLibrary::SetTracing(int on)
     impl_->Guard(0, [&] {
         impl_->trace.SetEnabled(on != 0);
         if (on != 0)
-            impl_->trace.Line("Tracing on"
-                              + (impl_->applicationName.empty() ? std::string() : " for " + impl_->applicationName));
+            impl_->trace.Line("Tracing on" +
+                              (impl_->applicationName.empty() ? std::string() : " for " + impl_->applicationName));
         return 0;
     });
 }
@@ -222,8 +214,8 @@ void ScannerLibrary::SetApplicationName(const std::string& name)
 void ScannerLibrary::SetSessionOptions(int first, int second, int third)
 {
     impl_->Guard(0, [&] {
-        impl_->trace.Line("Session options: " + std::to_string(first) + ", " + std::to_string(second) + ", "
-                          + std::to_string(third));
+        impl_->trace.Line("Session options: " + std::to_string(first) + ", " + std::to_string(second) + ", " +
+                          std::to_string(third));
         return 0;
     });
 }
@@ -250,8 +242,7 @@ bool ScannerLibrary::NextScannerName(std::string& name)
 {
     return impl_->Guard(false, [&] {
         const auto& names = impl_->directory.ListedNames();
-        if (impl_->cursor >= names.size())
-            return false;
+        if (impl_->cursor >= names.size()) return false;
         name = names[impl_->cursor++];
         return true;
     });
@@ -273,8 +264,7 @@ bool ScannerLibrary::OpenDefaultScanner()
         impl_->error.clear();
         impl_->Settle();
         const char* configured = std::getenv("SANE_DEFAULT_DEVICE");
-        if (configured != nullptr && *configured != '\0')
-            return impl_->Open(configured, configured);
+        if (configured != nullptr && *configured != '\0') return impl_->Open(configured, configured);
         std::string failure;
         if (!impl_->directory.Listed() && !impl_->directory.Refresh(failure)) {
             impl_->Fail(failure);
@@ -339,13 +329,10 @@ void ScannerLibrary::ReleaseScanner()
 int ScannerLibrary::GetLibraryState()
 {
     return impl_->Guard(3, [&] {
-        if (!impl_->device)
-            return 3;
+        if (!impl_->device) return 3;
         impl_->Settle();
-        if (impl_->pages->Pending())
-            return 6;
-        if (!impl_->pages->Enabled())
-            return 4;
+        if (impl_->pages->Pending()) return 6;
+        if (!impl_->pages->Enabled()) return 4;
         return impl_->pages->LookAhead(impl_->Rules()) ? 6 : 5;
     });
 }
@@ -392,7 +379,8 @@ void ScannerLibrary::SetDuplex(int on)
 
 void ScannerLibrary::SetPixelType(int pixelType)
 {
-    impl_->Setting("SetPixelType", [&](std::string& failure) { return impl_->settings->SetPixelType(pixelType, failure); });
+    impl_->Setting("SetPixelType",
+                   [&](std::string& failure) { return impl_->settings->SetPixelType(pixelType, failure); });
 }
 
 void ScannerLibrary::SetTransferCount(int count)
@@ -422,8 +410,7 @@ bool ScannerLibrary::SetPaperSize(int code)
 {
     return impl_->Guard(false, [&] {
         impl_->error.clear();
-        if (!impl_->RequireDevice("SetPaperSize"))
-            return false;
+        if (!impl_->RequireDevice("SetPaperSize")) return false;
         impl_->Settle();
         ScanArea physical;
         if (!impl_->settings->PhysicalArea(physical)) {
@@ -447,13 +434,14 @@ bool ScannerLibrary::SetPaperSize(int code)
             return false;
         }
         constexpr double kTolerance = 0.01;
-        if (width > physical.right - physical.left + kTolerance || height > physical.bottom - physical.top + kTolerance) {
-            impl_->Fail("Paper size " + std::to_string(code) + " (" + NumberText::General(width) + " x "
-                        + NumberText::General(height) + " mm) does not fit the scanner's area");
+        if (width > physical.right - physical.left + kTolerance ||
+            height > physical.bottom - physical.top + kTolerance) {
+            impl_->Fail("Paper size " + std::to_string(code) + " (" + NumberText::General(width) + " x " +
+                        NumberText::General(height) + " mm) does not fit the scanner's area");
             return false;
         }
-        impl_->trace.Line("Paper size " + std::to_string(code) + ": " + NumberText::General(width) + " x "
-                          + NumberText::General(height) + " mm");
+        impl_->trace.Line("Paper size " + std::to_string(code) + ": " + NumberText::General(width) + " x " +
+                          NumberText::General(height) + " mm");
         return impl_->SetArea({physical.left, physical.top, physical.left + width, physical.top + height});
     });
 }
@@ -478,21 +466,21 @@ void ScannerLibrary::SetContrast(double value)
 
 void ScannerLibrary::SetBrightness(double value)
 {
-    impl_->Setting("SetBrightness", [&](std::string& failure) { return impl_->settings->SetBrightness(value, failure); });
+    impl_->Setting("SetBrightness",
+                   [&](std::string& failure) { return impl_->settings->SetBrightness(value, failure); });
 }
 
 void ScannerLibrary::SetRegion(double left, double top, double right, double bottom)
 {
     impl_->Guard(0, [&] {
         impl_->error.clear();
-        if (!impl_->RequireDevice("SetRegion"))
-            return 0;
+        if (!impl_->RequireDevice("SetRegion")) return 0;
         impl_->Settle();
         // Lengths come from the network as they are; what is no number
         // leaves the device's own area.
         if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
-            impl_->Fail("Region (" + NumberText::General(left) + ", " + NumberText::General(top) + ", "
-                        + NumberText::General(right) + ", " + NumberText::General(bottom) + ") is not valid");
+            impl_->Fail("Region (" + NumberText::General(left) + ", " + NumberText::General(top) + ", " +
+                        NumberText::General(right) + ", " + NumberText::General(bottom) + ") is not valid");
             return 0;
         }
         const double dpi = impl_->Dpi();
@@ -560,8 +548,7 @@ double ScannerLibrary::GetCapability(int code, int, int)
     return impl_->Guard(0.0, [&] {
         impl_->Settle();
         ScanArea physical;
-        if (!impl_->settings || !impl_->settings->PhysicalArea(physical))
-            return 0.0;
+        if (!impl_->settings || !impl_->settings->PhysicalArea(physical)) return 0.0;
         double mm = 0.0;
         if (code == ICAP_PHYSICALWIDTH)
             mm = physical.right - physical.left;
@@ -576,11 +563,9 @@ double ScannerLibrary::GetCapability(int code, int, int)
 int ScannerLibrary::IsFeederLoaded()
 {
     return impl_->Guard(0, [&] {
-        if (!impl_->device)
-            return 0;
+        if (!impl_->device) return 0;
         impl_->Settle();
-        if (const auto sensor = impl_->settings->DocumentSensor())
-            return *sensor ? 1 : 0;
+        if (const auto sensor = impl_->settings->DocumentSensor()) return *sensor ? 1 : 0;
         return impl_->pages->EmptyFeeder() ? 0 : 1;
     });
 }
@@ -593,8 +578,7 @@ void ScannerLibrary::PrepareFeeder(int duplex)
     std::string first;
     const auto step = [&](auto&& setting) {
         setting();
-        if (first.empty())
-            first = impl_->error;
+        if (first.empty()) first = impl_->error;
     };
     step([&] { SetMultiTransfer(1); });
     step([&] { SetTransferCount(-1); });
@@ -609,8 +593,8 @@ void ScannerLibrary::SetJpegQuality(int quality)
 {
     impl_->Guard(0, [&] {
         impl_->encoder.SetJpegQuality(quality);
-        impl_->trace.Line("JPEG quality " + std::to_string(quality) + ": using "
-                          + std::to_string(impl_->encoder.JpegQuality()));
+        impl_->trace.Line("JPEG quality " + std::to_string(quality) + ": using " +
+                          std::to_string(impl_->encoder.JpegQuality()));
         return 0;
     });
 }
@@ -633,8 +617,8 @@ void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
             impl_->Fail(failure);
             return 0;
         }
-        impl_->trace.Line("TIFF compression for pixel type " + std::to_string(pixelType) + ": "
-                          + std::to_string(compression));
+        impl_->trace.Line("TIFF compression for pixel type " + std::to_string(pixelType) + ": " +
+                          std::to_string(compression));
         return 0;
     });
 }
@@ -645,8 +629,7 @@ ImageHandle ScannerLibrary::AcquireImage(int)
 {
     return impl_->Guard(ImageHandle(), [&] {
         impl_->error.clear();
-        if (!impl_->RequireDevice("AcquireImage"))
-            return ImageHandle();
+        if (!impl_->RequireDevice("AcquireImage")) return ImageHandle();
         impl_->Settle();
         PageResult page = impl_->pages->Next(impl_->Rules(), static_cast<int>(std::lround(impl_->Dpi())));
         if (!page.pix) {
@@ -667,10 +650,8 @@ int ScannerLibrary::AcquireToFile(const std::string& path, int)
             return 2;
         }
         ImageHandle image = AcquireImage();
-        if (!image)
-            return 1;
-        if (WriteImage(*image, path))
-            return 0;
+        if (!image) return 1;
+        if (WriteImage(*image, path)) return 0;
         // A page that failed while it came is no page.
         return image->Failed() ? 1 : 2;
     });
@@ -681,8 +662,7 @@ bool ScannerLibrary::SaveImage(const ScannerImage& image, const std::string& pat
     return impl_->Guard(false, [&] {
         impl_->error.clear();
         std::string failure;
-        if (impl_->fileWriter.Write(image, path, failure))
-            return true;
+        if (impl_->fileWriter.Write(image, path, failure)) return true;
         impl_->Fail(failure);
         return false;
     });
@@ -703,7 +683,8 @@ void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
     impl_->Guard(0, [&] {
         impl_->error.clear();
         if (!(x >= 1.0 && y >= 1.0 && x <= 1e6 && y <= 1e6)) {
-            impl_->Fail("Image resolution " + NumberText::General(x) + " x " + NumberText::General(y) + " is not valid");
+            impl_->Fail("Image resolution " + NumberText::General(x) + " x " + NumberText::General(y) +
+                        " is not valid");
             return 0;
         }
         image.SetResolution(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
@@ -721,14 +702,14 @@ ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int t
         }
         PixPtr pix = ImageCropper::Crop(image, left, top, width, height);
         if (!pix) {
-            impl_->Fail("Cropping (" + std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(width)
-                        + " x " + std::to_string(height) + ") from a page of " + std::to_string(image.Width()) + " x "
-                        + std::to_string(image.Height()) + " failed");
+            impl_->Fail("Cropping (" + std::to_string(left) + ", " + std::to_string(top) + ", " +
+                        std::to_string(width) + " x " + std::to_string(height) + ") from a page of " +
+                        std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + " failed");
             return ImageHandle();
         }
         ImageHandle cropped(new ScannerImage(std::move(pix)));
-        impl_->trace.Line("Cropped to " + std::to_string(cropped->Width()) + " x " + std::to_string(cropped->Height())
-                          + " pixels");
+        impl_->trace.Line("Cropped to " + std::to_string(cropped->Width()) + " x " + std::to_string(cropped->Height()) +
+                          " pixels");
         return cropped;
     });
 }
@@ -738,8 +719,7 @@ int ScannerLibrary::BeginMultipageFile(const std::string& path)
     return impl_->Guard(1, [&] {
         impl_->error.clear();
         std::string failure;
-        if (impl_->multipage.Begin(path, failure))
-            return 0;
+        if (impl_->multipage.Begin(path, failure)) return 0;
         impl_->Fail(failure);
         return 1;
     });
@@ -750,8 +730,7 @@ bool ScannerLibrary::AppendPage(const ScannerImage& image)
     return impl_->Guard(false, [&] {
         impl_->error.clear();
         std::string failure;
-        if (impl_->multipage.Append(image, failure))
-            return true;
+        if (impl_->multipage.Append(image, failure)) return true;
         impl_->Fail(failure);
         return false;
     });
@@ -762,8 +741,7 @@ bool ScannerLibrary::EndMultipageFile()
     return impl_->Guard(false, [&] {
         impl_->error.clear();
         std::string failure;
-        if (impl_->multipage.End(failure))
-            return true;
+        if (impl_->multipage.End(failure)) return true;
         impl_->Fail(failure);
         return false;
     });
@@ -779,8 +757,8 @@ int ScannerLibrary::IsBlankPage(const ScannerImage& image, double threshold)
         }
         const double dark = BlankPageMeter::DarkFraction(image);
         const bool blank = dark <= threshold;
-        impl_->trace.Line("Blank page check: dark fraction " + NumberText::Fixed(dark, 5) + ", threshold "
-                          + NumberText::General(threshold) + (blank ? ": blank" : ": not blank"));
+        impl_->trace.Line("Blank page check: dark fraction " + NumberText::Fixed(dark, 5) + ", threshold " +
+                          NumberText::General(threshold) + (blank ? ": blank" : ": not blank"));
         return blank ? 1 : 0;
     });
 }

@@ -65,7 +65,7 @@ public:
     int GetLibraryState();
 
     // --- Settings ----------------------------------------------------------
-    int GetUnits() const;        // TWAIN unit code; 0 = inches
+    int GetUnits() const;  // TWAIN unit code; 0 = inches
     void SetUnits(int units);
     void SetFeeder(int on);
     void SetMultiTransfer(int on);

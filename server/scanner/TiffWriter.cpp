@@ -40,8 +40,7 @@ struct Target {
 
     ~Target()
     {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
     }
 };
 
@@ -51,12 +50,9 @@ tmsize_t ReadTarget(thandle_t handle, void* data, tmsize_t size)
     tmsize_t done = 0;
     while (done < size) {
         const ssize_t count = ::read(fd, static_cast<char*>(data) + done, static_cast<std::size_t>(size - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return -1;
-        if (count == 0)
-            break;
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return -1;
+        if (count == 0) break;
         done += count;
     }
     return done;
@@ -65,15 +61,13 @@ tmsize_t ReadTarget(thandle_t handle, void* data, tmsize_t size)
 tmsize_t WriteTarget(thandle_t handle, void* data, tmsize_t size)
 {
     const Target* target = static_cast<Target*>(handle);
-    if (target->discard)
-        return size;
+    if (target->discard) return size;
     tmsize_t done = 0;
     while (done < size) {
-        const ssize_t count = ::write(target->fd, static_cast<const char*>(data) + done, static_cast<std::size_t>(size - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return -1;
+        const ssize_t count =
+            ::write(target->fd, static_cast<const char*>(data) + done, static_cast<std::size_t>(size - done));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return -1;
         done += count;
     }
     return done;
@@ -114,14 +108,12 @@ bool WriteRawStrips(TIFF* t, const ScannerImage& image, tmsize_t lineBytes)
     std::vector<std::uint8_t> strip;
     for (int first = 0, index = 0; first < height; first += rowsPerStrip, ++index) {
         const int rows = std::min(rowsPerStrip, height - first);
-        if (!image.HasRows(first + rows))
-            return false;
+        if (!image.HasRows(first + rows)) return false;
         const tmsize_t bytes = rows * lineBytes;
         const std::uint8_t* data = image.StoredRow(first);
         if (!inPlace) {
             strip.resize(static_cast<std::size_t>(bytes) + 4);
-            for (int r = 0; r < rows; ++r)
-                image.CopyPlainRow(first + r, strip.data() + r * lineBytes);
+            for (int r = 0; r < rows; ++r) image.CopyPlainRow(first + r, strip.data() + r * lineBytes);
             data = strip.data();
         }
         // libtiff only reads the strip it is given.
@@ -135,18 +127,15 @@ bool WriteEncodedRows(TIFF* t, const ScannerImage& image, tmsize_t lineBytes, bo
 {
     std::uint32_t rowsPerStrip =
         TIFFDefaultStripSize(t, static_cast<std::uint32_t>(std::max<tmsize_t>(1, kStripBytes / lineBytes)));
-    if (jpeg)
-        rowsPerStrip = std::max<std::uint32_t>(16, (rowsPerStrip + 15) / 16 * 16);
+    if (jpeg) rowsPerStrip = std::max<std::uint32_t>(16, (rowsPerStrip + 15) / 16 * 16);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     // Codecs may change the rows they are given, so each goes through a copy.
     std::vector<std::uint8_t> line(static_cast<std::size_t>(std::max<tmsize_t>(lineBytes, image.PlainRowBytes())) + 4);
     const int height = image.ExpectedHeight();
     for (int y = 0; y < height; ++y) {
-        if (!image.HasRows(y + 1))
-            return false;
+        if (!image.HasRows(y + 1)) return false;
         image.CopyPlainRow(y, line.data());
-        if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
-            return false;
+        if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0) return false;
     }
     return true;
 }
@@ -186,8 +175,7 @@ bool TiffWriter::Write(const ScannerImage& image, const std::string& path, Place
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, jpeg ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
     if (jpeg) {
         TIFFSetField(t, TIFFTAG_JPEGQUALITY, jpegQuality);
-        if (depth == 24)
-            TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        if (depth == 24) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
     if (image.XResolution() > 0 && image.YResolution() > 0) {
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
@@ -195,8 +183,7 @@ bool TiffWriter::Write(const ScannerImage& image, const std::string& path, Place
         TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image.YResolution()));
     }
     TIFFSetField(t, TIFFTAG_SOFTWARE, "Lanternquill");
-    if (place != Place::WholeFile)
-        TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    if (place != Place::WholeFile) TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
 
     const tmsize_t lineBytes = std::max<tmsize_t>(1, TIFFScanlineSize(t));
     bool ok = compression == COMPRESSION_NONE ? WriteRawStrips(t, image, lineBytes)
@@ -215,8 +202,7 @@ bool TiffWriter::Write(const ScannerImage& image, const std::string& path, Place
         // The pages before stay as they were.
         target.discard = true;
         tif.reset();
-        if (::ftruncate(target.fd, before) != 0)
-            failure += "; the file could not be restored";
+        if (::ftruncate(target.fd, before) != 0) failure += "; the file could not be restored";
         return false;
     }
     tif.reset();

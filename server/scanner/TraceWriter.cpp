@@ -24,8 +24,7 @@ void TiffMessage(const char* kind, const char* module, const char* format, va_li
     char buffer[1024];
     std::vsnprintf(buffer, sizeof buffer, format, args);
     std::string text = std::string("libtiff ") + kind + ": ";
-    if (module != nullptr)
-        text += std::string(module) + ": ";
+    if (module != nullptr) text += std::string(module) + ": ";
     TraceWriter::Route(text + buffer);
 }
 
@@ -66,8 +65,7 @@ TraceWriter::TraceWriter()
 TraceWriter::~TraceWriter()
 {
     std::lock_guard lock(currentMutex);
-    if (current == this)
-        current = nullptr;
+    if (current == this) current = nullptr;
 }
 
 void TraceWriter::SetFile(const std::string& path)
@@ -85,20 +83,16 @@ void TraceWriter::SetEnabled(bool on)
 void TraceWriter::Line(const std::string& text)
 {
     std::string clean = text;
-    while (!clean.empty() && (clean.back() == '\n' || clean.back() == '\r'))
-        clean.pop_back();
+    while (!clean.empty() && (clean.back() == '\n' || clean.back() == '\r')) clean.pop_back();
     for (char& c : clean) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
+        if (c == '\n' || c == '\r') c = ' ';
     }
     std::lock_guard lock(mutex_);
-    if (!enabled_ || path_.empty())
-        return;
+    if (!enabled_ || path_.empty()) return;
     // Opened per line so that the file can be moved or read at any time and
     // nothing is lost when the process ends abruptly.
     FILE* file = std::fopen(path_.c_str(), "a");
-    if (file == nullptr)
-        return;
+    if (file == nullptr) return;
     std::fprintf(file, "%s\t%s\n", TimeStamp().c_str(), clean.c_str());
     std::fclose(file);
 }
@@ -106,8 +100,7 @@ void TraceWriter::Line(const std::string& text)
 void TraceWriter::Route(const std::string& text)
 {
     std::lock_guard lock(currentMutex);
-    if (current != nullptr)
-        current->Line(text);
+    if (current != nullptr) current->Line(text);
 }
 
 }  // namespace lq

@@ -7,8 +7,7 @@ namespace lq {
 
 void WordOrder::SwapInPlace(std::uint8_t* row, std::size_t words)
 {
-    if constexpr (std::endian::native == std::endian::big)
-        return;
+    if constexpr (std::endian::native == std::endian::big) return;
     for (std::size_t i = 0; i < words; ++i) {
         std::uint32_t word;
         std::memcpy(&word, row + 4 * i, 4);
@@ -19,8 +18,7 @@ void WordOrder::SwapInPlace(std::uint8_t* row, std::size_t words)
 
 void WordOrder::StoreRow(std::uint8_t* row, std::size_t stride, int width, int depth)
 {
-    if (depth == 1 && width % 8 != 0)
-        row[(width - 1) / 8] &= static_cast<std::uint8_t>(0xFF00u >> (width % 8));
+    if (depth == 1 && width % 8 != 0) row[(width - 1) / 8] &= static_cast<std::uint8_t>(0xFF00u >> (width % 8));
     SwapInPlace(row, stride / 4);
 }
 
@@ -37,8 +35,7 @@ void WordOrder::CopyToPlain(const std::uint8_t* stored, std::uint8_t* plain, std
         word = __builtin_bswap32(word);
         std::memcpy(plain + i, &word, 4);
     }
-    for (; i < bytes; ++i)
-        plain[i] = stored[i ^ 3];
+    for (; i < bytes; ++i) plain[i] = stored[i ^ 3];
 }
 
 }  // namespace lq

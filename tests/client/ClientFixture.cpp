@@ -15,8 +15,8 @@ void ClientTest::SetUp()
 {
     QSettings("Brightfen", "Lanternquill").clear();
     QFile::remove(ClientLog::dataFolder() + "/LanternquillClient.log");
-    MessageBoxes::setHandler([this](QWidget*, QMessageBox::Icon icon, const QString& title,
-                                    const QString& text, QMessageBox::StandardButtons) {
+    MessageBoxes::setHandler([this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons) {
         boxes.push_back({icon, title, text});
         if (whileShown) whileShown();
         return answer;

@@ -15,8 +15,7 @@
 #include "Translations.h"
 
 // Processes events until pred holds or the time is up.
-bool processEventsUntil(const std::function<bool()>& pred,
-                        std::chrono::milliseconds time = std::chrono::seconds(30));
+bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds time = std::chrono::seconds(30));
 
 // A message box the client showed; the test answered it.
 struct ShownBox {
@@ -41,8 +40,7 @@ protected:
     void stop();
 
     // Processes events until pred holds or the time is up.
-    static bool waitFor(const std::function<bool()>& pred,
-                        std::chrono::milliseconds time = std::chrono::seconds(30));
+    static bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds time = std::chrono::seconds(30));
     // Until every queued session has ended.
     bool waitIdle(std::chrono::milliseconds time = std::chrono::seconds(30));
 

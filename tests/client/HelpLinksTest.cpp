@@ -52,12 +52,10 @@ TEST_F(HelpLinks, EachLanguageOpensItsOwnAddresses)
     main.Action_LanternquillOnLine->trigger();
     clickUrl();
 
-    EXPECT_EQ(links.urls, QStringList({"https://www.brightfen.com/lanternquill/faq/",
-                                       "https://www.brightfen.com/lanternquill/",
-                                       "https://www.brightfen.com/lanternquill/",
-                                       "https://www.brightfen.com/ru/lanternquill/faq/",
-                                       "https://www.brightfen.com/ru/lanternquill/",
-                                       "https://www.brightfen.com/lanternquill/"}));
+    EXPECT_EQ(links.urls,
+              QStringList({"https://www.brightfen.com/lanternquill/faq/", "https://www.brightfen.com/lanternquill/",
+                           "https://www.brightfen.com/lanternquill/", "https://www.brightfen.com/ru/lanternquill/faq/",
+                           "https://www.brightfen.com/ru/lanternquill/", "https://www.brightfen.com/lanternquill/"}));
 }
 
 TEST_F(HelpLinks, TheAboutLinkChangesColourUnderTheMouse)

@@ -64,8 +64,7 @@ TEST_F(MainWindow, MenusInTheirOrderWithAccessKeysAndSeparators)
     EXPECT_EQ(titles, QStringList({"&File", "&Settings", "&Help"}));
     EXPECT_EQ(entries(main.mnu_File), QStringList({"&Scan", "-", "E&xit"}));
     EXPECT_EQ(entries(main.mnu_Settings), QStringList({"&Language"}));
-    EXPECT_EQ(entries(main.mnu_Help),
-              QStringList({"&Online FAQ", "&Lanternquill on-line", "-", "&About..."}));
+    EXPECT_EQ(entries(main.mnu_Help), QStringList({"&Online FAQ", "&Lanternquill on-line", "-", "&About..."}));
     // The short hint before the bar, the long one after it.
     EXPECT_EQ(main.FileExit1->toolTip(), "Exit");
     EXPECT_EQ(main.FileExit1->statusTip(), "Quits the application");
@@ -98,9 +97,12 @@ TEST_F(MainWindow, CaptionsAndHints)
     };
     for (const auto& [widget, caption] : captions) {
         QString text;
-        if (auto* group = qobject_cast<QGroupBox*>(widget)) text = group->title();
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
-        else if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget))
+            text = group->title();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
         EXPECT_EQ(text, caption) << widget->objectName().toStdString();
     }
     const std::vector<std::pair<QWidget*, const char*>> hints{
@@ -120,8 +122,8 @@ TEST_F(MainWindow, CaptionsAndHints)
     QStringList resolutions, colours;
     for (int i = 0; i < m.cmb_Resolution->count(); ++i) resolutions << m.cmb_Resolution->itemText(i);
     for (int i = 0; i < m.cmb_ColorMode->count(); ++i) colours << m.cmb_ColorMode->itemText(i);
-    EXPECT_EQ(resolutions, QStringList({"75", "100", "150", "200", "300", "400", "600", "800", "1000", "1200",
-                                        "1600", "2400", "4800"}));
+    EXPECT_EQ(resolutions, QStringList({"75", "100", "150", "200", "300", "400", "600", "800", "1000", "1200", "1600",
+                                        "2400", "4800"}));
     EXPECT_TRUE(m.cmb_Resolution->isEditable());
     EXPECT_EQ(colours, QStringList({"Black/white", "Gray", "Color"}));
     EXPECT_TRUE(m.btn_Go->isDefault());
@@ -136,19 +138,27 @@ TEST_F(MainWindow, FirstStatesOfTheControls)
         QWidget* widget;
         bool enabled;
     };
-    for (const Expect& e : std::vector<Expect>{{m.cb_Multiple, true},   {m.rb_MultiFile, false},
-                                               {m.rb_OneFile, false},   {m.cb_Adf, false},
-                                               {m.cb_Duplex, false},    {m.cb_SkipBlank, false},
-                                               {m.gb_AutoScan, false},  {m.cb_UseTimer, false},
-                                               {m.lbl_Delay, false},    {m.edt_Delay, false},
-                                               {m.lbl_Quantity, false}, {m.edt_Quantity, false},
-                                               {m.cmb_TIFF, false},     {m.edt_Compression, true},
+    for (const Expect& e : std::vector<Expect>{{m.cb_Multiple, true},
+                                               {m.rb_MultiFile, false},
+                                               {m.rb_OneFile, false},
+                                               {m.cb_Adf, false},
+                                               {m.cb_Duplex, false},
+                                               {m.cb_SkipBlank, false},
+                                               {m.gb_AutoScan, false},
+                                               {m.cb_UseTimer, false},
+                                               {m.lbl_Delay, false},
+                                               {m.edt_Delay, false},
+                                               {m.lbl_Quantity, false},
+                                               {m.edt_Quantity, false},
+                                               {m.cmb_TIFF, false},
+                                               {m.edt_Compression, true},
                                                {m.lbl_Compression, true}}) {
         EXPECT_EQ(e.widget->isEnabled(), e.enabled) << e.widget->objectName().toStdString();
     }
-    for (QAbstractButton* box : {static_cast<QAbstractButton*>(m.cb_Multiple), static_cast<QAbstractButton*>(m.cb_Adf),
-                                 static_cast<QAbstractButton*>(m.cb_Duplex), static_cast<QAbstractButton*>(m.cb_SkipBlank),
-                                 static_cast<QAbstractButton*>(m.cb_UseTimer), static_cast<QAbstractButton*>(m.rb_OneFile)})
+    for (QAbstractButton* box :
+         {static_cast<QAbstractButton*>(m.cb_Multiple), static_cast<QAbstractButton*>(m.cb_Adf),
+          static_cast<QAbstractButton*>(m.cb_Duplex), static_cast<QAbstractButton*>(m.cb_SkipBlank),
+          static_cast<QAbstractButton*>(m.cb_UseTimer), static_cast<QAbstractButton*>(m.rb_OneFile)})
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     EXPECT_TRUE(m.rb_MultiFile->isChecked());
     EXPECT_EQ(m.cmb_Presets->count(), 0);

@@ -59,9 +59,8 @@ TEST_F(RealServer, ListsTheTwoTestScanners)
                              QRegularExpression::escape(main.cmb_Scanner->itemText(0)) + "\r\n.*\t\t" +
                              QRegularExpression::escape(main.cmb_Scanner->itemText(1)) +
                              "\r\n.*\tScanners list received\r\n.*\tDisconnecting\r\n";
-    EXPECT_TRUE(QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption)
-                    .match(clientLog())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption).match(clientLog()).hasMatch())
         << clientLog().toStdString();
 }
 

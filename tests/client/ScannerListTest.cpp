@@ -40,8 +40,9 @@ TEST_F(ScannerList, VersionVerdictsShowTheirBoxAndTheListingGoesOn)
     };
     const Case cases[] = {
         {0, nullptr},
-        {1, "Lanternquill Standard Client is older than server.\n"
-            "Please install appropriate version of the Lanternquill Standard Client."},
+        {1,
+         "Lanternquill Standard Client is older than server.\n"
+         "Please install appropriate version of the Lanternquill Standard Client."},
         {2, "Lanternquill Server is older than client.\nPlease install updated version of the Lanternquill Server."},
         {-1, "Version check error"},
     };
@@ -128,10 +129,8 @@ TEST(ScannerListFailure, TextsByTheFailuresMeaning)
 {
     using Kind = lq::StreamError::Kind;
     const std::pair<Kind, const char*> cases[] = {
-        {Kind::Aborted, "main.IDS_18"},
-        {Kind::HostNotFound, "main.IDS_2"},
-        {Kind::TimedOut, "main.IDS_3"},
-        {Kind::Refused, nullptr},
+        {Kind::Aborted, "main.IDS_18"}, {Kind::HostNotFound, "main.IDS_2"},
+        {Kind::TimedOut, "main.IDS_3"}, {Kind::Refused, nullptr},
         {Kind::Other, nullptr},
     };
     for (const auto& [kind, id] : cases) {

@@ -29,9 +29,12 @@ int main(int argc, char* argv[])
     ClientShell shell(translations, {});
     Tfrm_Main& main = shell.main();
     QWidget* window = &main;
-    if (which == "addserver") window = &shell.addServer();
-    else if (which == "about") window = &shell.about();
-    else if (which == "process") window = &shell.process();
+    if (which == "addserver")
+        window = &shell.addServer();
+    else if (which == "about")
+        window = &shell.about();
+    else if (which == "process")
+        window = &shell.process();
     window->show();
 
     QTimer poll;

@@ -45,8 +45,8 @@ QStringList listed(Tfrm_AddServer& dialog)
 
 void moveMouse(QWidget* widget)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
 }
 
@@ -104,9 +104,13 @@ TEST_F(ServerList, DeleteRemovesTheFirstMatchAndRenumbers)
     };
     const Case cases[] = {
         {"first of three, an entry without a port keeps none",
-         {{"a", "8900"}, {"b", QString()}, {"c", "9000"}}, "a:8900", {{"b", QString()}, {"c", "9000"}}},
+         {{"a", "8900"}, {"b", QString()}, {"c", "9000"}},
+         "a:8900",
+         {{"b", QString()}, {"c", "9000"}}},
         {"an entry without a port is deleted through port 8900",
-         {{"a", "1"}, {"b", QString()}, {"c", "2"}}, "b:8900", {{"a", "1"}, {"c", "2"}}},
+         {{"a", "1"}, {"b", QString()}, {"c", "2"}},
+         "b:8900",
+         {{"a", "1"}, {"c", "2"}}},
         {"the same server twice", {{"x", "9000"}, {"x", "9000"}}, "x:9000", {{"x", "9000"}}},
         {"letter case counts", {{"Host", "1"}, {"host", "1"}}, "host:1", {{"Host", "1"}}},
         {"last entry", {{"a", "1"}, {"b", "2"}}, "b:2", {{"a", "1"}}},
@@ -212,10 +216,9 @@ TEST_F(Discovery, AnswersAreStoredOnceInArrivalOrder)
     servers.answer(*second, "10.0.0.10:");
     ASSERT_TRUE(wait([&] { return storedEntries().size() == 4; }));
 
-    EXPECT_EQ(storedEntries(), (std::vector<Entry>{{"10.0.0.8", "9000"},
-                                                   {"10.0.0.7", "8900"},
-                                                   {"10.0.0.9", "8900"},
-                                                   {"10.0.0.10", ""}}));
+    EXPECT_EQ(
+        storedEntries(),
+        (std::vector<Entry>{{"10.0.0.8", "9000"}, {"10.0.0.7", "8900"}, {"10.0.0.9", "8900"}, {"10.0.0.10", ""}}));
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -40,8 +40,8 @@ TEST(SessionWorkerTest, SessionsRunInOrderEachFollowedByItsDone)
     }
     EXPECT_FALSE(worker.isIdle());
     ASSERT_TRUE(processEventsUntil([&] { return worker.isIdle(); }, 10s));
-    EXPECT_EQ(events, QStringList({"post 1", "call 1", "done 1", "post 2", "call 2", "done 2", "post 3",
-                                   "call 3", "done 3"}));
+    EXPECT_EQ(events,
+              QStringList({"post 1", "call 1", "done 1", "post 2", "call 2", "done 2", "post 3", "call 3", "done 3"}));
 }
 
 TEST(SessionWorkerTest, AFailureSkipsDoneAndIsReported)

@@ -136,9 +136,9 @@ TEST_F(Settings, SavingStopsAtTheFirstFieldThatIsNotANumber)
         const char* field;
         QStringList written;  // the values before the bad one
     };
-    const QStringList order{"Multiple", "SingleFile", "ADF",    "Duplex",      "SkipBlank",       "Timer",
-                            "Delay",    "Quantity",   "Resolution", "ColorMode", "Folder",      "Format",
-                            "Language", "Compression", "TIFFCompression", "ActivePreset"};
+    const QStringList order{
+        "Multiple",   "SingleFile", "ADF",    "Duplex", "SkipBlank", "Timer",       "Delay",           "Quantity",
+        "Resolution", "ColorMode",  "Folder", "Format", "Language",  "Compression", "TIFFCompression", "ActivePreset"};
     for (const char* field : {"Delay", "Quantity", "Compression"}) {
         SCOPED_TRACE(field);
         stop();

@@ -15,20 +15,18 @@ struct RequestCase {
 
 class RequestAcceptance : public ::testing::TestWithParam<RequestCase> {};
 
-TEST_P(RequestAcceptance, Rule) {
+TEST_P(RequestAcceptance, Rule)
+{
     const auto& c = GetParam();
     EXPECT_EQ(DiscoveryRequest::accepts(c.datagram.data(), c.datagram.size()), c.accepted) << c.datagram;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RequestAcceptance,
-                         ::testing::Values(RequestCase{"Lanternquill", true},
-                                           RequestCase{"lanternquill", false},
-                                           RequestCase{"LanternQuill", false},
-                                           RequestCase{"Lanternquill\r\n", false},
+                         ::testing::Values(RequestCase{"Lanternquill", true}, RequestCase{"lanternquill", false},
+                                           RequestCase{"LanternQuill", false}, RequestCase{"Lanternquill\r\n", false},
                                            RequestCase{"Lanternquill\n", false},
                                            RequestCase{std::string("Lanternquill\0", 13), false},
-                                           RequestCase{" Lanternquill", false},
-                                           RequestCase{"Lanternquil", false},
+                                           RequestCase{" Lanternquill", false}, RequestCase{"Lanternquil", false},
                                            RequestCase{"Lanternquill1234", false},  // 16 bytes
                                            RequestCase{"", false}),
                          [](const auto& info) { return std::to_string(info.index); });
@@ -42,7 +40,8 @@ struct ReplyCase {
 
 class ReplyParsing : public ::testing::TestWithParam<ReplyCase> {};
 
-TEST_P(ReplyParsing, Rule) {
+TEST_P(ReplyParsing, Rule)
+{
     const auto& c = GetParam();
     const auto reply = DiscoveryReply::parse(c.datagram.data(), c.datagram.size());
     ASSERT_EQ(reply.has_value(), c.taken);
@@ -52,21 +51,20 @@ TEST_P(ReplyParsing, Rule) {
     EXPECT_EQ(reply->port, c.port);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReplyParsing,
-    ::testing::Values(ReplyCase{"10.0.0.7:8900", true, "10.0.0.7", "8900"},
-                      ReplyCase{"10.0.0.7", true, "10.0.0.7", "8900"},
-                      ReplyCase{"10.0.0.7:", true, "10.0.0.7", ""},
-                      ReplyCase{"127.0.0.1:9000", true, "127.0.0.1", "9000"},
-                      ReplyCase{"host:1:2", true, "host", "1:2"},
-                      ReplyCase{":77", true, "", "77"},
-                      ReplyCase{"x", true, "x", "8900"},
-                      ReplyCase{std::string(255, 'a'), true, std::string(255, 'a'), "8900"},
-                      ReplyCase{std::string(256, 'a'), false, "", ""},
-                      ReplyCase{"", false, "", ""}),
+INSTANTIATE_TEST_SUITE_P(Table, ReplyParsing,
+                         ::testing::Values(ReplyCase{"10.0.0.7:8900", true, "10.0.0.7", "8900"},
+                                           ReplyCase{"10.0.0.7", true, "10.0.0.7", "8900"},
+                                           ReplyCase{"10.0.0.7:", true, "10.0.0.7", ""},
+                                           ReplyCase{"127.0.0.1:9000", true, "127.0.0.1", "9000"},
+                                           ReplyCase{"host:1:2", true, "host", "1:2"}, ReplyCase{":77", true, "", "77"},
+                                           ReplyCase{"x", true, "x", "8900"},
+                                           ReplyCase{std::string(255, 'a'), true, std::string(255, 'a'), "8900"},
+                                           ReplyCase{std::string(256, 'a'), false, "", ""},
+                                           ReplyCase{"", false, "", ""}),
                          [](const auto& info) { return std::to_string(info.index); });
 
-TEST(DiscoveryReply, Payload) {
+TEST(DiscoveryReply, Payload)
+{
     EXPECT_EQ(DiscoveryReply::payload("192.168.0.5", 8900), "192.168.0.5:8900");
     EXPECT_EQ(DiscoveryReply::payload("127.0.0.1", 65535), "127.0.0.1:65535");
     EXPECT_EQ(DiscoveryReply::payload("127.0.0.1", 0), "127.0.0.1:0");

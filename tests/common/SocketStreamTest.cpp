@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include <asio.hpp>
 #include <gtest/gtest.h>
+#include <asio.hpp>
 
 #include "SocketStream.h"
 #include "Wire.h"
@@ -20,14 +20,16 @@ struct Listener {
     asio::io_context context;
     asio::ip::tcp::acceptor acceptor{context, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0)};
     std::uint16_t port() const { return acceptor.local_endpoint().port(); }
-    std::unique_ptr<SocketStream> accept() {
+    std::unique_ptr<SocketStream> accept()
+    {
         asio::ip::tcp::socket s(context);
         acceptor.accept(s);
         return std::make_unique<SocketStream>(s.release());
     }
 };
 
-TEST(SocketStreamTest, ItemsCrossLoopbackAndWritesFlushBeforeReads) {
+TEST(SocketStreamTest, ItemsCrossLoopbackAndWritesFlushBeforeReads)
+{
     Listener listener;
     std::thread server([&] {
         auto s = listener.accept();
@@ -49,7 +51,8 @@ TEST(SocketStreamTest, ItemsCrossLoopbackAndWritesFlushBeforeReads) {
     server.join();
 }
 
-TEST(SocketStreamTest, PeerCloseIsSeenAndReadsEnd) {
+TEST(SocketStreamTest, PeerCloseIsSeenAndReadsEnd)
+{
     Listener listener;
     auto client = SocketStream::connect("127.0.0.1", listener.port());
     auto server = listener.accept();
@@ -60,7 +63,8 @@ TEST(SocketStreamTest, PeerCloseIsSeenAndReadsEnd) {
     EXPECT_THROW(wire::readInteger(*server), StreamClosedError);
 }
 
-TEST(SocketStreamTest, ShutdownFromAnotherThreadWakesABlockedRead) {
+TEST(SocketStreamTest, ShutdownFromAnotherThreadWakesABlockedRead)
+{
     Listener listener;
     auto client = SocketStream::connect("127.0.0.1", listener.port());
     auto server = listener.accept();
@@ -72,7 +76,8 @@ TEST(SocketStreamTest, ShutdownFromAnotherThreadWakesABlockedRead) {
     stopper.join();
 }
 
-TEST(SocketStreamTest, ConnectFailuresCarryTheirMeaning) {
+TEST(SocketStreamTest, ConnectFailuresCarryTheirMeaning)
+{
     std::uint16_t freePort;
     {
         Listener l;
@@ -92,7 +97,8 @@ TEST(SocketStreamTest, ConnectFailuresCarryTheirMeaning) {
     }
 }
 
-TEST(SocketStreamTest, FileDataGoesThroughSendfile) {
+TEST(SocketStreamTest, FileDataGoesThroughSendfile)
+{
     char name[] = "/tmp/lq-sendfile-XXXXXX";
     const int fd = ::mkstemp(name);
     std::string data(3 * 1024 * 1024 + 17, '\0');

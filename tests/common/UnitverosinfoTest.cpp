@@ -21,19 +21,22 @@ constexpr const char* kLog = "Brightfen/Lanternquill Server/LanternquillService.
 
 class LogWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         root_ = fs::temp_directory_path() / ("lq-appdata-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "Brightfen/Lanternquill Server");
         ::setenv("LANTERNQUILL_COMMON_APPDATA", root_.c_str(), 1);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ::unsetenv("LANTERNQUILL_COMMON_APPDATA");
         fs::remove_all(root_);
     }
 
-    std::string logContent() const {
+    std::string logContent() const
+    {
         std::ifstream f(root_ / kLog, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
@@ -41,17 +44,14 @@ protected:
     fs::path root_;
 };
 
-TEST_F(LogWriterTest, EntryForms) {
+TEST_F(LogWriterTest, EntryForms)
+{
     struct Case {
         std::string message;
         bool stamped;
     };
     const Case cases[] = {
-        {"", false},
-        {" ", false},
-        {"\t \t", false},
-        {"Created pipe", true},
-        {"\tDisconnecting", true},
+        {"", false},          {" ", false}, {"\t \t", false}, {"Created pipe", true}, {"\tDisconnecting", true},
         {"  padded  ", true},
     };
     for (const auto& c : cases) {
@@ -69,7 +69,8 @@ TEST_F(LogWriterTest, EntryForms) {
     }
 }
 
-TEST_F(LogWriterTest, AppendsAndNeverTruncates) {
+TEST_F(LogWriterTest, AppendsAndNeverTruncates)
+{
     {
         std::ofstream(root_ / kLog, std::ios::binary) << "earlier content\r\n";
     }
@@ -80,12 +81,14 @@ TEST_F(LogWriterTest, AppendsAndNeverTruncates) {
     EXPECT_NE(got.find("\tStop Service\r\n"), std::string::npos);
 }
 
-TEST_F(LogWriterTest, MissingFolderWritesNothingAndDoesNotFail) {
+TEST_F(LogWriterTest, MissingFolderWritesNothingAndDoesNotFail)
+{
     EXPECT_NO_THROW(LogWriter("Brightfen/Missing Folder/x.log", "text"));
     EXPECT_FALSE(fs::exists(root_ / "Brightfen/Missing Folder"));
 }
 
-TEST_F(LogWriterTest, ConcurrentWritersKeepEntriesWhole) {
+TEST_F(LogWriterTest, ConcurrentWritersKeepEntriesWhole)
+{
     constexpr int kThreads = 8;
     constexpr int kEntries = 400;
     std::vector<std::thread> threads;
@@ -116,7 +119,8 @@ TEST_F(LogWriterTest, ConcurrentWritersKeepEntriesWhole) {
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kEntries));
 }
 
-TEST_F(LogWriterTest, DateTimeOfALocaleWithAnotherCharacterSet) {
+TEST_F(LogWriterTest, DateTimeOfALocaleWithAnotherCharacterSet)
+{
     // Japanese in EUC-JP writes its dates with characters beyond ASCII.
     const fs::path locales = root_ / "locales";
     fs::create_directories(locales);
@@ -139,7 +143,8 @@ TEST_F(LogWriterTest, DateTimeOfALocaleWithAnotherCharacterSet) {
     ::unsetenv("LOCPATH");
 }
 
-TEST(ToAnsiText, LocaleCharacterSet) {
+TEST(ToAnsiText, LocaleCharacterSet)
+{
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(ToAnsiText("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC!"), "Gr??e ?!");
@@ -150,7 +155,8 @@ TEST(ToAnsiText, LocaleCharacterSet) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST(FileVersionNumbersTest, OwnBinaryCarriesTheProjectVersion) {
+TEST(FileVersionNumbersTest, OwnBinaryCarriesTheProjectVersion)
+{
     VersionNumbers v;
     ASSERT_TRUE(FileVersionNumbers(RunningProgramPath(), v));
     EXPECT_EQ(v.major, 2);
@@ -159,7 +165,8 @@ TEST(FileVersionNumbersTest, OwnBinaryCarriesTheProjectVersion) {
     EXPECT_EQ(v.build, 0);
 }
 
-TEST(FileVersionNumbersTest, FilesWithoutTheNoteGiveFalse) {
+TEST(FileVersionNumbersTest, FilesWithoutTheNoteGiveFalse)
+{
     for (const char* path : {"/bin/ls", "/bin/sh", "/etc/hostname", "/nonexistent/file", "/"}) {
         VersionNumbers v{9, 9, 9, 9};
         EXPECT_FALSE(FileVersionNumbers(path, v)) << path;
@@ -168,7 +175,8 @@ TEST(FileVersionNumbersTest, FilesWithoutTheNoteGiveFalse) {
     }
 }
 
-TEST(SystemReportTest, TenItemsInOrder) {
+TEST(SystemReportTest, TenItemsInOrder)
+{
     const std::string report = SystemReport();
     EXPECT_NE(report.substr(report.size() - 2), "\r\n");
     std::vector<std::string> lines;
@@ -181,8 +189,15 @@ TEST(SystemReportTest, TenItemsInOrder) {
     }
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0].rfind("Computer:  ", 0), 0u);
-    const char* prefixes[] = {"User:  ", "System directory:  ", "Windows directory:  ", "Environment Strings:",
-                              "OS=", "ComSpec=", "Operation system: ", "Path: ", "Version: 2.30.0.0"};
+    const char* prefixes[] = {"User:  ",
+                              "System directory:  ",
+                              "Windows directory:  ",
+                              "Environment Strings:",
+                              "OS=",
+                              "ComSpec=",
+                              "Operation system: ",
+                              "Path: ",
+                              "Version: 2.30.0.0"};
     for (std::size_t i = 1; i < 10; ++i) {
         const std::size_t tab = lines[i].find('\t');
         ASSERT_NE(tab, std::string::npos) << lines[i];
@@ -194,7 +209,8 @@ TEST(SystemReportTest, TenItemsInOrder) {
     EXPECT_EQ(path.back(), '/');
 }
 
-TEST(SystemReportTest, UndefinedVariablesStayAsWritten) {
+TEST(SystemReportTest, UndefinedVariablesStayAsWritten)
+{
     ::unsetenv("OS");
     ::setenv("ComSpec", "/bin/sh", 1);
     const std::string report = SystemReport();
@@ -203,7 +219,8 @@ TEST(SystemReportTest, UndefinedVariablesStayAsWritten) {
     ::unsetenv("ComSpec");
 }
 
-TEST(SpecialFolderPathTest, CommonAppDataFromEnvironmentIsCreated) {
+TEST(SpecialFolderPathTest, CommonAppDataFromEnvironmentIsCreated)
+{
     const fs::path root = fs::temp_directory_path() / ("lq-sfp-" + std::to_string(::getpid())) / "deeper";
     fs::remove_all(root.parent_path());
     ::setenv("LANTERNQUILL_COMMON_APPDATA", (root.string() + "/").c_str(), 1);

@@ -6,7 +6,8 @@
 
 using namespace lq;
 
-TEST(VersionBlock, LittleEndianInsideTheBlock) {
+TEST(VersionBlock, LittleEndianInsideTheBlock)
+{
     const VersionBlock v{2, 30, 1, 258};
     const auto b = v.encode();
     const unsigned char expected[16] = {2, 0, 0, 0, 30, 0, 0, 0, 1, 0, 0, 0, 2, 1, 0, 0};
@@ -18,7 +19,8 @@ TEST(VersionBlock, LittleEndianInsideTheBlock) {
     EXPECT_EQ(back.build, 258u);
 }
 
-TEST(ParameterBlock, FieldOffsetsAndFloats) {
+TEST(ParameterBlock, FieldOffsetsAndFloats)
+{
     ParameterBlock p;
     p.left = 0;
     p.top = 0.5f;

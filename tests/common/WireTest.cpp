@@ -16,7 +16,8 @@ using namespace lq;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> values) {
+std::string bytes(std::initializer_list<int> values)
+{
     std::string s;
     for (int v : values) s.push_back(static_cast<char>(v));
     return s;
@@ -29,7 +30,8 @@ struct IntegerCase {
 
 class IntegerItem : public ::testing::TestWithParam<IntegerCase> {};
 
-TEST_P(IntegerItem, WritesAndReadsBigEndian) {
+TEST_P(IntegerItem, WritesAndReadsBigEndian)
+{
     MemoryStream out;
     wire::writeInteger(out, GetParam().value);
     EXPECT_EQ(out.written(), GetParam().wire);
@@ -39,8 +41,7 @@ TEST_P(IntegerItem, WritesAndReadsBigEndian) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IntegerItem,
-                         ::testing::Values(IntegerCase{0, bytes({0, 0, 0, 0})},
-                                           IntegerCase{1, bytes({0, 0, 0, 1})},
+                         ::testing::Values(IntegerCase{0, bytes({0, 0, 0, 0})}, IntegerCase{1, bytes({0, 0, 0, 1})},
                                            IntegerCase{21, bytes({0, 0, 0, 0x15})},
                                            IntegerCase{999, bytes({0, 0, 0x03, 0xE7})},
                                            IntegerCase{65535, bytes({0, 0, 0xFF, 0xFF})},
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IntegerItem,
                                            IntegerCase{INT32_MIN, bytes({0x80, 0, 0, 0})}),
                          [](const auto& info) { return std::to_string(info.index); });
 
-TEST(IntegerItem, ShortStreamNamesTheItem) {
+TEST(IntegerItem, ShortStreamNamesTheItem)
+{
     MemoryStream in(bytes({0, 0, 1}));
     try {
         wire::readInteger(in);
@@ -68,27 +70,27 @@ struct ReadLineCase {
 
 class LineRead : public ::testing::TestWithParam<ReadLineCase> {};
 
-TEST_P(LineRead, FollowsTheRules) {
+TEST_P(LineRead, FollowsTheRules)
+{
     MemoryStream in(GetParam().wire, 3);
     EXPECT_EQ(wire::readLine(in), GetParam().text);
     EXPECT_EQ(in.remaining(), GetParam().leftOver);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LineRead,
-    ::testing::Values(ReadLineCase{"Lanternquill\r\n", "Lanternquill", 0},
-                      ReadLineCase{"Lanternquill Pro\r\nXYZ", "Lanternquill Pro", 3},
-                      ReadLineCase{"bare LF\n", "bare LF", 0},
-                      ReadLineCase{"\r\n", "", 0},
-                      ReadLineCase{"two CR\r\r\n", "two CR\r", 0},
-                      ReadLineCase{"CR inside\rkept\r\n", "CR inside\rkept", 0},
-                      ReadLineCase{"caf\xC3\xA9\r\n", "caf??", 0},
-                      ReadLineCase{"\x80\xFF\r\n", "??", 0},
-                      ReadLineCase{std::string(16384, 'a') + "\n", std::string(16384, 'a'), 0},
-                      ReadLineCase{std::string(16383, 'a') + "\r\n", std::string(16383, 'a'), 0}),
+INSTANTIATE_TEST_SUITE_P(Table, LineRead,
+                         ::testing::Values(ReadLineCase{"Lanternquill\r\n", "Lanternquill", 0},
+                                           ReadLineCase{"Lanternquill Pro\r\nXYZ", "Lanternquill Pro", 3},
+                                           ReadLineCase{"bare LF\n", "bare LF", 0}, ReadLineCase{"\r\n", "", 0},
+                                           ReadLineCase{"two CR\r\r\n", "two CR\r", 0},
+                                           ReadLineCase{"CR inside\rkept\r\n", "CR inside\rkept", 0},
+                                           ReadLineCase{"caf\xC3\xA9\r\n", "caf??", 0},
+                                           ReadLineCase{"\x80\xFF\r\n", "??", 0},
+                                           ReadLineCase{std::string(16384, 'a') + "\n", std::string(16384, 'a'), 0},
+                                           ReadLineCase{std::string(16383, 'a') + "\r\n", std::string(16383, 'a'), 0}),
                          [](const auto& info) { return std::to_string(info.index); });
 
-TEST(LineRead, OverLongLineFailsWithoutWaitingForItsEnd) {
+TEST(LineRead, OverLongLineFailsWithoutWaitingForItsEnd)
+{
     // 16,385 bytes and no LF at all: the reader must give up, not wait.
     MemoryStream in(std::string(16385, 'x'));
     EXPECT_THROW(wire::readLine(in), ProtocolError);
@@ -97,7 +99,8 @@ TEST(LineRead, OverLongLineFailsWithoutWaitingForItsEnd) {
     EXPECT_THROW(wire::readLine(withCr), ProtocolError);
 }
 
-TEST(LineRead, StreamEndingBeforeLfFails) {
+TEST(LineRead, StreamEndingBeforeLfFails)
+{
     MemoryStream in("no end");
     EXPECT_THROW(wire::readLine(in), StreamClosedError);
 }
@@ -109,22 +112,24 @@ struct WriteLineCase {
 
 class LineWrite : public ::testing::TestWithParam<WriteLineCase> {};
 
-TEST_P(LineWrite, SendsSevenBitText) {
+TEST_P(LineWrite, SendsSevenBitText)
+{
     MemoryStream out;
     wire::writeLine(out, GetParam().text);
     EXPECT_EQ(out.written(), GetParam().wire);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineWrite,
-                         ::testing::Values(WriteLineCase{"", "\r\n"},
-                                           WriteLineCase{"havepage", "havepage\r\n"},
+                         ::testing::Values(WriteLineCase{"", "\r\n"}, WriteLineCase{"havepage", "havepage\r\n"},
                                            // one "?" per character, whatever its UTF-8 length
-                                           WriteLineCase{"Sc\xC3\xA4nner \xE2\x82\xAC \xF0\x9F\x93\xA0", "Sc?nner ? ?\r\n"},
+                                           WriteLineCase{"Sc\xC3\xA4nner \xE2\x82\xAC \xF0\x9F\x93\xA0",
+                                                         "Sc?nner ? ?\r\n"},
                                            // bytes that are not UTF-8 become one "?" each
                                            WriteLineCase{"a\xFF\xC3z", "a??z\r\n"}),
                          [](const auto& info) { return std::to_string(info.index); });
 
-TEST(CharactersItem, ExactCountAndSevenBits) {
+TEST(CharactersItem, ExactCountAndSevenBits)
+{
     MemoryStream out;
     wire::writeCharacters(out, "JPG");
     wire::writeCharacters(out, "y");
@@ -147,7 +152,8 @@ struct BlockCase {
 
 class BlockItem : public ::testing::TestWithParam<BlockCase> {};
 
-TEST_P(BlockItem, FillsTheRecord) {
+TEST_P(BlockItem, FillsTheRecord)
+{
     MemoryStream in(GetParam().wire, 7);
     char record[4];
     std::memset(record, 'Z', sizeof record);
@@ -161,17 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BlockCase{"exact", bytes({0, 0, 0, 4}) + "abcd!", 4, "abcd", 1},
                       BlockCase{"short_zero_filled", bytes({0, 0, 0, 2}) + "ab!", 2, std::string("ab\0\0", 4), 1},
                       BlockCase{"empty", bytes({0, 0, 0, 0}) + "!", 0, std::string(4, '\0'), 1},
-                      BlockCase{"excess_discarded", bytes({0, 0, 0x27, 0x10}) + std::string(10000, 'q') + "!",
-                                10000, "qqqq", 1}),
+                      BlockCase{"excess_discarded", bytes({0, 0, 0x27, 0x10}) + std::string(10000, 'q') + "!", 10000,
+                                "qqqq", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BlockItem, NegativeCountFails) {
+TEST(BlockItem, NegativeCountFails)
+{
     MemoryStream in(bytes({0xFF, 0xFF, 0xFF, 0xFE}) + "abcd");
     char record[16];
     EXPECT_THROW(wire::readBlock(in, record, sizeof record), ProtocolError);
 }
 
-TEST(BlockItem, HugeCountIsNeverAllocatedAndFailsAtTheEnd) {
+TEST(BlockItem, HugeCountIsNeverAllocatedAndFailsAtTheEnd)
+{
     // 2 GiB announced, 100 bytes present: read in bounded pieces, then the
     // stream ends and the item fails.
     MemoryStream in(bytes({0x7F, 0xFF, 0xFF, 0xFF}) + std::string(100, 'x'));
@@ -179,7 +187,8 @@ TEST(BlockItem, HugeCountIsNeverAllocatedAndFailsAtTheEnd) {
     EXPECT_THROW(wire::readBlock(in, record, sizeof record), StreamClosedError);
 }
 
-TEST(BlockItem, WriteCarriesCount) {
+TEST(BlockItem, WriteCarriesCount)
+{
     MemoryStream out;
     wire::writeBlock(out, "0123456789abcdef", 16);
     EXPECT_EQ(out.written(), bytes({0, 0, 0, 16}) + "0123456789abcdef");
@@ -187,17 +196,19 @@ TEST(BlockItem, WriteCarriesCount) {
 
 class FileDataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lq-wire-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override
+    {
+        dir_ =
+            std::filesystem::temp_directory_path() / ("lq-wire-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
 
-    static std::string content(const std::string& p) {
+    static std::string content(const std::string& p)
+    {
         std::ifstream f(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
@@ -205,7 +216,8 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(FileDataTest, SendWithLengthThenReceiveExactly) {
+TEST_F(FileDataTest, SendWithLengthThenReceiveExactly)
+{
     std::string data(700000, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 31 + 7);
     std::ofstream(path("in.bin"), std::ios::binary) << data;
@@ -223,7 +235,8 @@ TEST_F(FileDataTest, SendWithLengthThenReceiveExactly) {
     EXPECT_EQ(in.remaining(), 4u);
 }
 
-TEST_F(FileDataTest, MissingFileAnnouncedAsMinusOne) {
+TEST_F(FileDataTest, MissingFileAnnouncedAsMinusOne)
+{
     MemoryStream out;
     EXPECT_EQ(wire::sendFileWithLength(out, path("missing.jpg")), -1);
     EXPECT_EQ(out.written(), bytes({0xFF, 0xFF, 0xFF, 0xFF}));
@@ -233,7 +246,8 @@ TEST_F(FileDataTest, MissingFileAnnouncedAsMinusOne) {
     EXPECT_EQ(raw.written(), "");
 }
 
-TEST_F(FileDataTest, ReceiveFailsWhenStreamEndsEarlyAndUntilClosedTakesAll) {
+TEST_F(FileDataTest, ReceiveFailsWhenStreamEndsEarlyAndUntilClosedTakesAll)
+{
     MemoryStream shortStream("abc");
     int fd = ::open(path("a").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     EXPECT_THROW(wire::receiveFileData(shortStream, fd, 10), StreamClosedError);

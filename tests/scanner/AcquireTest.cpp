@@ -72,8 +72,7 @@ class FrameKindTest : public ScannerTest, public ::testing::WithParamInterface<F
 TEST_P(FrameKindTest, ReadsEveryFrameIntoOnePage)
 {
     const FrameKind& kind = GetParam();
-    if (!InProcessWithConfig(kind.config))
-        return;
+    if (!InProcessWithConfig(kind.config)) return;
     ScannerLibrary library;
     ASSERT_TRUE(library.OpenScanner("test:0"));
     ImageHandle image = library.AcquireImage();
@@ -101,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameKind{"Gray8", {{"mode", "Gray"}}, 8, 826, 1169, ""},
         FrameKind{"Gray8OddWidth", {{"mode", "Gray"}, {"br_x", "100.0"}}, 8, 393, 1169, ""},
         FrameKind{"Gray16", {{"mode", "Gray"}, {"depth", "16"}}, 8, 826, 1169, ""},
-        FrameKind{"Rgb8", {}, 24, 826, 1169, ""},
-        FrameKind{"Rgb16", {{"depth", "16"}}, 24, 826, 1169, ""},
+        FrameKind{"Rgb8", {}, 24, 826, 1169, ""}, FrameKind{"Rgb16", {{"depth", "16"}}, 24, 826, 1169, ""},
         FrameKind{"Rgb1", {{"depth", "1"}}, 24, 826, 1169, nullptr},
         FrameKind{"ThreePass", {{"three-pass", "true"}}, 24, 826, 1169, ""},
         FrameKind{"ThreePassBgr", {{"three-pass", "true"}, {"three-pass-order", "BGR"}}, 24, 826, 1169, ""},
@@ -123,8 +121,7 @@ class ReadFailureTest : public ScannerTest, public ::testing::WithParamInterface
 
 TEST_P(ReadFailureTest, EndsTheScanCleanlyWithTheDevicesReason)
 {
-    if (!InProcessWithConfig({{"read-status-code", std::string("\"") + GetParam().status + "\""}}))
-        return;
+    if (!InProcessWithConfig({{"read-status-code", std::string("\"") + GetParam().status + "\""}})) return;
     ScannerLibrary library;
     library.SetTraceFile(Path("trace.log"));
     library.SetTracing(1);
@@ -141,8 +138,7 @@ TEST_P(ReadFailureTest, EndsTheScanCleanlyWithTheDevicesReason)
     EXPECT_FALSE(std::filesystem::exists(Path("page.png")));
     // Failures one after another, each stopping the backend's reader thread
     // soon after it started, neither hang nor keep anything open.
-    for (int attempt = 0; attempt < 20; ++attempt)
-        ASSERT_FALSE(library.AcquireImage()) << attempt;
+    for (int attempt = 0; attempt < 20; ++attempt) ASSERT_FALSE(library.AcquireImage()) << attempt;
     // The device was given back: it opens again at once.
     EXPECT_EQ(library.CloseScanner(), 1);
     EXPECT_EQ(OpenDescriptors(), descriptors);
@@ -151,16 +147,17 @@ TEST_P(ReadFailureTest, EndsTheScanCleanlyWithTheDevicesReason)
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TestBackend, ReadFailureTest,
-    ::testing::Values(ReadFailure{"SANE_STATUS_JAMMED", "Document feeder jammed"},
-                      ReadFailure{"SANE_STATUS_NO_DOCS", "Document feeder out of documents"},
-                      ReadFailure{"SANE_STATUS_COVER_OPEN", "Scanner cover is open"},
-                      ReadFailure{"SANE_STATUS_IO_ERROR", "Error during device I/O"},
-                      ReadFailure{"SANE_STATUS_DEVICE_BUSY", "Device busy"},
-                      ReadFailure{"SANE_STATUS_NO_MEM", "Out of memory"},
-                      ReadFailure{"SANE_STATUS_EOF", "no image data"}),
-    [](const ::testing::TestParamInfo<ReadFailure>& info) { return std::string(info.param.status + 12); });
+INSTANTIATE_TEST_SUITE_P(TestBackend, ReadFailureTest,
+                         ::testing::Values(ReadFailure{"SANE_STATUS_JAMMED", "Document feeder jammed"},
+                                           ReadFailure{"SANE_STATUS_NO_DOCS", "Document feeder out of documents"},
+                                           ReadFailure{"SANE_STATUS_COVER_OPEN", "Scanner cover is open"},
+                                           ReadFailure{"SANE_STATUS_IO_ERROR", "Error during device I/O"},
+                                           ReadFailure{"SANE_STATUS_DEVICE_BUSY", "Device busy"},
+                                           ReadFailure{"SANE_STATUS_NO_MEM", "Out of memory"},
+                                           ReadFailure{"SANE_STATUS_EOF", "no image data"}),
+                         [](const ::testing::TestParamInfo<ReadFailure>& info) {
+                             return std::string(info.param.status + 12);
+                         });
 
 // test:0 at a low resolution with its document feeder prepared; the feeder
 // answers "no documents" at every eleventh start.
@@ -197,8 +194,7 @@ TEST_F(FeederTest, GivesTenPagesThenNoImage)
 
 TEST_F(FeederTest, StopsAtTheEleventhStartAlsoWithoutLookingAhead)
 {
-    for (int page = 1; page <= 10; ++page)
-        ASSERT_TRUE(library.AcquireImage()) << page;
+    for (int page = 1; page <= 10; ++page) ASSERT_TRUE(library.AcquireImage()) << page;
     EXPECT_FALSE(library.AcquireImage());
     EXPECT_LE(library.GetLibraryState(), 5);
 }

@@ -1,9 +1,9 @@
 #include <array>
 #include <cmath>
-#include <functional>
-#include <limits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <regex>
 #include <sstream>
 
@@ -20,8 +20,7 @@ std::vector<std::string> ListAll(ScannerLibrary& library)
 {
     std::vector<std::string> names;
     std::string name;
-    while (library.NextScannerName(name))
-        names.push_back(name);
+    while (library.NextScannerName(name)) names.push_back(name);
     return names;
 }
 
@@ -136,8 +135,7 @@ TEST_F(DeviceTest, ReportsThePhysicalSizeAndKeepsRegionsInInches)
 {
     // The test backend keeps option values across opens within a process;
     // the default layout is checked on a device nobody has touched.
-    if (!InProcessWithConfig({}))
-        return;
+    if (!InProcessWithConfig({})) return;
     ScannerLibrary library;
     EXPECT_EQ(library.GetCapability(ScannerLibrary::ICAP_PHYSICALWIDTH), 0.0);
     ASSERT_TRUE(library.OpenScanner("test:0"));
@@ -246,7 +244,8 @@ TEST_F(DeviceTest, RegionsOfNoNumbersAreRefusedAndHugeOnesEndAtTheArea)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     double l, t, r, b;
-    for (const std::array<double, 4>& region : {std::array<double, 4>{nan, 0, 8.5, 11}, {0, 0, inf, 11}, {0, -inf, 8, 8}}) {
+    for (const std::array<double, 4>& region :
+         {std::array<double, 4>{nan, 0, 8.5, 11}, {0, 0, inf, 11}, {0, -inf, 8, 8}}) {
         library.SetRegion(region[0], region[1], region[2], region[3]);
         EXPECT_TRUE(library.HasLibraryError());
         library.GetLayout(l, t, r, b);
@@ -295,8 +294,7 @@ TEST_F(DeviceTest, PaperSizesSetTheAreaWhenTheyFit)
 
 TEST_F(DeviceTest, ResolutionBecomesTheNearestTheDeviceAllows)
 {
-    if (!InProcessWithConfig({}))
-        return;
+    if (!InProcessWithConfig({})) return;
     ScannerLibrary library;
     ASSERT_TRUE(library.OpenScanner("test:0"));
     EXPECT_EQ(library.GetResolution(), 100.0);
@@ -336,13 +334,12 @@ TEST_F(DeviceTest, TraceHasTimeStampedLinesOfWhatTheLibraryDid)
     std::istringstream lines(text);
     const std::regex stamped(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\t.+)");
     int count = 0;
-    for (std::string line; std::getline(lines, line); ++count)
-        EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_match(line, stamped)) << line;
     EXPECT_GT(count, 8);
-    for (const char* expected : {"Tracing on for LanternquillServer", "Session options: 1, 0, 1", "Opened scanner test:0",
-                                 "Resolution 50 asked, device holds 50", "Frame 1: RGB, 8 bits, 413 x 584",
-                                 "Wrote PNG file", "Error: No image format is known", "a line of the caller",
-                                 "Closed scanner test:0"})
+    for (const char* expected :
+         {"Tracing on for LanternquillServer", "Session options: 1, 0, 1", "Opened scanner test:0",
+          "Resolution 50 asked, device holds 50", "Frame 1: RGB, 8 bits, 413 x 584", "Wrote PNG file",
+          "Error: No image format is known", "a line of the caller", "Closed scanner test:0"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
 }
 

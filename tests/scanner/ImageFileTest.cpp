@@ -2,9 +2,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -16,17 +16,16 @@ namespace {
 
 std::string Python(const std::string& arguments)
 {
-    CommandResult result = RunCommand("/usr/bin/python3 " + std::string(LQ_TEST_SCRIPTS_DIR) + "/image_facts.py " + arguments);
-    while (!result.output.empty() && result.output.back() == '\n')
-        result.output.pop_back();
+    CommandResult result =
+        RunCommand("/usr/bin/python3 " + std::string(LQ_TEST_SCRIPTS_DIR) + "/image_facts.py " + arguments);
+    while (!result.output.empty() && result.output.back() == '\n') result.output.pop_back();
     return result.output;
 }
 
 int Count(const std::string& text, const std::string& part)
 {
     int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
 }
 
@@ -84,20 +83,19 @@ TEST_P(EveryFormatTest, ReadsBackWithItsSizeResolutionAndDepth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, EveryFormatTest,
-    ::testing::Values(Format{0, "bmp", "1", true, true}, Format{0, "png", "1", true, true},
-                      Format{0, "jpg", "L", true, false}, Format{0, "tif", "1", true, true},
-                      Format{0, "gif", "P", false, true}, Format{1, "bmp", "L", true, true},
-                      Format{1, "png", "L", true, true}, Format{1, "jpeg", "L", true, false},
-                      Format{1, "TIFF", "L", true, true}, Format{1, "gif", "L", false, true},
-                      Format{2, "BMP", "RGB", true, true}, Format{2, "png", "RGB", true, true},
-                      Format{2, "JPG", "RGB", true, false}, Format{2, "tiff", "RGB", true, true},
-                      // GIF has 256 colours; the colour pattern has more.
-                      Format{2, "Gif", "P", false, false}),
-    [](const ::testing::TestParamInfo<Format>& info) {
-        return std::string(info.param.extension) + "_" + std::to_string(info.param.pixelType);
-    });
+INSTANTIATE_TEST_SUITE_P(Pages, EveryFormatTest,
+                         ::testing::Values(Format{0, "bmp", "1", true, true}, Format{0, "png", "1", true, true},
+                                           Format{0, "jpg", "L", true, false}, Format{0, "tif", "1", true, true},
+                                           Format{0, "gif", "P", false, true}, Format{1, "bmp", "L", true, true},
+                                           Format{1, "png", "L", true, true}, Format{1, "jpeg", "L", true, false},
+                                           Format{1, "TIFF", "L", true, true}, Format{1, "gif", "L", false, true},
+                                           Format{2, "BMP", "RGB", true, true}, Format{2, "png", "RGB", true, true},
+                                           Format{2, "JPG", "RGB", true, false}, Format{2, "tiff", "RGB", true, true},
+                                           // GIF has 256 colours; the colour pattern has more.
+                                           Format{2, "Gif", "P", false, false}),
+                         [](const ::testing::TestParamInfo<Format>& info) {
+                             return std::string(info.param.extension) + "_" + std::to_string(info.param.pixelType);
+                         });
 
 TEST_F(ImageFileTest, PdfPagesAreJpegOrGroupFourSizedByTheResolution)
 {
@@ -120,7 +118,8 @@ TEST_F(ImageFileTest, PdfPagesAreJpegOrGroupFourSizedByTheResolution)
         if (pixelType == 0) {
             // Group 4 is lossless: poppler decodes the scanned pixels.
             Save(*image, "reference.png");
-            ASSERT_EQ(RunCommand("pdfimages -png " + ShellQuote(path) + " " + ShellQuote(Path("extracted"))).exitCode, 0);
+            ASSERT_EQ(RunCommand("pdfimages -png " + ShellQuote(path) + " " + ShellQuote(Path("extracted"))).exitCode,
+                      0);
             EXPECT_TRUE(SamePixels(Path("extracted-000.png"), Path("reference.png")));
         }
     }
@@ -177,21 +176,16 @@ TEST_P(TiffCompressionTest, WritesTheCompressionThatFitsThePage)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, TiffCompressionTest,
-    ::testing::Values(Compression{0, 1, "None", "min-is-white", false},
-                      Compression{0, 2, "CCITT RLE", "min-is-white", false},
-                      Compression{0, 3, "CCITT Group 3", "min-is-white", false},
-                      Compression{0, 4, "CCITT Group 4", "min-is-white", false},
-                      Compression{0, 5, "LZW", "min-is-white", false},
-                      Compression{0, 32773, "PackBits", "min-is-white", false},
-                      Compression{1, 7, "JPEG", "min-is-black", false},
-                      Compression{1, 32773, "PackBits", "min-is-black", false},
-                      Compression{2, 7, "JPEG", "YCbCr", false},
-                      Compression{2, 5, "LZW", "RGB color", false},
-                      Compression{2, 32773, "PackBits", "RGB color", false},
-                      // Codes that do not fit the page fall back to a lossless one.
-                      Compression{0, 7, "CCITT Group 4", "min-is-white", true},
-                      Compression{1, 4, "LZW", "min-is-black", true},
-                      Compression{2, 2, "LZW", "RGB color", true}),
+    ::testing::Values(
+        Compression{0, 1, "None", "min-is-white", false}, Compression{0, 2, "CCITT RLE", "min-is-white", false},
+        Compression{0, 3, "CCITT Group 3", "min-is-white", false},
+        Compression{0, 4, "CCITT Group 4", "min-is-white", false}, Compression{0, 5, "LZW", "min-is-white", false},
+        Compression{0, 32773, "PackBits", "min-is-white", false}, Compression{1, 7, "JPEG", "min-is-black", false},
+        Compression{1, 32773, "PackBits", "min-is-black", false}, Compression{2, 7, "JPEG", "YCbCr", false},
+        Compression{2, 5, "LZW", "RGB color", false}, Compression{2, 32773, "PackBits", "RGB color", false},
+        // Codes that do not fit the page fall back to a lossless one.
+        Compression{0, 7, "CCITT Group 4", "min-is-white", true}, Compression{1, 4, "LZW", "min-is-black", true},
+        Compression{2, 2, "LZW", "RGB color", true}),
     [](const ::testing::TestParamInfo<Compression>& info) {
         return "Type" + std::to_string(info.param.pixelType) + "Code" + std::to_string(info.param.code);
     });
@@ -438,8 +432,7 @@ void ForEachPixelType(ScannerLibrary& library, const std::function<void(const Sc
 // Pages of one colour (blank sheets) in every format and pixel type.
 TEST_F(ScannerTest, SingleColourPagesAreWrittenInEveryFormat)
 {
-    if (!InProcessWithConfig({{"test-picture", "\"Solid white\""}}))
-        return;
+    if (!InProcessWithConfig({{"test-picture", "\"Solid white\""}})) return;
     ScannerLibrary library;
     ForEachPixelType(library, [&](const ScannerImage& image) {
         const std::string reference = Path("page.png");
@@ -465,10 +458,10 @@ class BlankPageTest : public ScannerTest, public ::testing::WithParamInterface<B
 TEST_P(BlankPageTest, MeasuresTheDarkPartOfThePage)
 {
     const Blankness& b = GetParam();
-    if (!InProcessWithConfig({{"test-picture", std::string("\"") + b.picture + "\""}}))
-        return;
+    if (!InProcessWithConfig({{"test-picture", std::string("\"") + b.picture + "\""}})) return;
     ScannerLibrary library;
-    ForEachPixelType(library, [&](const ScannerImage& image) { EXPECT_EQ(library.IsBlankPage(image, b.threshold), b.blank); });
+    ForEachPixelType(library,
+                     [&](const ScannerImage& image) { EXPECT_EQ(library.IsBlankPage(image, b.threshold), b.blank); });
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPictures, BlankPageTest,

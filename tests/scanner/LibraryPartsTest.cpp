@@ -24,8 +24,7 @@ ScannerImage GrayPage(int width, int height, std::initializer_list<std::array<in
     pixSetAllArbitrary(pix.get(), 255);
     for (const auto& r : blacks) {
         for (int y = r[1]; y < r[1] + r[3]; ++y)
-            for (int x = r[0]; x < r[0] + r[2]; ++x)
-                pixSetPixel(pix.get(), x, y, 0);
+            for (int x = r[0]; x < r[0] + r[2]; ++x) pixSetPixel(pix.get(), x, y, 0);
     }
     return ScannerImage(std::move(pix));
 }
@@ -63,13 +62,12 @@ TEST(LengthUnits, ConvertsMillimetresToEveryTwainUnit)
 TEST(FileFormat, FollowsTheExtensionInAnyCase)
 {
     const std::pair<const char*, FileFormat::Kind> cases[] = {
-        {"/tmp/temp.bmp", FileFormat::Bmp},   {"a.GIF", FileFormat::Gif},       {"a.jpg", FileFormat::Jpeg},
-        {"a.JPEG", FileFormat::Jpeg},         {"a.Png", FileFormat::Png},       {"a.tif", FileFormat::Tiff},
-        {"a.tiff", FileFormat::Tiff},         {"a.pdf", FileFormat::Pdf},       {"a.pnm", FileFormat::Unknown},
-        {"jpg", FileFormat::Unknown},         {"dir.pdf/a", FileFormat::Unknown}, {"a.pdf.", FileFormat::Unknown},
+        {"/tmp/temp.bmp", FileFormat::Bmp}, {"a.GIF", FileFormat::Gif},         {"a.jpg", FileFormat::Jpeg},
+        {"a.JPEG", FileFormat::Jpeg},       {"a.Png", FileFormat::Png},         {"a.tif", FileFormat::Tiff},
+        {"a.tiff", FileFormat::Tiff},       {"a.pdf", FileFormat::Pdf},         {"a.pnm", FileFormat::Unknown},
+        {"jpg", FileFormat::Unknown},       {"dir.pdf/a", FileFormat::Unknown}, {"a.pdf.", FileFormat::Unknown},
     };
-    for (const auto& [path, kind] : cases)
-        EXPECT_EQ(FileFormat::FromPath(path), kind) << path;
+    for (const auto& [path, kind] : cases) EXPECT_EQ(FileFormat::FromPath(path), kind) << path;
 }
 
 TEST(EncoderSettings, PicksACompressionThatFitsTheDepth)

@@ -36,8 +36,7 @@ class OddWidthTest : public ScannerTest, public ::testing::WithParamInterface<Od
 TEST_P(OddWidthTest, PagesEqualScanimageAndSurviveEveryFormat)
 {
     const OddKind& kind = GetParam();
-    if (!InProcessWithConfig(kind.config))
-        return;
+    if (!InProcessWithConfig(kind.config)) return;
     const int pixelType = kind.depth == 1 ? 0 : kind.depth == 8 ? 1 : 2;
     ScannerLibrary library;
     ASSERT_TRUE(library.OpenScanner("test:0"));
@@ -56,9 +55,9 @@ TEST_P(OddWidthTest, PagesEqualScanimageAndSurviveEveryFormat)
         const std::string reference = Path("page.png");
         ASSERT_TRUE(library.SaveImage(*image, reference));
         if (kind.scanimage != nullptr) {
-            const std::string theirs = Scanimage(Path("theirs.pnm"), std::string(kind.scanimage) + " --resolution "
-                                                     + std::to_string(kDpi) + " -l 0 -t 0 -x " + Millimetres(wide)
-                                                     + " -y " + Millimetres(high));
+            const std::string theirs =
+                Scanimage(Path("theirs.pnm"), std::string(kind.scanimage) + " --resolution " + std::to_string(kDpi) +
+                                                  " -l 0 -t 0 -x " + Millimetres(wide) + " -y " + Millimetres(high));
             EXPECT_TRUE(SamePixels(reference, theirs));
         }
 
@@ -70,18 +69,16 @@ TEST_P(OddWidthTest, PagesEqualScanimageAndSurviveEveryFormat)
         };
         lossless.push_back(save("page.bmp"));
         const std::string gif = save("page.gif");
-        if (kind.depth != 24)
-            lossless.push_back(gif);
+        if (kind.depth != 24) lossless.push_back(gif);
         // CCITT codes on gray or colour fall back to LZW: lossless too.
         for (int code : {1, 2, 3, 4, 5, 32773}) {
             library.SetTiffCompression(pixelType, code);
             lossless.push_back(save("page-" + std::to_string(code) + ".tif"));
         }
         std::string arguments;
-        for (const std::string& path : lossless)
-            arguments += " " + ShellQuote(path);
-        EXPECT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(std::string(LQ_TEST_SCRIPTS_DIR) + "/image_facts.py")
-                             + " sameall " + ShellQuote(reference) + arguments)
+        for (const std::string& path : lossless) arguments += " " + ShellQuote(path);
+        EXPECT_EQ(RunCommand("/usr/bin/python3 " + ShellQuote(std::string(LQ_TEST_SCRIPTS_DIR) + "/image_facts.py") +
+                             " sameall " + ShellQuote(reference) + arguments)
                       .output,
                   "same\n");
 
@@ -95,7 +92,8 @@ TEST_P(OddWidthTest, PagesEqualScanimageAndSurviveEveryFormat)
         EXPECT_EQ(check.output.find("WARNING"), std::string::npos) << check.output;
         if (kind.depth == 1) {
             // Group 4 is lossless: poppler decodes the page's pixels.
-            ASSERT_EQ(RunCommand("pdfimages -png " + ShellQuote(pdf) + " " + ShellQuote(Path("extracted"))).exitCode, 0);
+            ASSERT_EQ(RunCommand("pdfimages -png " + ShellQuote(pdf) + " " + ShellQuote(Path("extracted"))).exitCode,
+                      0);
             EXPECT_TRUE(SamePixels(Path("extracted-000.png"), reference));
         }
     }
@@ -106,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OddKind{"Gray1", {{"mode", "Gray"}, {"depth", "1"}}, 1, ""},
                       OddKind{"Gray8", {{"mode", "Gray"}}, 8, ""},
                       OddKind{"Gray16", {{"mode", "Gray"}, {"depth", "16"}}, 8, ""},
-                      OddKind{"Rgb1", {{"depth", "1"}}, 24, nullptr},
-                      OddKind{"Rgb8", {}, 24, ""},
+                      OddKind{"Rgb1", {{"depth", "1"}}, 24, nullptr}, OddKind{"Rgb8", {}, 24, ""},
                       OddKind{"Rgb16", {{"depth", "16"}}, 24, ""},
                       OddKind{"ThreePass1", {{"three-pass", "true"}, {"depth", "1"}}, 24, nullptr},
                       OddKind{"ThreePass8", {{"three-pass", "true"}}, 24, ""},
@@ -144,8 +141,7 @@ TEST_F(HugePageTest, ColourA4AtTwelveHundredDpiIsReadAndWrittenWhole)
 
 TEST_F(HugePageTest, APageBeyondWhatMemoryCanHoldFailsCleanly)
 {
-    if (!InProcessWithConfig({{"geometry_max", "2000.0"}, {"br_x", "2000.0"}, {"br_y", "2000.0"}}))
-        return;
+    if (!InProcessWithConfig({{"geometry_max", "2000.0"}, {"br_x", "2000.0"}, {"br_y", "2000.0"}})) return;
     ScannerLibrary library;
     ASSERT_TRUE(library.OpenScanner("test:0"));
     library.SetResolution(1200);

@@ -44,12 +44,10 @@ CommandResult RunCommand(const std::string& command)
 {
     CommandResult result;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
+    if (pipe == nullptr) return result;
     std::array<char, 4096> buffer{};
     std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), got);
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -78,22 +76,21 @@ std::string ShellQuote(const std::string& text)
 std::string ImageFacts(const std::string& path)
 {
     CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(ScriptPath()) + " facts " + ShellQuote(path));
-    while (!result.output.empty() && result.output.back() == '\n')
-        result.output.pop_back();
+    while (!result.output.empty() && result.output.back() == '\n') result.output.pop_back();
     return result.output;
 }
 
 bool SamePixels(const std::string& first, const std::string& second)
 {
-    const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(ScriptPath()) + " same " + ShellQuote(first)
-                                            + " " + ShellQuote(second));
+    const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(ScriptPath()) + " same " +
+                                            ShellQuote(first) + " " + ShellQuote(second));
     return result.exitCode == 0 && result.output.rfind("same", 0) == 0;
 }
 
 bool SamePixelsAsPartOf(const std::string& part, const std::string& whole)
 {
-    const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(ScriptPath()) + " part " + ShellQuote(part)
-                                            + " " + ShellQuote(whole));
+    const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(ScriptPath()) + " part " +
+                                            ShellQuote(part) + " " + ShellQuote(whole));
     return result.exitCode == 0 && result.output.rfind("same", 0) == 0;
 }
 
@@ -107,10 +104,9 @@ std::string Scanimage(const std::string& path, const std::string& options)
     CommandResult result;
     for (int attempt = 0; attempt < 4; ++attempt) {
         std::filesystem::remove(path);
-        result = RunCommand("timeout -s KILL 10 scanimage -d test:0 --format=" + format + " " + options + " -o "
-                            + ShellQuote(path));
-        if (result.exitCode == 0)
-            break;
+        result = RunCommand("timeout -s KILL 10 scanimage -d test:0 --format=" + format + " " + options + " -o " +
+                            ShellQuote(path));
+        if (result.exitCode == 0) break;
     }
     EXPECT_EQ(result.exitCode, 0) << result.output;
     return path;
@@ -143,18 +139,15 @@ void ScannerTest::SetUp()
     setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
     unsetenv("SANE_DEFAULT_DEVICE");
     // A child keeps the configuration its parent made for it.
-    if (std::getenv(kChildMarker) == nullptr)
-        setenv("SANE_CONFIG_DIR", LQ_SANE_CONFIG_DIR, 1);
+    if (std::getenv(kChildMarker) == nullptr) setenv("SANE_CONFIG_DIR", LQ_SANE_CONFIG_DIR, 1);
 }
 
 void ScannerTest::TearDown()
 {
     const char* passed = std::getenv(kChildPassed);
-    if (passed != nullptr && !HasFailure() && !IsSkipped())
-        std::ofstream(passed) << "passed\n";
+    if (passed != nullptr && !HasFailure() && !IsSkipped()) std::ofstream(passed) << "passed\n";
     std::error_code ignored;
-    if (!root_.empty())
-        std::filesystem::remove_all(root_, ignored);
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
 }
 
 std::string ScannerTest::Path(const std::string& name) const
@@ -162,10 +155,10 @@ std::string ScannerTest::Path(const std::string& name) const
     return root_ + "/" + name;
 }
 
-bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& testConf, const std::string& fakeDevices)
+bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& testConf,
+                                      const std::string& fakeDevices)
 {
-    if (std::getenv(kChildMarker) != nullptr)
-        return true;
+    if (std::getenv(kChildMarker) != nullptr) return true;
 
     const std::string config = Path("sane");
     std::filesystem::create_directories(config);
@@ -186,8 +179,7 @@ bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& 
             out << line << '\n';
         }
     }
-    for (const auto& [key, value] : pending)
-        out << key << ' ' << value << '\n';
+    for (const auto& [key, value] : pending) out << key << ' ' << value << '\n';
     std::ofstream(config + "/test.conf") << out.str();
 
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -200,15 +192,13 @@ bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& 
             environment.push_back(text);
     }
     // SANE's dll backend looks for backends along LD_LIBRARY_PATH.
-    if (!fakeDevices.empty())
-        environment.push_back(std::string("LD_LIBRARY_PATH=") + LQ_FAKE_SANE_DIR);
+    if (!fakeDevices.empty()) environment.push_back(std::string("LD_LIBRARY_PATH=") + LQ_FAKE_SANE_DIR);
     const std::string passed = Path("child-passed");
     environment.push_back("SANE_CONFIG_DIR=" + config);
     environment.push_back(std::string(kChildMarker) + "=1");
     environment.push_back(std::string(kChildPassed) + "=" + passed);
     std::vector<char*> envp;
-    for (std::string& text : environment)
-        envp.push_back(text.data());
+    for (std::string& text : environment) envp.push_back(text.data());
     envp.push_back(nullptr);
     std::string filterArgument = filter;
     std::vector<char*> argv = {self.data(), filterArgument.data(), nullptr};
@@ -217,7 +207,8 @@ bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& 
     EXPECT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test failed in its own process (" << filter << ")";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the test failed in its own process (" << filter << ")";
     // A child whose filter matched nothing would exit 0 as well.
     EXPECT_TRUE(std::filesystem::exists(passed)) << "the test did not run in its own process (" << filter << ")";
     return false;

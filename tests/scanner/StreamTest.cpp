@@ -15,8 +15,7 @@ namespace {
 int Count(const std::string& text, const std::string& part)
 {
     int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
 }
 
@@ -25,12 +24,11 @@ int Count(const std::string& text, const std::string& part)
 bool ReadAfter(const std::string& trace, const std::string& mark)
 {
     const std::size_t at = trace.find(mark);
-    if (at == std::string::npos)
-        return false;
+    if (at == std::string::npos) return false;
     const std::size_t frame = trace.rfind("Frame 1:", at);
     const std::size_t read = trace.rfind("Page read", at);
-    return frame != std::string::npos && (read == std::string::npos || read < frame)
-        && trace.find("Page read", at) != std::string::npos;
+    return frame != std::string::npos && (read == std::string::npos || read < frame) &&
+           trace.find("Page read", at) != std::string::npos;
 }
 
 // A library that traces into the test's folder.
@@ -89,8 +87,9 @@ TEST_F(StreamTest, PagesWrittenAsTheyComeEqualPagesReadWholeAndScanimagesPage)
         const double wide = (kind.width + 0.5) / 150;
         const double high = 1753.5 / 150;
         library_.SetRegion(0, 0, wide, high);
-        const std::string theirs = Scanimage(Path("theirs.pnm"), std::string(kind.mode) + " --resolution 150 -l 0 -t 0 -x "
-                                                                     + Millimetres(wide) + " -y " + Millimetres(high));
+        const std::string theirs =
+            Scanimage(Path("theirs.pnm"), std::string(kind.mode) + " --resolution 150 -l 0 -t 0 -x " +
+                                              Millimetres(wide) + " -y " + Millimetres(high));
         for (const char* extension : {"tif", "jpg", "png", "bmp"}) {
             SCOPED_TRACE(extension);
             const std::string coming = Path(std::string("coming.") + extension);
@@ -222,7 +221,8 @@ TEST_F(StreamTest, ReleasingOrDestroyingTheLibraryKeepsTheComingPageAndFreesTheD
         orphan = other.AcquireImage();
         ASSERT_TRUE(orphan);
     }
-    for (const auto& [image, name] : {std::pair{released.get(), "released.png"}, std::pair{orphan.get(), "orphan.png"}}) {
+    for (const auto& [image, name] :
+         {std::pair{released.get(), "released.png"}, std::pair{orphan.get(), "orphan.png"}}) {
         ASSERT_TRUE(library_.SaveImage(*image, Path(name))) << library_.LibraryErrorText();
         EXPECT_TRUE(SamePixels(Path(name), theirs)) << name;
     }
@@ -238,11 +238,12 @@ TEST_F(StreamTest, ReleasingOrDestroyingTheLibraryKeepsTheComingPageAndFreesTheD
 // colour lines); "short" ending after 50,000 bytes (125 gray lines, or 41
 // colour lines and a part of the next); "early" failing within its first
 // line.
-constexpr const char* kFakeDevices = "good;Fake;Good;0;pattern\n"
-                                     "jam;Fake;Jam;0;pattern;150000;jammed\n"
-                                     "io;Fake;Io;0;pattern;150000;io\n"
-                                     "short;Fake;Short;0;pattern;50000;eof\n"
-                                     "early;Fake;Early;0;pattern;100;io\n";
+constexpr const char* kFakeDevices =
+    "good;Fake;Good;0;pattern\n"
+    "jam;Fake;Jam;0;pattern;150000;jammed\n"
+    "io;Fake;Io;0;pattern;150000;io\n"
+    "short;Fake;Short;0;pattern;50000;eof\n"
+    "early;Fake;Early;0;pattern;100;io\n";
 
 class FakeStreamTest : public TracedTest {
 protected:
@@ -257,8 +258,7 @@ protected:
 
 TEST_F(FakeStreamTest, APageFailingInItsMiddleGivesNoFileAndTheDevicesReason)
 {
-    if (!InProcessWithConfig({}, kFakeDevices))
-        return;
+    if (!InProcessWithConfig({}, kFakeDevices)) return;
     ASSERT_TRUE(library_.OpenScanner("lqfake:jam"));
     library_.ReleaseScanner();
     const int descriptors = OpenDescriptors();
@@ -266,9 +266,11 @@ TEST_F(FakeStreamTest, APageFailingInItsMiddleGivesNoFileAndTheDevicesReason)
     // A failure within the first line gives no image, as it always did.
     OpenFake("early", 2);
     EXPECT_FALSE(library_.AcquireImage());
-    EXPECT_NE(library_.LibraryErrorText().find("Error during device I/O"), std::string::npos) << library_.LibraryErrorText();
+    EXPECT_NE(library_.LibraryErrorText().find("Error during device I/O"), std::string::npos)
+        << library_.LibraryErrorText();
 
-    for (const auto& [device, reason] : {std::pair{"jam", "Document feeder jammed"}, std::pair{"io", "Error during device I/O"}}) {
+    for (const auto& [device, reason] :
+         {std::pair{"jam", "Document feeder jammed"}, std::pair{"io", "Error during device I/O"}}) {
         SCOPED_TRACE(device);
         // Multipage files that already hold a page keep it, and only it.
         for (const char* multipage : {"pages.tif", "pages.pdf"}) {
@@ -327,8 +329,7 @@ TEST_F(FakeStreamTest, APageFailingInItsMiddleGivesNoFileAndTheDevicesReason)
 
 TEST_F(FakeStreamTest, BlackAndWhiteIsOneBitOnALineArtModeThatKeepsItsDepth)
 {
-    if (!InProcessWithConfig({}, kFakeDevices))
-        return;
+    if (!InProcessWithConfig({}, kFakeDevices)) return;
     OpenFake("good", 0);
     ImageHandle image = library_.AcquireImage();
     ASSERT_TRUE(image) << library_.LibraryErrorText();
@@ -338,8 +339,7 @@ TEST_F(FakeStreamTest, BlackAndWhiteIsOneBitOnALineArtModeThatKeepsItsDepth)
 
 TEST_F(FakeStreamTest, APageEndingEarlyIsWrittenAtTheHeightThatCame)
 {
-    if (!InProcessWithConfig({}, kFakeDevices))
-        return;
+    if (!InProcessWithConfig({}, kFakeDevices)) return;
     for (const auto& [pixelType, rows] : {std::pair{1, 125}, std::pair{2, 41}}) {
         SCOPED_TRACE(pixelType);
         const std::string height = std::to_string(rows);

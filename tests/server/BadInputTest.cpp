@@ -23,20 +23,23 @@ namespace protocol = lq::protocol;
 
 namespace {
 
-void rawBytes(ProtocolClient& client, const std::string& bytes) {
+void rawBytes(ProtocolClient& client, const std::string& bytes)
+{
     client.stream().write(bytes.data(), bytes.size());
     client.stream().flush();
 }
 
 // Drops the connection with a reset, as a vanished peer's host would.
-void vanish(ProtocolClient& client) {
+void vanish(ProtocolClient& client)
+{
     linger hard{1, 0};
     ::setsockopt(client.stream().fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     client.stream().close();
 }
 
 // A command-mode session with the default scanner open.
-std::unique_ptr<ProtocolClient> openedSession(std::uint16_t port) {
+std::unique_ptr<ProtocolClient> openedSession(std::uint16_t port)
+{
     auto client = std::make_unique<ProtocolClient>(port);
     client->opening();
     client->line(protocol::kCommandToken);
@@ -46,7 +49,8 @@ std::unique_ptr<ProtocolClient> openedSession(std::uint16_t port) {
 }
 
 // Reads what the server sends until it closes or stays quiet for quietMs.
-void drain(ProtocolClient& client, int quietMs) {
+void drain(ProtocolClient& client, int quietMs)
+{
     char buffer[65536];
     for (;;) {
         pollfd p{client.stream().fd(), POLLIN, 0};
@@ -56,7 +60,8 @@ void drain(ProtocolClient& client, int quietMs) {
     }
 }
 
-std::string bigEndian(std::int32_t value) {
+std::string bigEndian(std::int32_t value)
+{
     const auto u = static_cast<std::uint32_t>(value);
     return {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8), static_cast<char>(u)};
 }
@@ -69,7 +74,8 @@ class HostileInput {
 public:
     explicit HostileInput(std::uint32_t seed) : random_(seed) {}
 
-    std::string next(int round) {
+    std::string next(int round)
+    {
         switch (round % 3) {
             case 0: return bytes(pick(0, 80));
             case 1: return opening() + "Lanternquill Pro\r\n" + commands();
@@ -80,30 +86,35 @@ public:
 private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
-    std::string bytes(int n) {
+    std::string bytes(int n)
+    {
         std::string out;
         for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(pick(0, 255)));
         return out;
     }
 
-    std::string opening() {
+    std::string opening()
+    {
         // Sometimes a block of another size than 16.
         const int size = pick(0, 3) == 0 ? pick(0, 40) : 16;
         return bigEndian(size) + bytes(size);
     }
 
-    std::string line() {
+    std::string line()
+    {
         const char* names[] = {"test:0", "Noname frontend-tester (test:1)", "", ".", "../../etc/passwd"};
         return pick(0, 1) ? names[pick(0, 4)] + std::string("\r\n") : bytes(pick(0, 30)) + "\n";
     }
 
-    float smallResolution() {
+    float smallResolution()
+    {
         const float values[] = {std::numeric_limits<float>::quiet_NaN(), -1.0f, 0.0f, 1.0f, 25.0f, 1e-30f,
                                 -std::numeric_limits<float>::infinity()};
         return values[pick(0, 6)];
     }
 
-    std::string parameterBlock() {
+    std::string parameterBlock()
+    {
         std::string raw = bytes(lq::ParameterBlock::kSize);
         lq::ParameterBlock p = lq::ParameterBlock::decode(reinterpret_cast<const unsigned char*>(raw.data()));
         p.resolution = smallResolution();
@@ -115,7 +126,8 @@ private:
         return bigEndian(size) + body;
     }
 
-    std::string commands() {
+    std::string commands()
+    {
         const std::int32_t codes[] = {1, 10, 11, 13, 16, 20, 21, 22, 23, 24, 999, 0, -1, 12, 25, 1000};
         std::string out;
         const int count = pick(1, 8);
@@ -134,19 +146,20 @@ private:
         return out;
     }
 
-    std::string standardJob() {
+    std::string standardJob()
+    {
         std::string out = line();
-        out += bigEndian(pick(-1, 1));                   // skip blank
+        out += bigEndian(pick(-1, 1));  // skip blank
         out += bigEndian(pick(0, 4) == 0 ? std::numeric_limits<std::int32_t>::min() : pick(-5, 40));
-        out += bigEndian(pick(-10, 200));                // JPEG quality
+        out += bigEndian(pick(-10, 200));  // JPEG quality
         const std::int32_t tiff[] = {1, 2, 3, 4, 5, 7, 32773, 0, -1, 99999};
         out += bigEndian(tiff[pick(0, 9)]);
-        out += bigEndian(pick(-1, 2));                   // duplex
-        out += bigEndian(pick(-2, 5));                   // pixel type
+        out += bigEndian(pick(-1, 2));  // duplex
+        out += bigEndian(pick(-2, 5));  // pixel type
         const char* formats[] = {"BMP", "gif", "JPG", "pdf", "PNG", "tif", "../", "\xff\xfe\xfd"};
         out += formats[pick(0, 7)];
-        out += bigEndian(pick(-2, 6));                   // mode
-        out += bytes(pick(0, 6));                        // page answers and noise
+        out += bigEndian(pick(-2, 6));  // mode
+        out += bytes(pick(0, 6));       // page answers and noise
         return out;
     }
 
@@ -155,7 +168,8 @@ private:
 
 class BadInputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(server.start()) << server.stderrText();
         // One session of every kind first, so the descriptors the process
         // keeps for good (SANE, the log) are open before the baseline.
@@ -176,7 +190,8 @@ protected:
     void waitIdle() { ASSERT_TRUE(server.waitForLog("============ End execution ============", ++sessions)); }
 
     // A full list session; also proves no device was left open.
-    void normalSession() {
+    void normalSession()
+    {
         ProtocolClient client(server.tcpPort());
         EXPECT_EQ(client.opening(), 0);
         client.line(protocol::kCommandToken);
@@ -189,14 +204,16 @@ protected:
     }
 
     // The session's socket is closed just after its last log line.
-    int settledFds() {
+    int settledFds()
+    {
         for (int i = 0; i < 200 && server.openFds() != baseline; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return server.openFds();
     }
 
-    void expectNothingLeft(const std::string& what) {
+    void expectNothingLeft(const std::string& what)
+    {
         waitIdle();
         EXPECT_EQ(settledFds(), baseline) << what;
         EXPECT_TRUE(server.tempFiles().empty()) << what;
@@ -211,7 +228,8 @@ protected:
 
 }  // namespace
 
-TEST_F(BadInputTest, BrokenOpenings) {
+TEST_F(BadInputTest, BrokenOpenings)
+{
     struct Case {
         std::string name;
         std::string bytes;
@@ -238,7 +256,8 @@ TEST_F(BadInputTest, BrokenOpenings) {
     }
 }
 
-TEST_F(BadInputTest, BadNamesAndFormats) {
+TEST_F(BadInputTest, BadNamesAndFormats)
+{
     {
         ProtocolClient client(server.tcpPort());
         client.opening();
@@ -247,7 +266,9 @@ TEST_F(BadInputTest, BadNamesAndFormats) {
         EXPECT_TRUE(client.closedWithoutData());
     }
     expectNothingLeft("scanner name outside ASCII");
-    for (const std::string format : {"../", "/et", "%s%", "A\xff" "B"}) {
+    for (const std::string format : {"../", "/et", "%s%",
+                                     "A\xff"
+                                     "B"}) {
         {
             ProtocolClient client(server.tcpPort());
             client.opening();
@@ -271,7 +292,8 @@ TEST_F(BadInputTest, BadNamesAndFormats) {
     expectNothingLeft("multipage with a bad format");
 }
 
-TEST_F(BadInputTest, ClientVanishesMidPageAndMidFile) {
+TEST_F(BadInputTest, ClientVanishesMidPageAndMidFile)
+{
     {
         // Mode 2: the first page's bytes are half read, then the peer is gone.
         ProtocolClient client(server.tcpPort());
@@ -345,7 +367,8 @@ TEST_F(BadInputTest, ClientVanishesMidPageAndMidFile) {
     expectNothingLeft("mid parameter block");
 }
 
-TEST_F(BadInputTest, RandomBytesNeitherCrashNorWedge) {
+TEST_F(BadInputTest, RandomBytesNeitherCrashNorWedge)
+{
     HostileInput input(0x4c51u);
     for (int round = 0; round < 90; ++round) {
         const std::string payload = input.next(round);
@@ -363,7 +386,8 @@ TEST_F(BadInputTest, RandomBytesNeitherCrashNorWedge) {
     expectNothingLeft("random input");
 }
 
-TEST(BadInputStop, SigtermDuringASession) {
+TEST(BadInputStop, SigtermDuringASession)
+{
     ServerProcess server;
     ASSERT_TRUE(server.start());
     auto client = openedSession(server.tcpPort());
@@ -379,7 +403,8 @@ TEST(BadInputStop, SigtermDuringASession) {
     EXPECT_FALSE(fileExists(server.pipePath()));
 }
 
-TEST(BadInputStop, SigtermDuringAFeederJob) {
+TEST(BadInputStop, SigtermDuringAFeederJob)
+{
     ServerProcess server;
     ASSERT_TRUE(server.start());
     ProtocolClient client(server.tcpPort());

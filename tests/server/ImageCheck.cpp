@@ -23,13 +23,15 @@ struct PixFree {
 };
 using Pix = std::unique_ptr<PIX, PixFree>;
 
-Pix read(const std::string& bytes) {
+Pix read(const std::string& bytes)
+{
     return Pix(pixReadMem(reinterpret_cast<const l_uint8*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
 
-ImageFacts decodeImage(const std::string& bytes) {
+ImageFacts decodeImage(const std::string& bytes)
+{
     ImageFacts facts;
     Pix pix = read(bytes);
     if (!pix) return facts;
@@ -40,7 +42,8 @@ ImageFacts decodeImage(const std::string& bytes) {
     return facts;
 }
 
-bool samePixels(const std::string& a, const std::string& b) {
+bool samePixels(const std::string& a, const std::string& b)
+{
     Pix pa = read(a), pb = read(b);
     if (!pa || !pb) return false;
     Pix ca(pixConvertTo32(pa.get())), cb(pixConvertTo32(pb.get()));
@@ -49,7 +52,8 @@ bool samePixels(const std::string& a, const std::string& b) {
     return pixEqual(ca.get(), cb.get(), &same) == 0 && same == 1;
 }
 
-int runProgram(const std::vector<std::string>& args, std::string& out) {
+int runProgram(const std::vector<std::string>& args, std::string& out)
+{
     TempTree capture;
     std::vector<std::string> words = args;
     std::vector<char*> argv;
@@ -69,14 +73,16 @@ int runProgram(const std::vector<std::string>& args, std::string& out) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string scanimagePnm(const std::string& saneConfigDir, const std::vector<std::string>& args) {
+std::string scanimagePnm(const std::string& saneConfigDir, const std::vector<std::string>& args)
+{
     std::vector<std::string> argv = {"env", "SANE_CONFIG_DIR=" + saneConfigDir, "scanimage", "--format=pnm"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::string out;
     return runProgram(argv, out) == 0 ? out : std::string();
 }
 
-std::string inflateAll(const std::string& packed) {
+std::string inflateAll(const std::string& packed)
+{
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return {};
     std::string out;

@@ -19,7 +19,8 @@ namespace protocol = lq::protocol;
 namespace {
 
 lq::ParameterBlock region(float left, float top, float right, float bottom, float resolution = 100,
-                          std::int32_t pixelType = 2, std::int32_t feeder = 0) {
+                          std::int32_t pixelType = 2, std::int32_t feeder = 0)
+{
     lq::ParameterBlock p;
     p.left = left;
     p.top = top;
@@ -34,43 +35,50 @@ lq::ParameterBlock region(float left, float top, float right, float bottom, floa
 
 class ImageCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(server.start()) << server.stderrText();
         client = std::make_unique<ProtocolClient>(server.tcpPort());
         client->opening();
         client->line(protocol::kCommandToken);
     }
 
-    void open(const std::string& name = "test:0") {
+    void open(const std::string& name = "test:0")
+    {
         client->integer(protocol::C_OpenSelectedSource);
         client->line(name);
         ASSERT_EQ(client->readInteger(), 1);
     }
 
-    std::vector<std::int32_t> params(const lq::ParameterBlock& p) {
+    std::vector<std::int32_t> params(const lq::ParameterBlock& p)
+    {
         const auto bytes = p.encode();
         lq::wire::writeInteger(client->stream(), protocol::C_Params);
         lq::wire::writeBlock(client->stream(), bytes.data(), bytes.size());
         return {client->readInteger(), client->readInteger(), client->readInteger()};
     }
 
-    std::int32_t acquire() {
+    std::int32_t acquire()
+    {
         client->integer(protocol::C_Acquire);
         return client->readInteger();
     }
 
-    std::int32_t save(bool compress) {
+    std::int32_t save(bool compress)
+    {
         client->integer(protocol::C_SaveDibToTemp);
         client->integer(compress ? 1 : 0);
         return client->readInteger();
     }
 
-    std::string sendFile(std::int32_t length) {
+    std::string sendFile(std::int32_t length)
+    {
         client->integer(protocol::C_SendFile);
         return length > 0 ? client->readBytes(static_cast<std::size_t>(length)) : std::string();
     }
 
-    void end() {
+    void end()
+    {
         client->integer(protocol::kEndOfSession);
         EXPECT_TRUE(client->closedWithoutData());
         ASSERT_TRUE(server.waitForLog("============ End execution ============"));
@@ -80,12 +88,14 @@ protected:
     std::unique_ptr<ProtocolClient> client;
 };
 
-bool contains(const std::vector<std::string>& log, const std::string& line) {
+bool contains(const std::vector<std::string>& log, const std::string& line)
+{
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
 // The numbers of "Default Image layout: \tl | t | r | b".
-std::vector<double> defaultLayout(const std::vector<std::string>& log) {
+std::vector<double> defaultLayout(const std::vector<std::string>& log)
+{
     for (const auto& line : log) {
         if (line.rfind("Default Image layout: \t", 0) == 0) {
             std::vector<double> values;
@@ -102,7 +112,8 @@ std::vector<double> defaultLayout(const std::vector<std::string>& log) {
 
 }  // namespace
 
-TEST_F(ImageCommandTest, ParamsWithinAndBeyondThePhysicalSize) {
+TEST_F(ImageCommandTest, ParamsWithinAndBeyondThePhysicalSize)
+{
     open();
     EXPECT_EQ(params(region(0, 0, 8.5f, 11)), (std::vector<std::int32_t>{1, 850000000, 1100000000}));
     EXPECT_EQ(params(region(0.5f, 1, 8.27f, 11.69f)), (std::vector<std::int32_t>{1, 777000045, 1068999958}));
@@ -121,18 +132,30 @@ TEST_F(ImageCommandTest, ParamsWithinAndBeyondThePhysicalSize) {
     // The eleven settings in their order, then the layouts.
     const auto first = std::find(log.begin(), log.end(), "C_Params");
     ASSERT_NE(first, log.end());
-    const std::vector<std::string> prefixes = {"Units: \t", "Feeder: \t0", "MultiTransfer: \t0", "Duplex: \t0",
-                                               "Pixeltype: \t2", "Resolution: \t100", "Contrast: \t0",
-                                               "Brightness: \t0", "XferCount: \t1", "AutoScan: \t0",
-                                               "PaperSize: \t0", "ROI: \t0 | 0 | 8.5 | 11", "Image layout: \t",
-                                               "Default Image layout: \t", "\tICAP_PHYSICALWIDTH: \t",
-                                               "\tICAP_PHYSICALHEIGHT: \t", "C_Params"};
+    const std::vector<std::string> prefixes = {"Units: \t",
+                                               "Feeder: \t0",
+                                               "MultiTransfer: \t0",
+                                               "Duplex: \t0",
+                                               "Pixeltype: \t2",
+                                               "Resolution: \t100",
+                                               "Contrast: \t0",
+                                               "Brightness: \t0",
+                                               "XferCount: \t1",
+                                               "AutoScan: \t0",
+                                               "PaperSize: \t0",
+                                               "ROI: \t0 | 0 | 8.5 | 11",
+                                               "Image layout: \t",
+                                               "Default Image layout: \t",
+                                               "\tICAP_PHYSICALWIDTH: \t",
+                                               "\tICAP_PHYSICALHEIGHT: \t",
+                                               "C_Params"};
     for (std::size_t i = 0; i < prefixes.size(); ++i) {
         EXPECT_EQ(first[static_cast<std::ptrdiff_t>(i) + 1].rfind(prefixes[i], 0), 0u) << first[i + 1];
     }
 }
 
-TEST_F(ImageCommandTest, ParamsBlockShapes) {
+TEST_F(ImageCommandTest, ParamsBlockShapes)
+{
     open();
     // A region beyond 21.47 inches does not fit the unit: the limit is sent.
     lq::ParameterBlock wide = region(-30, 0, 0, 11);
@@ -156,7 +179,8 @@ TEST_F(ImageCommandTest, ParamsBlockShapes) {
     EXPECT_TRUE(contains(server.lastSessionLog(), "Resolution: \t0"));
 }
 
-TEST_F(ImageCommandTest, AcquireSaveSendMatchesScanimage) {
+TEST_F(ImageCommandTest, AcquireSaveSendMatchesScanimage)
+{
     open();
     params(region(0, 0, 8, 11, 100, 2));
     EXPECT_EQ(acquire(), 1);
@@ -164,9 +188,9 @@ TEST_F(ImageCommandTest, AcquireSaveSendMatchesScanimage) {
     ASSERT_GT(length, 0);
     const std::string bmp = sendFile(length);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
-    const std::string reference = scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR,
-                                               {"-d", "test:0", "--mode", "Color", "--resolution", "100", "-l", "0",
-                                                "-t", "0", "-x", "203.2", "-y", "279.4"});
+    const std::string reference = scanimagePnm(
+        LANTERNQUILL_SANE_CONFIG_DIR,
+        {"-d", "test:0", "--mode", "Color", "--resolution", "100", "-l", "0", "-t", "0", "-x", "203.2", "-y", "279.4"});
     // 8 inches are 203.2 mm, which SANE's fixed point holds as a hair less:
     // 799 x 1099 pixels, as scanimage gets them too.
     const ImageFacts facts = decodeImage(bmp), expected = decodeImage(reference);
@@ -194,7 +218,8 @@ TEST_F(ImageCommandTest, AcquireSaveSendMatchesScanimage) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
-TEST_F(ImageCommandTest, TwoCompressedSavesChainToZipZip) {
+TEST_F(ImageCommandTest, TwoCompressedSavesChainToZipZip)
+{
     open();
     params(region(0, 0, 2, 2, 50, 1));
     EXPECT_EQ(acquire(), 1);
@@ -207,8 +232,9 @@ TEST_F(ImageCommandTest, TwoCompressedSavesChainToZipZip) {
     const std::int32_t second = save(true);
     ASSERT_GT(second, 0);
     const auto files = server.tempFiles();
-    EXPECT_EQ(std::count_if(files.begin(), files.end(),
-                            [](const std::string& f) { return f.size() > 16 && f.substr(f.size() - 16) == "temp.bmp.zip.zip"; }),
+    EXPECT_EQ(std::count_if(
+                  files.begin(), files.end(),
+                  [](const std::string& f) { return f.size() > 16 && f.substr(f.size() - 16) == "temp.bmp.zip.zip"; }),
               1);
     const std::string twice = sendFile(second);
     const std::string once = inflateAll(twice);
@@ -222,7 +248,8 @@ TEST_F(ImageCommandTest, TwoCompressedSavesChainToZipZip) {
     end();
 }
 
-TEST_F(ImageCommandTest, AcquiredImageIsWrittenUnderTheZipName) {
+TEST_F(ImageCommandTest, AcquiredImageIsWrittenUnderTheZipName)
+{
     // After a compressed save of image A (100 x 100) the next save goes to
     // temp.bmp.zip: image B (50 x 50) is written there as a bitmap, which is
     // compressed to temp.bmp.zip.zip -- B once compressed, not A twice.
@@ -252,7 +279,8 @@ TEST_F(ImageCommandTest, AcquiredImageIsWrittenUnderTheZipName) {
     end();
 }
 
-TEST_F(ImageCommandTest, SaveWithoutImageAndSendWithoutFile) {
+TEST_F(ImageCommandTest, SaveWithoutImageAndSendWithoutFile)
+{
     open();
     // Nothing acquired: the length is -1 and C_SendFile sends nothing.
     EXPECT_EQ(save(false), -1);
@@ -265,7 +293,8 @@ TEST_F(ImageCommandTest, SaveWithoutImageAndSendWithoutFile) {
     EXPECT_TRUE(contains(server.lastSessionLog(), "[Fatal error] Exception occurred during acquiring"));
 }
 
-TEST_F(ImageCommandTest, PreviewSendsAFullAreaColourImageAndKeepsTheSession) {
+TEST_F(ImageCommandTest, PreviewSendsAFullAreaColourImageAndKeepsTheSession)
+{
     client->integer(protocol::C_Preview);
     client->line("test:1");
     EXPECT_EQ(client->readInteger(), 1);
@@ -280,9 +309,9 @@ TEST_F(ImageCommandTest, PreviewSendsAFullAreaColourImageAndKeepsTheSession) {
     EXPECT_EQ(facts.width, 1169);
     EXPECT_EQ(facts.height, 1169);
     EXPECT_EQ(facts.depth, 32);
-    EXPECT_TRUE(samePixels(image, scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR,
-                                               {"-d", "test:1", "--mode", "Color", "--resolution", "100", "-l", "0",
-                                                "-t", "0", "-x", "297", "-y", "297"})));
+    EXPECT_TRUE(samePixels(
+        image, scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR, {"-d", "test:1", "--mode", "Color", "--resolution", "100",
+                                                           "-l", "0", "-t", "0", "-x", "297", "-y", "297"})));
     // The scanner was closed; the session goes on.
     client->integer(protocol::C_State);
     EXPECT_EQ(client->readInteger(), 3);
@@ -300,10 +329,11 @@ TEST_F(ImageCommandTest, PreviewSendsAFullAreaColourImageAndKeepsTheSession) {
 
 // SANE's test device is 297 mm high, which no 32-bit float meets exactly; the
 // fake device is 8.5 x 11 inches, and it has a paper sensor.
-TEST(ImageCommandFake, ParamsAtThePhysicalEdgeAndFeederStatus) {
+TEST(ImageCommandFake, ParamsAtThePhysicalEdgeAndFeederStatus)
+{
     TempTree sane;
-    ServerProcess server(ServerProcess::withFakeScanners(
-        sane.path(), {"three;Feeder;Three;3;pattern", "empty;Feeder;Empty;0;pattern"}));
+    ServerProcess server(
+        ServerProcess::withFakeScanners(sane.path(), {"three;Feeder;Three;3;pattern", "empty;Feeder;Empty;0;pattern"}));
     ASSERT_TRUE(server.start());
     ProtocolClient client(server.tcpPort());
     client.opening();

@@ -15,7 +15,8 @@ namespace lqtest {
 
 using Fd = lq::UniqueFd;
 
-std::optional<std::uint32_t> pipeMessage(const std::string& path, const std::string& bytes) {
+std::optional<std::uint32_t> pipeMessage(const std::string& path, const std::string& bytes)
+{
     Fd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -35,14 +36,16 @@ std::optional<std::uint32_t> pipeMessage(const std::string& path, const std::str
            (std::uint32_t{reply[3]} << 24);
 }
 
-std::optional<std::uint32_t> pipeCommand(const std::string& path, std::uint32_t code) {
+std::optional<std::uint32_t> pipeCommand(const std::string& path, std::uint32_t code)
+{
     const char bytes[4] = {static_cast<char>(code), static_cast<char>(code >> 8), static_cast<char>(code >> 16),
                            static_cast<char>(code >> 24)};
     return pipeMessage(path, std::string(bytes, 4));
 }
 
 std::optional<std::string> udpExchange(const std::string& address, std::uint16_t port, const std::string& payload,
-                                       int timeoutMs) {
+                                       int timeoutMs)
+{
     Fd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     int on = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
@@ -61,7 +64,8 @@ std::optional<std::string> udpExchange(const std::string& address, std::uint16_t
     return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-bool tcpAccepts(std::uint16_t port) {
+bool tcpAccepts(std::uint16_t port)
+{
     Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in to{};
     to.sin_family = AF_INET;

@@ -7,30 +7,43 @@ namespace lqtest {
 
 ProtocolClient::ProtocolClient(std::uint16_t port) : stream_(lq::SocketStream::connect("127.0.0.1", port)) {}
 
-std::int32_t ProtocolClient::opening(const lq::VersionBlock& version) {
+std::int32_t ProtocolClient::opening(const lq::VersionBlock& version)
+{
     const auto bytes = version.encode();
     lq::wire::writeBlock(*stream_, bytes.data(), bytes.size());
     return lq::wire::readInteger(*stream_);
 }
 
-void ProtocolClient::line(std::string_view text) { lq::wire::writeLine(*stream_, text); }
+void ProtocolClient::line(std::string_view text)
+{
+    lq::wire::writeLine(*stream_, text);
+}
 
-void ProtocolClient::integer(std::int32_t value) {
+void ProtocolClient::integer(std::int32_t value)
+{
     lq::wire::writeInteger(*stream_, value);
     stream_->flush();
 }
 
-std::int32_t ProtocolClient::readInteger() { return lq::wire::readInteger(*stream_); }
+std::int32_t ProtocolClient::readInteger()
+{
+    return lq::wire::readInteger(*stream_);
+}
 
-std::string ProtocolClient::readLine() { return lq::wire::readLine(*stream_); }
+std::string ProtocolClient::readLine()
+{
+    return lq::wire::readLine(*stream_);
+}
 
-std::string ProtocolClient::readBytes(std::size_t n) {
+std::string ProtocolClient::readBytes(std::size_t n)
+{
     std::string bytes(n, '\0');
     stream_->readExact(bytes.data(), n, "test bytes");
     return bytes;
 }
 
-std::vector<std::string> ProtocolClient::scannerList() {
+std::vector<std::string> ProtocolClient::scannerList()
+{
     integer(lq::protocol::C_ScannersList);
     const std::int32_t count = readInteger();
     std::vector<std::string> lines;
@@ -39,7 +52,8 @@ std::vector<std::string> ProtocolClient::scannerList() {
     return lines;
 }
 
-void ProtocolClient::standard(const StandardRequest& r) {
+void ProtocolClient::standard(const StandardRequest& r)
+{
     line(lq::protocol::kStandardToken);
     line(r.scanner);
     lq::wire::writeInteger(*stream_, r.skipBlank);
@@ -56,7 +70,8 @@ void ProtocolClient::standard(const StandardRequest& r) {
     stream_->flush();
 }
 
-bool ProtocolClient::closedWithoutData() {
+bool ProtocolClient::closedWithoutData()
+{
     try {
         char byte;
         return stream_->read(&byte, 1) == 0;

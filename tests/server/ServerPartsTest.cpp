@@ -19,7 +19,8 @@
 
 using namespace lqtest;
 
-TEST(GeneralFloatText, FifteenSignificantDigits) {
+TEST(GeneralFloatText, FifteenSignificantDigits)
+{
     const std::pair<double, std::string> cases[] = {
         {8.27f, "8.27000045776367"},
         {11.7f, "11.6999998092651"},
@@ -41,7 +42,8 @@ TEST(GeneralFloatText, FifteenSignificantDigits) {
     for (const auto& [value, text] : cases) EXPECT_EQ(lq::GeneralFloatText(value), text) << value;
 }
 
-TEST(DisabledScannerList, SplittingAndMatching) {
+TEST(DisabledScannerList, SplittingAndMatching)
+{
     struct Case {
         std::string raw;
         std::vector<std::string> names;
@@ -68,7 +70,8 @@ TEST(DisabledScannerList, SplittingAndMatching) {
     EXPECT_FALSE(list.contains("Scanner One "));
 }
 
-TEST(ServerSettings, PresenceAndIntegerRules) {
+TEST(ServerSettings, PresenceAndIntegerRules)
+{
     TempTree tree;
     const std::string path = tree.path() + "/Settings.ini";
     writeFile(path,
@@ -83,8 +86,8 @@ TEST(ServerSettings, PresenceAndIntegerRules) {
     lq::ServerSettings s;
     ASSERT_TRUE(s.load(path));
     EXPECT_EQ(s.integer("Server", "Port", 8900, 8900), 9100);  // the first of two wins
-    EXPECT_EQ(s.integer("Server", "Mode", 0, 7), 7);            // present but empty
-    EXPECT_EQ(s.integer("Server", "AllowUDP", 1, 0), 0);        // present, not a number
+    EXPECT_EQ(s.integer("Server", "Mode", 0, 7), 7);           // present but empty
+    EXPECT_EQ(s.integer("Server", "AllowUDP", 1, 0), 0);       // present, not a number
     EXPECT_EQ(s.integer("Server", "ForceA4", 0, 0), 16);
     EXPECT_EQ(s.integer("Server", "Missing", 42, 0), 42);
     EXPECT_EQ(s.value("Scanners", "Disabled"), "A, B");
@@ -92,9 +95,18 @@ TEST(ServerSettings, PresenceAndIntegerRules) {
     EXPECT_FALSE(s.exists());
 
     const std::pair<std::string, std::optional<std::int32_t>> numbers[] = {
-        {"0", 0}, {"-12", -12}, {"+7", 7}, {"0x1F", 31}, {"$FFFFFFFF", -1}, {"2147483647", 2147483647},
-        {"2147483648", std::nullopt}, {"12a", std::nullopt}, {"", std::nullopt}, {" 1", std::nullopt},
-        {"-", std::nullopt}, {"0x", std::nullopt},
+        {"0", 0},
+        {"-12", -12},
+        {"+7", 7},
+        {"0x1F", 31},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"12a", std::nullopt},
+        {"", std::nullopt},
+        {" 1", std::nullopt},
+        {"-", std::nullopt},
+        {"0x", std::nullopt},
     };
     for (const auto& [text, expected] : numbers) {
         std::int32_t value = 0;
@@ -103,7 +115,8 @@ TEST(ServerSettings, PresenceAndIntegerRules) {
     }
 }
 
-TEST(ServerSettings, ProfileFileLines) {
+TEST(ServerSettings, ProfileFileLines)
+{
     TempTree tree;
     const std::string path = tree.path() + "/Settings.ini";
     const std::string names = std::string(400, 'n') + ",Last Scanner";
@@ -117,8 +130,10 @@ TEST(ServerSettings, ProfileFileLines) {
               "ForceA4=1 ; not a comment\r\n"
               "no equals sign here\r\n"
               "[Scanners]\n"
-              "Disabled=" + names + "\n"
-              "Quoted=\"a\",\"b\"");
+              "Disabled=" +
+                  names +
+                  "\n"
+                  "Quoted=\"a\",\"b\"");
     lq::ServerSettings s;
     ASSERT_TRUE(s.load(path));
     // A line of any length is read whole.
@@ -134,16 +149,16 @@ TEST(ServerSettings, ProfileFileLines) {
     EXPECT_EQ(s.value("", "Loose"), std::nullopt);
 }
 
-TEST(VersionVerdict, Rule) {
+TEST(VersionVerdict, Rule)
+{
     const lq::VersionNumbers server{2, 21, 4, 0};
     struct Case {
         lq::VersionBlock client;
         std::int32_t verdict;
     };
     const Case cases[] = {
-        {{2, 21, 9, 9}, 0}, {{2, 20, 0, 0}, 1}, {{2, 22, 0, 0}, 2},
-        {{3, 4, 0, 0}, 0},  {{3, 3, 0, 0}, 1},  {{3, 21, 0, 0}, 2},
-        {{1, 21, 0, 0}, -1}, {{4, 21, 0, 0}, -1},
+        {{2, 21, 9, 9}, 0}, {{2, 20, 0, 0}, 1}, {{2, 22, 0, 0}, 2},  {{3, 4, 0, 0}, 0},
+        {{3, 3, 0, 0}, 1},  {{3, 21, 0, 0}, 2}, {{1, 21, 0, 0}, -1}, {{4, 21, 0, 0}, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lq::CommandProcessor::VersionVerdict(c.client, server), c.verdict)
@@ -151,16 +166,18 @@ TEST(VersionVerdict, Rule) {
     }
 }
 
-TEST(StandardJob, JobFileNames) {
+TEST(StandardJob, JobFileNames)
+{
     const std::pair<std::string, std::string> cases[] = {
         {"JPG", "temp.jpg"}, {"Tif", "temp.tif"}, {"bmp", "temp.bmp"}, {"X1Z", "temp.x1z"},
-        {"../", ""},         {"a/b", ""},         {"..", ""},           {"\xc3\xa9x", ""},
-        {"a b", ""},         {"ab", ""},          {"abcd", ""},         {std::string("a\0b", 3), ""},
+        {"../", ""},         {"a/b", ""},         {"..", ""},          {"\xc3\xa9x", ""},
+        {"a b", ""},         {"ab", ""},          {"abcd", ""},        {std::string("a\0b", 3), ""},
     };
     for (const auto& [code, name] : cases) EXPECT_EQ(lq::StandardJob::JobFileName(code), name) << code;
 }
 
-TEST(ScanParameters, RegionUnitsAndFloor2) {
+TEST(ScanParameters, RegionUnitsAndFloor2)
+{
     EXPECT_EQ(lq::ScanParameters::RegionUnits(8.5L), 850000000);
     EXPECT_EQ(lq::ScanParameters::RegionUnits(11.0L), 1100000000);
     EXPECT_EQ(lq::ScanParameters::RegionUnits(static_cast<long double>(8.27f)), 827000045);
@@ -172,7 +189,8 @@ TEST(ScanParameters, RegionUnitsAndFloor2) {
     EXPECT_DOUBLE_EQ(lq::ScanParameters::Floor2(8.5), 8.5);
 }
 
-TEST(BlankMeterStore, ReadOrCreate) {
+TEST(BlankMeterStore, ReadOrCreate)
+{
     TempTree tree;
     const std::string path = tree.path() + "/cfg/Brightfen/LanternquillSRV.conf";
     EXPECT_EQ(lq::BlankMeterStore(path).ReadOrCreate(), 2);
@@ -187,7 +205,8 @@ TEST(BlankMeterStore, ReadOrCreate) {
     EXPECT_EQ(readFile(path), "[General]\nBlankMeter=lots\n");
 }
 
-TEST(FileCompressor, OneZlibStreamOfTheWholeFile) {
+TEST(FileCompressor, OneZlibStreamOfTheWholeFile)
+{
     TempTree tree;
     std::string data(3 * 1024 * 1024 + 17, '\0');
     std::mt19937 random(7);

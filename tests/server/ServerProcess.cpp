@@ -25,7 +25,8 @@ namespace lqtest {
 
 namespace {
 
-std::uint16_t freePort(int type) {
+std::uint16_t freePort(int type)
+{
     const int fd = ::socket(AF_INET, type, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -37,16 +38,21 @@ std::uint16_t freePort(int type) {
     return ntohs(a.sin_port);
 }
 
-int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
+int removeEntry(const char* path, const struct stat*, int, FTW*)
+{
+    return ::remove(path);
+}
 
-void makeFolders(const std::string& path) {
+void makeFolders(const std::string& path)
+{
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         ::mkdir(path.substr(0, slash).c_str(), 0755);
         if (slash == std::string::npos) break;
     }
 }
 
-std::vector<std::string> listFolder(const std::string& dir) {
+std::vector<std::string> listFolder(const std::string& dir)
+{
     std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
@@ -59,41 +65,56 @@ std::vector<std::string> listFolder(const std::string& dir) {
 
 }  // namespace
 
-std::uint16_t freeTcpPort() { return freePort(SOCK_STREAM); }
-std::uint16_t freeUdpPort() { return freePort(SOCK_DGRAM); }
+std::uint16_t freeTcpPort()
+{
+    return freePort(SOCK_STREAM);
+}
+std::uint16_t freeUdpPort()
+{
+    return freePort(SOCK_DGRAM);
+}
 
-TempTree::TempTree() {
+TempTree::TempTree()
+{
     char pattern[] = "/tmp/lqsrv-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
-TempTree::~TempTree() { ::nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+TempTree::~TempTree()
+{
+    ::nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
-std::string TempTree::sub(const std::string& relative) const {
+std::string TempTree::sub(const std::string& relative) const
+{
     const std::string path = path_ + "/" + relative;
     makeFolders(path);
     return path;
 }
 
-void writeFile(const std::string& path, const std::string& text) {
+void writeFile(const std::string& path, const std::string& text)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-bool fileExists(const std::string& path) {
+bool fileExists(const std::string& path)
+{
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string saneConfigCopy(const std::string& dir, const std::map<std::string, std::string>& testConf) {
+std::string saneConfigCopy(const std::string& dir, const std::map<std::string, std::string>& testConf)
+{
     makeFolders(dir);
     writeFile(dir + "/dll.conf", readFile(std::string(LANTERNQUILL_SANE_CONFIG_DIR) + "/dll.conf"));
     std::istringstream in(readFile(std::string(LANTERNQUILL_SANE_CONFIG_DIR) + "/test.conf"));
@@ -113,7 +134,8 @@ std::string saneConfigCopy(const std::string& dir, const std::map<std::string, s
 }
 
 int runServerProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                     std::string& out, std::string& err) {
+                     std::string& out, std::string& err)
+{
     TempTree capture;
     std::vector<std::string> entries;
     for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
@@ -140,8 +162,8 @@ int runServerProgram(const std::vector<std::string>& args, const std::map<std::s
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ServerProcess::Options ServerProcess::withFakeScanners(const std::string& dir,
-                                                      const std::vector<std::string>& devices) {
+ServerProcess::Options ServerProcess::withFakeScanners(const std::string& dir, const std::vector<std::string>& devices)
+{
     makeFolders(dir);
     writeFile(dir + "/dll.conf", "lqfake\n");
     std::string conf;
@@ -156,7 +178,8 @@ ServerProcess::Options ServerProcess::withFakeScanners(const std::string& dir,
 ServerProcess::ServerProcess() : ServerProcess(Options{}) {}
 
 ServerProcess::ServerProcess(Options options)
-    : options_(std::move(options)), tcpPort_(freeTcpPort()), udpPort_(freeUdpPort()) {
+    : options_(std::move(options)), tcpPort_(freeTcpPort()), udpPort_(freeUdpPort())
+{
     tree_.sub("data/Brightfen/Lanternquill Server");
     tree_.sub("temp");
     tree_.sub("home");
@@ -176,24 +199,31 @@ ServerProcess::ServerProcess(Options options)
     }
 }
 
-ServerProcess::~ServerProcess() {
+ServerProcess::~ServerProcess()
+{
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
 }
 
-std::string ServerProcess::settingsPath() const {
+std::string ServerProcess::settingsPath() const
+{
     return dataRoot() + "/Brightfen/Lanternquill Server/Settings.ini";
 }
 
-std::string ServerProcess::logPath() const {
+std::string ServerProcess::logPath() const
+{
     return dataRoot() + "/Brightfen/Lanternquill Server/LanternquillService.log";
 }
 
-std::string ServerProcess::stderrText() const { return readFile(tree_.path() + "/stderr.txt"); }
+std::string ServerProcess::stderrText() const
+{
+    return readFile(tree_.path() + "/stderr.txt");
+}
 
-bool ServerProcess::start() {
+bool ServerProcess::start()
+{
     for (int attempt = 1;; ++attempt) {
         if (startOnce()) return true;
         // A port found free can be taken by another process before the server
@@ -220,7 +250,8 @@ bool ServerProcess::start() {
     }
 }
 
-bool ServerProcess::startOnce() {
+bool ServerProcess::startOnce()
+{
     std::map<std::string, std::string> env = {
         {"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
         {"LANTERNQUILL_COMMON_APPDATA", dataRoot()},
@@ -244,10 +275,10 @@ bool ServerProcess::startOnce() {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (tree_.path() + "/stdout.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (tree_.path() + "/stderr.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, (tree_.path() + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (tree_.path() + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::string program = LANTERNQUILL_SERVER_BINARY;
     char* argv[] = {program.data(), nullptr};
     const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
@@ -273,7 +304,8 @@ bool ServerProcess::startOnce() {
     return false;
 }
 
-bool ServerProcess::running() {
+bool ServerProcess::running()
+{
     if (pid_ <= 0) return false;
     int status;
     const pid_t r = ::waitpid(pid_, &status, WNOHANG);
@@ -285,7 +317,8 @@ bool ServerProcess::running() {
     return true;
 }
 
-int ServerProcess::waitExit(int timeoutMs) {
+int ServerProcess::waitExit(int timeoutMs)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (pid_ > 0) {
         int status;
@@ -301,7 +334,8 @@ int ServerProcess::waitExit(int timeoutMs) {
     return exitCode_;
 }
 
-int ServerProcess::stop() {
+int ServerProcess::stop()
+{
     if (pid_ <= 0) return -1;
     ::kill(pid_, SIGTERM);
     const int code = waitExit(20000);
@@ -314,7 +348,8 @@ int ServerProcess::stop() {
     return code;
 }
 
-std::vector<std::string> ServerProcess::logMessages() const {
+std::vector<std::string> ServerProcess::logMessages() const
+{
     const std::string text = readFile(logPath());
     std::vector<std::string> messages;
     std::size_t pos = 0;
@@ -331,7 +366,8 @@ std::vector<std::string> ServerProcess::logMessages() const {
     return messages;
 }
 
-std::vector<std::string> ServerProcess::lastSessionLog() const {
+std::vector<std::string> ServerProcess::lastSessionLog() const
+{
     const auto all = logMessages();
     for (std::size_t i = all.size(); i-- > 0;) {
         if (all[i] == "=========== Start execution ===========") {
@@ -341,7 +377,8 @@ std::vector<std::string> ServerProcess::lastSessionLog() const {
     return {};
 }
 
-bool ServerProcess::waitForLog(const std::string& message, int count, int timeoutMs) const {
+bool ServerProcess::waitForLog(const std::string& message, int count, int timeoutMs) const
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         int seen = 0;
@@ -352,9 +389,13 @@ bool ServerProcess::waitForLog(const std::string& message, int count, int timeou
     }
 }
 
-int ServerProcess::openFds() const { return static_cast<int>(listFolder("/proc/" + std::to_string(pid_) + "/fd").size()); }
+int ServerProcess::openFds() const
+{
+    return static_cast<int>(listFolder("/proc/" + std::to_string(pid_) + "/fd").size());
+}
 
-std::vector<std::string> ServerProcess::tempFiles() const {
+std::vector<std::string> ServerProcess::tempFiles() const
+{
     std::vector<std::string> files;
     for (const auto& name : listFolder(tempDir())) {
         const std::string path = tempDir() + "/" + name;
@@ -368,7 +409,8 @@ std::vector<std::string> ServerProcess::tempFiles() const {
     return files;
 }
 
-long ServerProcess::rssKb() const {
+long ServerProcess::rssKb() const
+{
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
     std::string line;
     while (std::getline(status, line)) {

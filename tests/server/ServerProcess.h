@@ -51,9 +51,9 @@ public:
         std::vector<std::string> scanners;  // lines for [Scanners]
         bool noSettingsFile = false;
         bool noPortKeys = false;
-        std::string saneConfigDir;          // default: the repository's
+        std::string saneConfigDir;               // default: the repository's
         std::map<std::string, std::string> env;  // extra environment
-        std::string pipePath;               // default: one of its own
+        std::string pipePath;                    // default: one of its own
         // False: the server is expected to run without a control socket;
         // start() then waits for the logged error number instead.
         bool pipeExpected = true;

@@ -1,6 +1,6 @@
 // Start, stop, settings, the control socket and discovery of the real server.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -24,7 +24,8 @@ using namespace lqtest;
 namespace {
 
 // What the server must answer: the first IPv4 address of the host name.
-std::string hostAddress() {
+std::string hostAddress()
+{
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     addrinfo hints{};
@@ -37,20 +38,26 @@ std::string hostAddress() {
     return text;
 }
 
-std::string discovery(const ServerProcess& server, const std::string& payload = "Lanternquill") {
+std::string discovery(const ServerProcess& server, const std::string& payload = "Lanternquill")
+{
     return udpExchange("127.0.0.1", server.udpPort(), payload, 300).value_or("<none>");
 }
 
-std::string expectedReply(std::uint16_t port) { return hostAddress() + ":" + std::to_string(port); }
+std::string expectedReply(std::uint16_t port)
+{
+    return hostAddress() + ":" + std::to_string(port);
+}
 
-bool contains(const std::vector<std::string>& log, const std::string& line) {
+bool contains(const std::vector<std::string>& log, const std::string& line)
+{
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
 // Holds a TCP port on all addresses.
 class PortHolder {
 public:
-    explicit PortHolder(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit PortHolder(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -66,7 +73,8 @@ private:
 
 }  // namespace
 
-TEST(Service, StartEntriesThenStopOnSigterm) {
+TEST(Service, StartEntriesThenStopOnSigterm)
+{
     ServerProcess server;
     ASSERT_TRUE(server.start());
     const auto log = server.logMessages();
@@ -88,7 +96,8 @@ TEST(Service, StartEntriesThenStopOnSigterm) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
-TEST(Service, StopOrShutdownAsSystemdReportsTheSystem) {
+TEST(Service, StopOrShutdownAsSystemdReportsTheSystem)
+{
     // systemctl is asked whether the system is stopping; one that does not
     // answer in time counts as an ordinary stop.
     struct Case {
@@ -117,7 +126,8 @@ TEST(Service, StopOrShutdownAsSystemdReportsTheSystem) {
     }
 }
 
-TEST(Service, SessionSocketsHaveNoDelayAndKeepAlive) {
+TEST(Service, SessionSocketsHaveNoDelayAndKeepAlive)
+{
     ServerProcess server;
     ASSERT_TRUE(server.start());
     ProtocolClient client(server.tcpPort());
@@ -140,8 +150,8 @@ TEST(Service, SessionSocketsHaveNoDelayAndKeepAlive) {
         }
         sockaddr_in peer{};
         socklen_t peerLength = sizeof peer;
-        if (::getpeername(copy, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
-            peer.sin_family == AF_INET && peer.sin_port == mine.sin_port) {
+        if (::getpeername(copy, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 && peer.sin_family == AF_INET &&
+            peer.sin_port == mine.sin_port) {
             session = copy;
         } else {
             ::close(copy);
@@ -163,7 +173,8 @@ TEST(Service, SessionSocketsHaveNoDelayAndKeepAlive) {
     ::close(session);
 }
 
-TEST(Service, TakenPortFailsTheStartAndOpensNothingElse) {
+TEST(Service, TakenPortFailsTheStartAndOpensNothingElse)
+{
     ServerProcess::Options options;
     options.retryTakenPorts = false;
     ServerProcess server(options);
@@ -186,7 +197,8 @@ TEST(Service, TakenPortFailsTheStartAndOpensNothingElse) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
-TEST(Service, TestKitStartsAgainWhenItsFreePortWasTaken) {
+TEST(Service, TestKitStartsAgainWhenItsFreePortWasTaken)
+{
     ServerProcess server;
     const std::uint16_t first = server.tcpPort();
     PortHolder holder(first);
@@ -201,7 +213,8 @@ TEST(Service, TestKitStartsAgainWhenItsFreePortWasTaken) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "************* Server started as service *************"), 1);
 }
 
-TEST(Service, PortTakesItsLow16Bits) {
+TEST(Service, PortTakesItsLow16Bits)
+{
     const std::uint16_t port = freeTcpPort();
     ServerProcess::Options options;
     options.noPortKeys = true;
@@ -213,7 +226,8 @@ TEST(Service, PortTakesItsLow16Bits) {
     EXPECT_EQ(discovery(server), expectedReply(port));
 }
 
-TEST(Service, ModeOneWaitsForThePipe) {
+TEST(Service, ModeOneWaitsForThePipe)
+{
     ServerProcess::Options options;
     options.server = {"Mode=1"};
     ServerProcess server(options);
@@ -232,7 +246,8 @@ TEST(Service, ModeOneWaitsForThePipe) {
     EXPECT_TRUE(contains(log, "Pipe: Start server"));
 }
 
-TEST(Service, AllowUdpZeroKeepsDiscoveryOff) {
+TEST(Service, AllowUdpZeroKeepsDiscoveryOff)
+{
     for (const std::string value : {"0", "yes"}) {
         ServerProcess::Options options;
         options.server = {"AllowUDP=" + value};
@@ -246,7 +261,8 @@ TEST(Service, AllowUdpZeroKeepsDiscoveryOff) {
     }
 }
 
-TEST(Service, DiscoveryRequestVariants) {
+TEST(Service, DiscoveryRequestVariants)
+{
     ServerProcess server;
     ASSERT_TRUE(server.start());
     struct Case {
@@ -274,7 +290,8 @@ TEST(Service, DiscoveryRequestVariants) {
     EXPECT_EQ(discovery(server), expectedReply(server.tcpPort()));
 }
 
-TEST(Service, PipeCommandsAndMessages) {
+TEST(Service, PipeCommandsAndMessages)
+{
     ServerProcess server;
     ASSERT_TRUE(server.start());
     struct stat st {};
@@ -313,7 +330,8 @@ TEST(Service, PipeCommandsAndMessages) {
               6);
 }
 
-TEST(Service, RestartMovesToTheNewPortAndReloadsDisabled) {
+TEST(Service, RestartMovesToTheNewPortAndReloadsDisabled)
+{
     ServerProcess server;
     ASSERT_TRUE(server.start());
     const std::uint16_t newPort = freeTcpPort();
@@ -342,7 +360,8 @@ TEST(Service, RestartMovesToTheNewPortAndReloadsDisabled) {
     EXPECT_EQ(client.scannerList().size(), 4u);
 }
 
-TEST(Service, ControlSocketLeftBehindOrInUse) {
+TEST(Service, ControlSocketLeftBehindOrInUse)
+{
     TempTree shared;
     const std::string path = shared.path() + "/LanternquillPipe";
     ServerProcess::Options options;
@@ -375,7 +394,8 @@ TEST(Service, ControlSocketLeftBehindOrInUse) {
     EXPECT_EQ(pipeCommand(path, 14), 1u);
 }
 
-TEST(Service, RestartOnATakenPortAnswersZero) {
+TEST(Service, RestartOnATakenPortAnswersZero)
+{
     ServerProcess server;
     ASSERT_TRUE(server.start());
     const std::uint16_t taken = freeTcpPort();
@@ -390,16 +410,16 @@ TEST(Service, RestartOnATakenPortAnswersZero) {
     EXPECT_TRUE(tcpAccepts(server.tcpPort()));
 }
 
-TEST(Service, InstallAndUninstallWriteTheUnit) {
+TEST(Service, InstallAndUninstallWriteTheUnit)
+{
     TempTree tree;
     const std::string bin = tree.sub("bin");
     const std::string units = tree.sub("units");
     const std::string record = tree.path() + "/systemctl.log";
     writeFile(bin + "/systemctl", "#!/bin/sh\necho \"$@\" >> '" + record + "'\n");
     ::chmod((bin + "/systemctl").c_str(), 0755);
-    const std::map<std::string, std::string> env = {{"PATH", bin + ":/usr/bin:/bin"},
-                                                    {"LANTERNQUILL_SYSTEMD_UNIT_DIR", units},
-                                                    {"HOME", tree.sub("home")}};
+    const std::map<std::string, std::string> env = {
+        {"PATH", bin + ":/usr/bin:/bin"}, {"LANTERNQUILL_SYSTEMD_UNIT_DIR", units}, {"HOME", tree.sub("home")}};
     std::string out, err;
     EXPECT_EQ(runServerProgram({"-install", "SILENT"}, env, out, err), 0) << err;
     EXPECT_EQ(out, "");

@@ -23,19 +23,18 @@ protected:
 
 }  // namespace
 
-TEST_F(SessionTest, VersionVerdictsAgainstServer2_30) {
+TEST_F(SessionTest, VersionVerdictsAgainstServer2_30)
+{
     struct Case {
         lq::VersionBlock version;
         std::int32_t verdict;
     };
     const Case cases[] = {
-        {{2, 30, 7, 9}, 0},   // same minor
-        {{2, 29, 0, 0}, 1},   // client older
-        {{2, 31, 0, 0}, 2},   // server older
-        {{3, 0, 5, 5}, 0},    // major 3 compares with the release number (0)
-        {{3, 1, 0, 0}, 2},
-        {{1, 30, 0, 0}, -1},
-        {{0xFFFFFFFFu, 30, 0, 0}, -1},
+        {{2, 30, 7, 9}, 0},  // same minor
+        {{2, 29, 0, 0}, 1},  // client older
+        {{2, 31, 0, 0}, 2},  // server older
+        {{3, 0, 5, 5}, 0},   // major 3 compares with the release number (0)
+        {{3, 1, 0, 0}, 2},  {{1, 30, 0, 0}, -1}, {{0xFFFFFFFFu, 30, 0, 0}, -1},
     };
     for (const Case& c : cases) {
         ProtocolClient client(server.tcpPort());
@@ -51,7 +50,8 @@ TEST_F(SessionTest, VersionVerdictsAgainstServer2_30) {
     EXPECT_EQ(log[2], "Client Version: -1.30.0.0");
 }
 
-TEST_F(SessionTest, ListThenEndLogsExactly) {
+TEST_F(SessionTest, ListThenEndLogsExactly)
+{
     ProtocolClient client(server.tcpPort());
     client.opening({2, 30, 1, 2});
     client.line("Lanternquill Pro");
@@ -79,7 +79,8 @@ TEST_F(SessionTest, ListThenEndLogsExactly) {
                    }));
 }
 
-TEST_F(SessionTest, TokenWithTrailingSpaceSelectsCommandMode) {
+TEST_F(SessionTest, TokenWithTrailingSpaceSelectsCommandMode)
+{
     // The next four bytes after the token are the first command code.
     for (const std::string token : {"Lanternquill ", "LANTERNQUILL", "lanternquill"}) {
         ProtocolClient client(server.tcpPort());
@@ -92,7 +93,8 @@ TEST_F(SessionTest, TokenWithTrailingSpaceSelectsCommandMode) {
     }
 }
 
-TEST_F(SessionTest, FirstCode999IsUnknown) {
+TEST_F(SessionTest, FirstCode999IsUnknown)
+{
     ProtocolClient client(server.tcpPort());
     client.opening();
     client.line("Lanternquill Pro");
@@ -105,7 +107,8 @@ TEST_F(SessionTest, FirstCode999IsUnknown) {
                                         "============ End execution ============"}));
 }
 
-TEST_F(SessionTest, UnknownCodeAfterACommandEndsWithoutReply) {
+TEST_F(SessionTest, UnknownCodeAfterACommandEndsWithoutReply)
+{
     ProtocolClient client(server.tcpPort());
     client.opening();
     client.line("Lanternquill Pro");
@@ -116,7 +119,8 @@ TEST_F(SessionTest, UnknownCodeAfterACommandEndsWithoutReply) {
     ASSERT_TRUE(server.waitForLog("Unknown command (-7)!!! - Disconnecting"));
 }
 
-TEST_F(SessionTest, FailedOpenRepliesThenCloses) {
+TEST_F(SessionTest, FailedOpenRepliesThenCloses)
+{
     ProtocolClient client(server.tcpPort());
     client.opening();
     client.line("Lanternquill Pro");
@@ -133,7 +137,8 @@ TEST_F(SessionTest, FailedOpenRepliesThenCloses) {
                                         "============ End execution ============"}));
 }
 
-TEST_F(SessionTest, OpenStateCloseByName) {
+TEST_F(SessionTest, OpenStateCloseByName)
+{
     ProtocolClient client(server.tcpPort());
     client.opening();
     client.line("Lanternquill Pro");
@@ -154,7 +159,8 @@ TEST_F(SessionTest, OpenStateCloseByName) {
     EXPECT_NE(std::find(log.begin(), log.end(), "Scanner state: 4"), log.end());
 }
 
-TEST_F(SessionTest, SecondClientIsClosedAtOnceWithoutBytes) {
+TEST_F(SessionTest, SecondClientIsClosedAtOnceWithoutBytes)
+{
     ProtocolClient first(server.tcpPort());
     EXPECT_EQ(first.opening(), 0);
     ProtocolClient second(server.tcpPort());
@@ -169,7 +175,8 @@ TEST_F(SessionTest, SecondClientIsClosedAtOnceWithoutBytes) {
     EXPECT_EQ(third.opening(), 0);
 }
 
-TEST_F(SessionTest, NextClientIsServedWhenThePreviousOneLeftMidScan) {
+TEST_F(SessionTest, NextClientIsServedWhenThePreviousOneLeftMidScan)
+{
     // The first client leaves while its page is being scanned; the session
     // ends at its next write, and the client arriving meanwhile is served
     // then, not turned away as if the server were busy.
@@ -191,7 +198,8 @@ TEST_F(SessionTest, NextClientIsServedWhenThePreviousOneLeftMidScan) {
     EXPECT_NE(std::find(log.begin(), log.end(), "Image acquired"), log.end());
 }
 
-TEST_F(SessionTest, ClientGoneAfterOpening) {
+TEST_F(SessionTest, ClientGoneAfterOpening)
+{
     {
         ProtocolClient client(server.tcpPort());
         client.opening();
@@ -203,7 +211,8 @@ TEST_F(SessionTest, ClientGoneAfterOpening) {
               (std::vector<std::string>{"Disconnected", "============ End execution ============"}));
 }
 
-TEST(SessionDisabled, DisabledNamesAreLoggedAndNotListed) {
+TEST(SessionDisabled, DisabledNamesAreLoggedAndNotListed)
+{
     struct Case {
         std::string disabled;
         std::vector<std::string> listed;
@@ -236,7 +245,8 @@ TEST(SessionDisabled, DisabledNamesAreLoggedAndNotListed) {
     }
 }
 
-TEST(SessionDisabled, DisabledLineLogged) {
+TEST(SessionDisabled, DisabledLineLogged)
+{
     ServerProcess::Options options;
     options.scanners = {"Disabled=" + kScanner0};
     ServerProcess server(options);
@@ -263,7 +273,8 @@ TEST(SessionDisabled, DisabledLineLogged) {
     EXPECT_NE(std::find(log.begin(), log.end(), "\t" + kScanner1), log.end());
 }
 
-TEST(SessionListing, ProNameDotEscapingAndNonAscii) {
+TEST(SessionListing, ProNameDotEscapingAndNonAscii)
+{
     TempTree sane;
     ServerProcess server(ServerProcess::withFakeScanners(
         sane.path(), {"pro;Lanternquill;Pro;0;pattern", "dot;.hidden;scanner;0;pattern",
@@ -282,11 +293,11 @@ TEST(SessionListing, ProNameDotEscapingAndNonAscii) {
     // The log is written in the locale's character set (here C: ASCII).
     const auto log = server.lastSessionLog();
     EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end() - 2),
-              (std::vector<std::string>{"C_ScannersList", "\t.hidden scanner", "\tlanternquill pro",
-                                        "\tSc?nner X"}));
+              (std::vector<std::string>{"C_ScannersList", "\t.hidden scanner", "\tlanternquill pro", "\tSc?nner X"}));
 }
 
-TEST(SessionListing, NoScannersToShareAndNoDefaultToOpen) {
+TEST(SessionListing, NoScannersToShareAndNoDefaultToOpen)
+{
     TempTree sane;
     ServerProcess server(ServerProcess::withFakeScanners(sane.path(), {}));
     ASSERT_TRUE(server.start());

@@ -17,36 +17,42 @@ using namespace lqtest;
 
 namespace {
 
-bool contains(const std::vector<std::string>& log, const std::string& line) {
+bool contains(const std::vector<std::string>& log, const std::string& line)
+{
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
 // The session log from "Open ..." up to the end, without the opening lines.
-std::vector<std::string> jobLog(const ServerProcess& server) {
+std::vector<std::string> jobLog(const ServerProcess& server)
+{
     const auto log = server.lastSessionLog();
     return std::vector<std::string>(log.begin() + std::min<std::size_t>(3, log.size()), log.end());
 }
 
-std::string fileOf(ProtocolClient& client) {
+std::string fileOf(ProtocolClient& client)
+{
     const std::int32_t length = client.readInteger();
     if (length < 0) return "<none>";
     return client.readBytes(static_cast<std::size_t>(length));
 }
 
-int tiffPages(const std::string& bytes) {
+int tiffPages(const std::string& bytes)
+{
     TempTree tree;
     writeFile(tree.path() + "/f.tif", bytes);
     std::string out;
     if (runProgram({"tiffinfo", tree.path() + "/f.tif"}, out) != 0) return -1;
     int pages = 0;
-    for (std::size_t at = out.find("TIFF Directory"); at != std::string::npos; at = out.find("TIFF Directory", at + 1)) {
+    for (std::size_t at = out.find("TIFF Directory"); at != std::string::npos;
+         at = out.find("TIFF Directory", at + 1)) {
         ++pages;
     }
     return pages;
 }
 
 // Pages of a PDF by pdfinfo, -1 when pdfinfo or qpdf --check finds fault.
-int pdfPages(const std::string& bytes) {
+int pdfPages(const std::string& bytes)
+{
     TempTree tree;
     writeFile(tree.path() + "/f.pdf", bytes);
     std::string out, check;
@@ -60,7 +66,8 @@ int pdfPages(const std::string& bytes) {
 const std::vector<std::string> kFullArea = {"-l", "0", "-t", "0", "-x", "297", "-y", "297"};
 
 std::vector<std::string> scanArgs(const std::string& device, const std::string& mode, int resolution,
-                                  std::vector<std::string> more = {}) {
+                                  std::vector<std::string> more = {})
+{
     std::vector<std::string> args = {"-d", device, "--mode", mode, "--resolution", std::to_string(resolution)};
     args.insert(args.end(), kFullArea.begin(), kFullArea.end());
     args.insert(args.end(), more.begin(), more.end());
@@ -68,7 +75,8 @@ std::vector<std::string> scanArgs(const std::string& device, const std::string& 
 }
 
 // Mode 3: the page numbers up to and including 65535.
-std::vector<std::int32_t> pageNumbers(ProtocolClient& client) {
+std::vector<std::int32_t> pageNumbers(ProtocolClient& client)
+{
     std::vector<std::int32_t> numbers;
     do {
         numbers.push_back(client.readInteger());
@@ -80,14 +88,16 @@ class StandardJobTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()) << server.stderrText(); }
 
-    std::unique_ptr<ProtocolClient> job(const StandardRequest& request) {
+    std::unique_ptr<ProtocolClient> job(const StandardRequest& request)
+    {
         auto client = std::make_unique<ProtocolClient>(server.tcpPort());
         client->opening();
         client->standard(request);
         return client;
     }
 
-    void finished(ProtocolClient& client) {
+    void finished(ProtocolClient& client)
+    {
         EXPECT_TRUE(client.closedWithoutData());
         ASSERT_TRUE(server.waitForLog("============ End execution ============", ++sessions));
     }
@@ -98,23 +108,25 @@ protected:
 
 }  // namespace
 
-TEST_F(StandardJobTest, ModeZeroSendsOneFileAndLogsInOrder) {
+TEST_F(StandardJobTest, ModeZeroSendsOneFileAndLogsInOrder)
+{
     auto client = job({.scanner = "test:0", .resolution = 100, .pixelType = 2, .format = "BMP", .mode = 0});
     EXPECT_EQ(client->readInteger(), 1);
     const std::string bmp = fileOf(*client);
     finished(*client);
     EXPECT_TRUE(samePixels(bmp, scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR, scanArgs("test:0", "Color", 100))));
-    EXPECT_EQ(jobLog(server), (std::vector<std::string>{
-                                  "Open test:0", "Source test:0 is open", "Layout was reset", "Region was reset",
-                                  "Pixel type: 2", "Resolution: 100", "ScanMode: 0", "Acquiring...",
-                                  "Image acquired", "Image saved", "Starting send file", "File was sent",
-                                  "Closing connection", "Disconnected", "============ End execution ============"}));
+    EXPECT_EQ(jobLog(server), (std::vector<std::string>{"Open test:0", "Source test:0 is open", "Layout was reset",
+                                                        "Region was reset", "Pixel type: 2", "Resolution: 100",
+                                                        "ScanMode: 0", "Acquiring...", "Image acquired", "Image saved",
+                                                        "Starting send file", "File was sent", "Closing connection",
+                                                        "Disconnected", "============ End execution ============"}));
     EXPECT_TRUE(server.tempFiles().empty());
     // BlankMeter was created with its default in the service account's config home.
     EXPECT_EQ(readFile(server.configHome() + "/Brightfen/LanternquillSRV.conf"), "[General]\nBlankMeter=2\n");
 }
 
-TEST_F(StandardJobTest, EveryFormatDecodes) {
+TEST_F(StandardJobTest, EveryFormatDecodes)
+{
     struct Case {
         std::string format;
         std::int32_t pixelType;
@@ -122,14 +134,17 @@ TEST_F(StandardJobTest, EveryFormatDecodes) {
         bool lossless;
     };
     const Case cases[] = {
-        {"bmp", 1, 1, true},  {"PNG", 2, 1, true},  {"Png", 0, 1, true}, {"JPG", 2, 1, false},
-        {"TIF", 2, 5, true},  {"tif", 0, 4, true},  {"TIF", 1, 32773, true}, {"GIF", 2, 1, false},
-        {"PDF", 2, 1, false}, {"PDF", 0, 4, false},
+        {"bmp", 1, 1, true}, {"PNG", 2, 1, true},     {"Png", 0, 1, true},  {"JPG", 2, 1, false}, {"TIF", 2, 5, true},
+        {"tif", 0, 4, true}, {"TIF", 1, 32773, true}, {"GIF", 2, 1, false}, {"PDF", 2, 1, false}, {"PDF", 0, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format + " pixel type " + std::to_string(c.pixelType));
-        auto client = job({.scanner = "test:1", .resolution = 50, .tiffCompression = c.tiff,
-                           .pixelType = c.pixelType, .format = c.format, .mode = 0});
+        auto client = job({.scanner = "test:1",
+                           .resolution = 50,
+                           .tiffCompression = c.tiff,
+                           .pixelType = c.pixelType,
+                           .format = c.format,
+                           .mode = 0});
         EXPECT_EQ(client->readInteger(), 1);
         const std::string file = fileOf(*client);
         finished(*client);
@@ -146,13 +161,15 @@ TEST_F(StandardJobTest, EveryFormatDecodes) {
             const std::string mode = c.pixelType == 2 ? "Color" : "Gray";
             std::vector<std::string> more;
             if (c.pixelType == 0) more = {"--depth", "1"};
-            EXPECT_TRUE(samePixels(file, scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR, scanArgs("test:1", mode, 50, more))));
+            EXPECT_TRUE(
+                samePixels(file, scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR, scanArgs("test:1", mode, 50, more))));
         }
     }
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
-TEST_F(StandardJobTest, ModeOneBuildsAFilePageByPage) {
+TEST_F(StandardJobTest, ModeOneBuildsAFilePageByPage)
+{
     auto client = job({.resolution = 50, .pixelType = 1, .format = "TIF", .mode = 1});
     EXPECT_EQ(client->readInteger(), 1);
     for (int page = 0; page < 3; ++page) {
@@ -165,8 +182,10 @@ TEST_F(StandardJobTest, ModeOneBuildsAFilePageByPage) {
     EXPECT_EQ(tiffPages(tif), 3);
     const auto log = jobLog(server);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Image saved"), 3);
-    EXPECT_EQ(std::find(log.begin(), log.end(), "ScanMode: 1") + 1, std::find(log.begin(), log.end(), "Start multipage file"));
-    EXPECT_EQ(std::find(log.begin(), log.end(), "End multipage file") + 1, std::find(log.begin(), log.end(), "Starting send file"));
+    EXPECT_EQ(std::find(log.begin(), log.end(), "ScanMode: 1") + 1,
+              std::find(log.begin(), log.end(), "Start multipage file"));
+    EXPECT_EQ(std::find(log.begin(), log.end(), "End multipage file") + 1,
+              std::find(log.begin(), log.end(), "Starting send file"));
 
     // A PDF, and a first answer "n": no page at all.
     auto pdfClient = job({.resolution = 50, .pixelType = 2, .format = "PDF", .mode = 1});
@@ -190,7 +209,8 @@ TEST_F(StandardJobTest, ModeOneBuildsAFilePageByPage) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
-TEST_F(StandardJobTest, ModeTwoSendsEveryFeederPage) {
+TEST_F(StandardJobTest, ModeTwoSendsEveryFeederPage)
+{
     // SANE's test feeder gives ten pages after the device is opened.
     auto client = job({.scanner = "test:0", .resolution = 40, .pixelType = 2, .format = "PNG", .mode = 2});
     EXPECT_EQ(client->readInteger(), 1);
@@ -210,7 +230,8 @@ TEST_F(StandardJobTest, ModeTwoSendsEveryFeederPage) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
-TEST_F(StandardJobTest, ModeFiveScansNothingAndSendsMinusOne) {
+TEST_F(StandardJobTest, ModeFiveScansNothingAndSendsMinusOne)
+{
     auto client = job({.format = "JPG", .mode = 5});
     EXPECT_EQ(client->readInteger(), 1);
     EXPECT_EQ(client->readInteger(), -1);
@@ -221,16 +242,18 @@ TEST_F(StandardJobTest, ModeFiveScansNothingAndSendsMinusOne) {
                                         "Disconnected", "============ End execution ============"}));
 }
 
-TEST_F(StandardJobTest, FailedOpen) {
+TEST_F(StandardJobTest, FailedOpen)
+{
     auto client = job({.scanner = "nothing here", .mode = 0});
     EXPECT_EQ(client->readInteger(), -10);
     finished(*client);
-    EXPECT_EQ(jobLog(server), (std::vector<std::string>{"Open nothing here", "Error opening DataSource",
-                                                        "Closing connection", "Disconnected",
-                                                        "============ End execution ============"}));
+    EXPECT_EQ(jobLog(server),
+              (std::vector<std::string>{"Open nothing here", "Error opening DataSource", "Closing connection",
+                                        "Disconnected", "============ End execution ============"}));
 }
 
-TEST_F(StandardJobTest, FeederRunEndsWithThePagesSoFarWhenTheFileTakesNoMore) {
+TEST_F(StandardJobTest, FeederRunEndsWithThePagesSoFarWhenTheFileTakesNoMore)
+{
     // A file size limit on the server stands in for a full disk: one 50 dpi
     // colour page of the test scanner fits, a second does not.
     const rlimit limit{1'200'000, 1'200'000};
@@ -243,7 +266,8 @@ TEST_F(StandardJobTest, FeederRunEndsWithThePagesSoFarWhenTheFileTakesNoMore) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
-TEST_F(StandardJobTest, FeederRunStopsOnceTheClientHasGone) {
+TEST_F(StandardJobTest, FeederRunStopsOnceTheClientHasGone)
+{
     auto client = job({.scanner = "test:0", .resolution = 30, .pixelType = 2, .format = "TIF", .mode = 3});
     EXPECT_EQ(client->readInteger(), 1);
     EXPECT_EQ(client->readInteger(), 1);
@@ -256,7 +280,8 @@ TEST_F(StandardJobTest, FeederRunStopsOnceTheClientHasGone) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
-TEST_F(StandardJobTest, FormatCodesThatCannotNameAFile) {
+TEST_F(StandardJobTest, FormatCodesThatCannotNameAFile)
+{
     for (const std::string format : {"../", "a/b", "..\\", "\xc3\xa9x", "a b"}) {
         auto client = job({.resolution = 30, .format = format.substr(0, 3), .mode = 0});
         EXPECT_EQ(client->readInteger(), 1);
@@ -275,7 +300,8 @@ TEST_F(StandardJobTest, FormatCodesThatCannotNameAFile) {
     finished(*client);
 }
 
-TEST(StandardJobSettings, ForceA4AsksForA4) {
+TEST(StandardJobSettings, ForceA4AsksForA4)
+{
     ServerProcess::Options options;
     options.server = {"ForceA4=1"};
     ServerProcess server(options);
@@ -285,15 +311,15 @@ TEST(StandardJobSettings, ForceA4AsksForA4) {
     client.standard({.resolution = 100, .format = "PNG", .mode = 0});
     EXPECT_EQ(client.readInteger(), 1);
     const ImageFacts facts = decodeImage(fileOf(client));
-    EXPECT_EQ(facts.width, 826);   // 210 mm
-    EXPECT_EQ(facts.height, 1169); // 297 mm
+    EXPECT_EQ(facts.width, 826);    // 210 mm
+    EXPECT_EQ(facts.height, 1169);  // 297 mm
 }
 
-TEST(StandardJobFeeder, ThreePagesExactly) {
+TEST(StandardJobFeeder, ThreePagesExactly)
+{
     TempTree sane;
-    ServerProcess server(ServerProcess::withFakeScanners(sane.path(), {"three;Feeder;Three;3;pattern",
-                                                                       "white;Feeder;White;3;white",
-                                                                       "empty;Feeder;Empty;0;pattern"}));
+    ServerProcess server(ServerProcess::withFakeScanners(
+        sane.path(), {"three;Feeder;Three;3;pattern", "white;Feeder;White;3;white", "empty;Feeder;Empty;0;pattern"}));
     ASSERT_TRUE(server.start());
     {
         ProtocolClient client(server.tcpPort());
@@ -316,8 +342,8 @@ TEST(StandardJobFeeder, ThreePagesExactly) {
     auto multipage = [&](const std::string& scanner, std::int32_t skipBlank, std::vector<std::int32_t>& numbers) {
         ProtocolClient client(server.tcpPort());
         client.opening();
-        client.standard({.scanner = scanner, .skipBlank = skipBlank, .resolution = 30, .pixelType = 1,
-                         .format = "TIF", .mode = 3});
+        client.standard(
+            {.scanner = scanner, .skipBlank = skipBlank, .resolution = 30, .pixelType = 1, .format = "TIF", .mode = 3});
         EXPECT_EQ(client.readInteger(), 1);
         numbers = pageNumbers(client);
         const std::string file = fileOf(client);
@@ -348,15 +374,20 @@ TEST(StandardJobFeeder, ThreePagesExactly) {
     EXPECT_TRUE(server.tempFiles().empty());
 }
 
-TEST(StandardJobFeeder, LogLinesOfEveryMode) {
+TEST(StandardJobFeeder, LogLinesOfEveryMode)
+{
     TempTree sane;
-    ServerProcess server(ServerProcess::withFakeScanners(
-        sane.path(), {"two;Feeder;Two;2;pattern", "empty;Feeder;Empty;0;pattern"}));
+    ServerProcess server(
+        ServerProcess::withFakeScanners(sane.path(), {"two;Feeder;Two;2;pattern", "empty;Feeder;Empty;0;pattern"}));
     ASSERT_TRUE(server.start());
     const std::vector<std::string> page = {"Acquiring...", "Image acquired", "Image saved"};
     auto head = [](const std::string& scanner, int mode) {
-        return std::vector<std::string>{"Open " + scanner, "Source " + scanner + " is open", "Layout was reset",
-                                        "Region was reset", "Pixel type: 1", "Resolution: 30",
+        return std::vector<std::string>{"Open " + scanner,
+                                        "Source " + scanner + " is open",
+                                        "Layout was reset",
+                                        "Region was reset",
+                                        "Pixel type: 1",
+                                        "Resolution: 30",
                                         "ScanMode: " + std::to_string(mode)};
     };
     const std::vector<std::string> sendAndEnd = {"Starting send file", "File was sent", "Closing connection",
@@ -394,14 +425,14 @@ TEST(StandardJobFeeder, LogLinesOfEveryMode) {
         client.stream().flush();
         // Read everything up to the server's close.
         char byte;
-        while (client.stream().read(&byte, 1) == 1) {
-        }
+        while (client.stream().read(&byte, 1) == 1) {}
         ASSERT_TRUE(server.waitForLog("============ End execution ============", ++sessions));
         EXPECT_EQ(jobLog(server), c.log);
     }
 }
 
-TEST(StandardJobFeeder, BlankMeterScalesTheThreshold) {
+TEST(StandardJobFeeder, BlankMeterScalesTheThreshold)
+{
     // BlankMeter 150 makes every page blank (threshold 1.5).
     TempTree sane;
     ServerProcess server(ServerProcess::withFakeScanners(sane.path(), {"three;Feeder;Three;3;pattern"}));
@@ -418,7 +449,8 @@ TEST(StandardJobFeeder, BlankMeterScalesTheThreshold) {
     EXPECT_TRUE(file == "<none>" || tiffPages(file) <= 0);
 }
 
-TEST(StandardJobFeeder, DefaultBlankMeterIsTwoHundredths) {
+TEST(StandardJobFeeder, DefaultBlankMeterIsTwoHundredths)
+{
     // Pages with about 1% dark pixels: blank under the default BlankMeter 2
     // (threshold 0.02), kept under BlankMeter 0 (threshold 0).
     TempTree sane;
@@ -436,8 +468,12 @@ TEST(StandardJobFeeder, DefaultBlankMeterIsTwoHundredths) {
             SCOPED_TRACE(c.stored + " pixel type " + std::to_string(pixelType));
             ProtocolClient client(server.tcpPort());
             client.opening();
-            client.standard({.scanner = "lqfake:speck", .skipBlank = 1, .resolution = 30, .pixelType = pixelType,
-                             .format = "TIF", .mode = 3});
+            client.standard({.scanner = "lqfake:speck",
+                             .skipBlank = 1,
+                             .resolution = 30,
+                             .pixelType = pixelType,
+                             .format = "TIF",
+                             .mode = 3});
             EXPECT_EQ(client.readInteger(), 1);
             EXPECT_EQ(pageNumbers(client), (std::vector<std::int32_t>{1, 2, 3, 65535}));
             const std::string file = fileOf(client);
@@ -452,7 +488,8 @@ TEST(StandardJobFeeder, DefaultBlankMeterIsTwoHundredths) {
     EXPECT_EQ(readFile(conf), "[General]\nBlankMeter=2\n");
 }
 
-TEST(StandardJobFailures, ModeOnePageWithoutImageSaysNopage) {
+TEST(StandardJobFailures, ModeOnePageWithoutImageSaysNopage)
+{
     TempTree sane;
     ServerProcess::Options options;
     options.saneConfigDir = saneConfigCopy(sane.path(), {{"read-status-code", "\"SANE_STATUS_IO_ERROR\""}});
@@ -477,7 +514,8 @@ TEST(StandardJobFailures, ModeOnePageWithoutImageSaysNopage) {
     EXPECT_TRUE(second.closedWithoutData());
 }
 
-TEST(StandardJobFeeder, SkipBlankWithSolidWhitePages) {
+TEST(StandardJobFeeder, SkipBlankWithSolidWhitePages)
+{
     TempTree sane;
     ServerProcess::Options options;
     options.saneConfigDir = saneConfigCopy(sane.path(), {{"test-picture", "\"Solid white\""}});
@@ -508,10 +546,10 @@ TEST(StandardJobFeeder, SkipBlankWithSolidWhitePages) {
 // that a page arrived, and nothing is left behind. At 42 dpi the gray rows of
 // the fake device need no padding, so the page is handed out after its first
 // row and fails only while it is being stored.
-TEST(StandardJobFailures, PageFailingPartwayGivesNoPageInEveryMode) {
+TEST(StandardJobFailures, PageFailingPartwayGivesNoPageInEveryMode)
+{
     TempTree sane;
-    ServerProcess server(
-        ServerProcess::withFakeScanners(sane.path(), {"jam;Feeder;Jam;3;pattern;20000;jammed"}));
+    ServerProcess server(ServerProcess::withFakeScanners(sane.path(), {"jam;Feeder;Jam;3;pattern;20000;jammed"}));
     ASSERT_TRUE(server.start());
     // Opens a job of the given mode on the jamming scanner; the open result is 1.
     auto job = [&](std::int32_t mode, const char* format) {

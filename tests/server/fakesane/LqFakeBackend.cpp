@@ -60,7 +60,8 @@ struct Handle {
 std::vector<std::unique_ptr<Device>> gDevices;
 std::vector<const SANE_Device*> gList;
 
-void loadDevices() {
+void loadDevices()
+{
     gDevices.clear();
     const char* dir = std::getenv("SANE_CONFIG_DIR");
     std::ifstream in(std::string(dir ? dir : ".") + "/lqfake.conf");
@@ -98,33 +99,77 @@ void loadDevices() {
     gList.push_back(nullptr);
 }
 
-void describe(Handle& h) {
+void describe(Handle& h)
+{
     auto& o = h.options;
-    o[kCount] = {"", "Number of options", "", SANE_TYPE_INT, SANE_UNIT_NONE, sizeof(SANE_Word),
-                 SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_NONE, {}};
-    o[kMode] = {"mode", "Mode", "", SANE_TYPE_STRING, SANE_UNIT_NONE, 32,
-                SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_STRING_LIST, {}};
+    o[kCount] = {"",
+                 "Number of options",
+                 "",
+                 SANE_TYPE_INT,
+                 SANE_UNIT_NONE,
+                 sizeof(SANE_Word),
+                 SANE_CAP_SOFT_DETECT,
+                 SANE_CONSTRAINT_NONE,
+                 {}};
+    o[kMode] = {"mode",
+                "Mode",
+                "",
+                SANE_TYPE_STRING,
+                SANE_UNIT_NONE,
+                32,
+                SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT,
+                SANE_CONSTRAINT_STRING_LIST,
+                {}};
     o[kMode].constraint.string_list = kModes;
-    o[kDepth] = {"depth", "Depth", "", SANE_TYPE_INT, SANE_UNIT_BIT, sizeof(SANE_Word),
-                 SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_WORD_LIST, {}};
+    o[kDepth] = {"depth",
+                 "Depth",
+                 "",
+                 SANE_TYPE_INT,
+                 SANE_UNIT_BIT,
+                 sizeof(SANE_Word),
+                 SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT,
+                 SANE_CONSTRAINT_WORD_LIST,
+                 {}};
     o[kDepth].constraint.word_list = kDepths;
-    o[kResolution] = {"resolution", "Resolution", "", SANE_TYPE_INT, SANE_UNIT_DPI, sizeof(SANE_Word),
-                      SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_RANGE, {}};
+    o[kResolution] = {"resolution",
+                      "Resolution",
+                      "",
+                      SANE_TYPE_INT,
+                      SANE_UNIT_DPI,
+                      sizeof(SANE_Word),
+                      SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT,
+                      SANE_CONSTRAINT_RANGE,
+                      {}};
     o[kResolution].constraint.range = &kResolutionRange;
-    o[kSource] = {"source", "Source", "", SANE_TYPE_STRING, SANE_UNIT_NONE, 32,
-                  SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_STRING_LIST, {}};
+    o[kSource] = {"source",
+                  "Source",
+                  "",
+                  SANE_TYPE_STRING,
+                  SANE_UNIT_NONE,
+                  32,
+                  SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT,
+                  SANE_CONSTRAINT_STRING_LIST,
+                  {}};
     o[kSource].constraint.string_list = kSources;
     const char* names[] = {"tl-x", "tl-y", "br-x", "br-y"};
     for (int i = 0; i < 4; ++i) {
-        o[kTlX + i] = {names[i], names[i], "", SANE_TYPE_FIXED, SANE_UNIT_MM, sizeof(SANE_Word),
-                       SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_RANGE, {}};
+        o[kTlX + i] = {names[i],
+                       names[i],
+                       "",
+                       SANE_TYPE_FIXED,
+                       SANE_UNIT_MM,
+                       sizeof(SANE_Word),
+                       SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT,
+                       SANE_CONSTRAINT_RANGE,
+                       {}};
         o[kTlX + i].constraint.range = (i % 2 == 0) ? &kWidthRange : &kHeightRange;
     }
-    o[kLoaded] = {"page-loaded", "Page loaded", "", SANE_TYPE_BOOL, SANE_UNIT_NONE, sizeof(SANE_Word),
+    o[kLoaded] = {"page-loaded",        "Page loaded",        "", SANE_TYPE_BOOL, SANE_UNIT_NONE, sizeof(SANE_Word),
                   SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_NONE, {}};
 }
 
-SANE_Byte pixelByte(const Handle& h, long long x, long long y) {
+SANE_Byte pixelByte(const Handle& h, long long x, long long y)
+{
     const SANE_Parameters& p = h.parameters;
     const std::string& picture = h.device->picture;
     if (picture == "white") return p.depth == 1 ? 0x00 : 0xFF;
@@ -136,7 +181,8 @@ SANE_Byte pixelByte(const Handle& h, long long x, long long y) {
     return static_cast<SANE_Byte>((x + 2 * y + 37 * h.page) & 0xFF);
 }
 
-void computeParameters(Handle& h) {
+void computeParameters(Handle& h)
+{
     const bool color = h.mode == "Color";
     const double width = SANE_UNFIX(h.brX - h.tlX) / 25.4;
     const double height = SANE_UNFIX(h.brY - h.tlY) / 25.4;
@@ -149,29 +195,36 @@ void computeParameters(Handle& h) {
     p.bytes_per_line = p.depth == 1 ? (p.pixels_per_line + 7) / 8 : p.pixels_per_line * (color ? 3 : 1);
 }
 
-SANE_Word clampFixed(SANE_Word v, const SANE_Range* r) { return std::clamp(v, r->min, r->max); }
+SANE_Word clampFixed(SANE_Word v, const SANE_Range* r)
+{
+    return std::clamp(v, r->min, r->max);
+}
 
 }  // namespace
 
 extern "C" {
 
-SANE_Status sane_lqfake_init(SANE_Int* version, SANE_Auth_Callback) {
+SANE_Status sane_lqfake_init(SANE_Int* version, SANE_Auth_Callback)
+{
     if (version) *version = SANE_VERSION_CODE(1, 0, 0);
     loadDevices();
     return SANE_STATUS_GOOD;
 }
 
-void sane_lqfake_exit() {
+void sane_lqfake_exit()
+{
     gList.clear();
     gDevices.clear();
 }
 
-SANE_Status sane_lqfake_get_devices(const SANE_Device*** list, SANE_Bool) {
+SANE_Status sane_lqfake_get_devices(const SANE_Device*** list, SANE_Bool)
+{
     *list = gList.data();
     return SANE_STATUS_GOOD;
 }
 
-SANE_Status sane_lqfake_open(SANE_String_Const name, SANE_Handle* handle) {
+SANE_Status sane_lqfake_open(SANE_String_Const name, SANE_Handle* handle)
+{
     for (auto& d : gDevices) {
         if (name == nullptr || *name == '\0' || d->name == name) {
             auto* h = new Handle;
@@ -184,15 +237,20 @@ SANE_Status sane_lqfake_open(SANE_String_Const name, SANE_Handle* handle) {
     return SANE_STATUS_INVAL;
 }
 
-void sane_lqfake_close(SANE_Handle handle) { delete static_cast<Handle*>(handle); }
+void sane_lqfake_close(SANE_Handle handle)
+{
+    delete static_cast<Handle*>(handle);
+}
 
-const SANE_Option_Descriptor* sane_lqfake_get_option_descriptor(SANE_Handle handle, SANE_Int option) {
+const SANE_Option_Descriptor* sane_lqfake_get_option_descriptor(SANE_Handle handle, SANE_Int option)
+{
     if (option < 0 || option >= kOptions) return nullptr;
     return &static_cast<Handle*>(handle)->options[option];
 }
 
 SANE_Status sane_lqfake_control_option(SANE_Handle handle, SANE_Int option, SANE_Action action, void* value,
-                                       SANE_Int* info) {
+                                       SANE_Int* info)
+{
     auto& h = *static_cast<Handle*>(handle);
     if (info) *info = 0;
     if (option < 0 || option >= kOptions || h.scanning) return SANE_STATUS_INVAL;
@@ -244,14 +302,16 @@ SANE_Status sane_lqfake_control_option(SANE_Handle handle, SANE_Int option, SANE
     return SANE_STATUS_GOOD;
 }
 
-SANE_Status sane_lqfake_get_parameters(SANE_Handle handle, SANE_Parameters* parameters) {
+SANE_Status sane_lqfake_get_parameters(SANE_Handle handle, SANE_Parameters* parameters)
+{
     auto& h = *static_cast<Handle*>(handle);
     if (!h.scanning) computeParameters(h);
     *parameters = h.parameters;
     return SANE_STATUS_GOOD;
 }
 
-SANE_Status sane_lqfake_start(SANE_Handle handle) {
+SANE_Status sane_lqfake_start(SANE_Handle handle)
+{
     auto& h = *static_cast<Handle*>(handle);
     if (h.source != "Flatbed") {
         if (h.starts >= h.device->pages) return SANE_STATUS_NO_DOCS;
@@ -264,7 +324,8 @@ SANE_Status sane_lqfake_start(SANE_Handle handle) {
     return SANE_STATUS_GOOD;
 }
 
-SANE_Status sane_lqfake_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max, SANE_Int* length) {
+SANE_Status sane_lqfake_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max, SANE_Int* length)
+{
     auto& h = *static_cast<Handle*>(handle);
     *length = 0;
     if (!h.scanning) return SANE_STATUS_CANCELLED;
@@ -295,12 +356,19 @@ SANE_Status sane_lqfake_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max, 
     return SANE_STATUS_GOOD;
 }
 
-void sane_lqfake_cancel(SANE_Handle handle) { static_cast<Handle*>(handle)->scanning = false; }
+void sane_lqfake_cancel(SANE_Handle handle)
+{
+    static_cast<Handle*>(handle)->scanning = false;
+}
 
-SANE_Status sane_lqfake_set_io_mode(SANE_Handle, SANE_Bool nonBlocking) {
+SANE_Status sane_lqfake_set_io_mode(SANE_Handle, SANE_Bool nonBlocking)
+{
     return nonBlocking ? SANE_STATUS_UNSUPPORTED : SANE_STATUS_GOOD;
 }
 
-SANE_Status sane_lqfake_get_select_fd(SANE_Handle, SANE_Int*) { return SANE_STATUS_UNSUPPORTED; }
+SANE_Status sane_lqfake_get_select_fd(SANE_Handle, SANE_Int*)
+{
+    return SANE_STATUS_UNSUPPORTED;
+}
 
 }  // extern "C"
