@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Protocol.h"
 #include "Wire.h"
 
 namespace lq {
@@ -24,7 +25,7 @@ std::optional<DiscoveryReply> DiscoveryReply::parse(const void* data, std::size_
     const auto colon = reply.text.find(':');
     if (colon == std::string::npos) {
         reply.host = reply.text;
-        reply.port = "8900";
+        reply.port = std::to_string(protocol::kDefaultSessionPort);
     } else {
         reply.host = reply.text.substr(0, colon);
         reply.port = reply.text.substr(colon + 1);

@@ -27,6 +27,24 @@ enum Command : std::int32_t {
     C_Preview = 24,
 };
 
+// Scan modes of a standard-mode job (the last item of its settings block).
+enum ScanMode : std::int32_t {
+    kModeOneImage = 0,         // one image, one file
+    kModePageByPage = 1,       // one multipage file, each page asked for with "y"
+    kModeFeederFiles = 2,      // the document feeder, one file per image
+    kModeFeederMultipage = 3,  // the document feeder, one multipage file
+};
+
+// Pixel types of the settings block and the parameter block (TWAIN codes).
+enum PixelType : std::int32_t {
+    kPixelBlackWhite = 0,
+    kPixelGray = 1,
+    kPixelColor = 2,
+};
+
+// The paper size code (TWAIN) of A4; 0 is none.
+inline constexpr std::int32_t kPaperA4 = 1;
+
 // Ends a command-mode session (only after at least one other command).
 inline constexpr std::int32_t kEndOfSession = 999;
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Lqservice.h"
+#include "Protocol.h"
 #include "ServerSettings.h"
 #include "Unitverosinfo.h"
 
@@ -115,7 +116,7 @@ void ControlPipe::start()
 
 void ControlPipe::ControlPipeThread()
 {
-    std::uint16_t port = 8900;
+    std::uint16_t port = protocol::kDefaultSessionPort;
     log("Pipe Thread Function entry");
     for (;;) {
         pollfd fds[2] = {{listen_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
@@ -191,7 +192,8 @@ bool ControlPipe::reload(std::uint16_t& port)
     if (!settings.load(ServerSettings::SettingsPath(SpecialFolderPath(CSIDL_COMMON_APPDATA)))) return false;
     service_.SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
     if (settings.value("Server", "Port")) {
-        port = static_cast<std::uint16_t>(settings.integer("Server", "Port", 8900, 8900));
+        port = static_cast<std::uint16_t>(
+            settings.integer("Server", "Port", protocol::kDefaultSessionPort, protocol::kDefaultSessionPort));
     }
     return true;
 }

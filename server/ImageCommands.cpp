@@ -11,6 +11,7 @@
 
 #include "FileCompressor.h"
 #include "FloatText.h"
+#include "Protocol.h"
 #include "ScanParameters.h"
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
@@ -75,7 +76,7 @@ void ImageCommands::PreviewCommand(ScanSession& session)
     lib.ResetLayout();
     lib.ResetRegion();
     ScanParameters::SetFullScanRegion(lib);
-    lib.SetPixelType(2);
+    lib.SetPixelType(protocol::kPixelColor);
     lib.SetResolution(100.0);
     const double resolution = lib.GetResolution();
     wire::writeInteger(stream, truncated(resolution));

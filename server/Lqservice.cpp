@@ -9,6 +9,7 @@
 #include "DisabledScannerList.h"
 #include "Discovery.h"
 #include "PrivateTempFolder.h"
+#include "Protocol.h"
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
 #include "ServerSettings.h"
@@ -58,13 +59,13 @@ void TLanternquill::ServiceStart()
     log(SystemReport());
 
     const std::string dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
-    std::int32_t port = kDefaultPort;
+    std::int32_t port = protocol::kDefaultSessionPort;
     std::int32_t mode = 0;
     FAllowUDP = true;
     ServerSettings settings;
     if (settings.load(ServerSettings::SettingsPath(dataFolder))) {
         SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
-        port = settings.integer("Server", "Port", kDefaultPort, kDefaultPort);
+        port = settings.integer("Server", "Port", protocol::kDefaultSessionPort, protocol::kDefaultSessionPort);
         mode = settings.integer("Server", "Mode", 0, 0);
         FAllowUDP = settings.integer("Server", "AllowUDP", 1, 0) != 0;
         IdUDPServer1.setPort(static_cast<std::uint16_t>(

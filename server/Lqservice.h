@@ -20,8 +20,6 @@ class SocketStream;
 // its discovery socket, its settings and the control pipe.
 class TLanternquill {
 public:
-    static constexpr std::uint16_t kDefaultPort = 8900;
-
     TLanternquill(ScannerLibrary& library, const PrivateTempFolder& temp);
     ~TLanternquill();
     TLanternquill(const TLanternquill&) = delete;

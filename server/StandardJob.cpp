@@ -174,7 +174,7 @@ void Job::modeTwo()
             return;
         }
         sendJobFile();
-        if (lib_.GetLibraryState() <= 5 || session_.peerGone()) {
+        if (lib_.GetLibraryState() != ScannerLibrary::kStatePagePending || session_.peerGone()) {
             wire::writeInteger(stream_, 0);
             return;
         }
@@ -202,7 +202,7 @@ void Job::modeThree()
             // a job can send) ends the run with the pages so far, and a
             // client that left stops it: no further sheet is pulled through
             // only to be lost.
-            if (!kept || lib_.GetLibraryState() <= 5 || session_.peerGone()) break;
+            if (!kept || lib_.GetLibraryState() != ScannerLibrary::kStatePagePending || session_.peerGone()) break;
         }
     }
     endMultipage();
@@ -240,7 +240,7 @@ void Job::run()
     lib_.ResetRegion();
     log("Region was reset");
     ScanParameters::SetFullScanRegion(lib_);
-    if (service_.FForceA4 != 0) lib_.SetPaperSize(1);
+    if (service_.FForceA4 != 0) lib_.SetPaperSize(protocol::kPaperA4);
     lib_.SetPixelType(settings_.pixelType);
     log("Pixel type: " + std::to_string(settings_.pixelType));
     lib_.SetResolution(static_cast<double>(settings_.resolution));
@@ -248,12 +248,12 @@ void Job::run()
 
     log("ScanMode: " + std::to_string(settings_.mode));
     switch (settings_.mode) {
-        case 0:
+        case protocol::kModeOneImage:
             if (ImageHandle image = acquire()) saveImage(image);
             break;
-        case 1: modeOne(); break;
-        case 2: modeTwo(); break;
-        case 3: modeThree(); break;
+        case protocol::kModePageByPage: modeOne(); break;
+        case protocol::kModeFeederFiles: modeTwo(); break;
+        case protocol::kModeFeederMultipage: modeThree(); break;
         default: break;
     }
 

@@ -328,12 +328,12 @@ void ScannerLibrary::ReleaseScanner()
 
 int ScannerLibrary::GetLibraryState()
 {
-    return impl_->Guard(3, [&] {
-        if (!impl_->device) return 3;
+    return impl_->Guard(int{kStateNoDevice}, [&]() -> int {
+        if (!impl_->device) return kStateNoDevice;
         impl_->Settle();
-        if (impl_->pages->Pending()) return 6;
-        if (!impl_->pages->Enabled()) return 4;
-        return impl_->pages->LookAhead(impl_->Rules()) ? 6 : 5;
+        if (impl_->pages->Pending()) return kStatePagePending;
+        if (!impl_->pages->Enabled()) return kStateDeviceOpen;
+        return impl_->pages->LookAhead(impl_->Rules()) ? kStatePagePending : kStateReady;
     });
 }
 

@@ -24,6 +24,14 @@ public:
     static constexpr int ICAP_PHYSICALWIDTH = 0x1111;
     static constexpr int ICAP_PHYSICALHEIGHT = 0x1112;
 
+    // States reported by GetLibraryState (the TWAIN session state numbers).
+    enum LibraryState : int {
+        kStateNoDevice = 3,     // no device open
+        kStateDeviceOpen = 4,   // a device open, no page started
+        kStateReady = 5,        // a device open and ready to scan
+        kStatePagePending = 6,  // a further page is waiting (the feeder holds one)
+    };
+
     ScannerLibrary();
     ~ScannerLibrary();
     ScannerLibrary(const ScannerLibrary&) = delete;
