@@ -1,5 +1,5 @@
 // The pure pieces of the server: number texts, name lists, settings rules,
-// verdicts, job file names, region units, the blank meter store, compression.
+// the client access list, verdicts, job file names, region units, the blank meter store, compression.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,6 +8,7 @@
 #include <random>
 
 #include "BlankMeterStore.h"
+#include "ClientAccessList.h"
 #include "CommandProcessor.h"
 #include "DisabledScannerList.h"
 #include "FileCompressor.h"
@@ -226,4 +227,47 @@ TEST(FileCompressor, OneZlibStreamOfTheWholeFile)
     EXPECT_TRUE(unpacked == data);
     EXPECT_FALSE(lq::FileCompressor::CompressFile(tree.path() + "/absent", tree.path() + "/absent.zip"));
     EXPECT_FALSE(fileExists(tree.path() + "/absent.zip"));
+}
+
+TEST(ClientAccessListTest, AddressesAndRangesOfBothFamilies)
+{
+    struct Case {
+        const char* list;
+        const char* peer;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"", "203.0.113.9", true},
+        {" , ", "203.0.113.9", true},
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "127.0.0.2", false},
+        {"127.0.0.0/8", "127.255.1.2", true},
+        {"10.1.0.0/16, 127.0.0.1", "10.1.200.3", true},
+        {"10.1.0.0/16, 127.0.0.1", "10.2.0.1", false},
+        {"192.168.1.128/25", "192.168.1.127", false},
+        {"192.168.1.128/25", "192.168.1.255", true},
+        {"0.0.0.0/0", "8.8.8.8", true},
+        {"0.0.0.0/0", "::1", false},
+        {"::1", "::1", true},
+        {"fe80::/10", "fe80::1234", true},
+        {"fe80::/10", "fec0::1", false},
+        {"127.0.0.1", "::ffff:127.0.0.1", true},
+        {"::ffff:10.0.0.0/104", "10.9.9.9", true},
+        {"not-an-address", "127.0.0.1", false},
+        {"127.0.0.1/33, ::1/129, 1.2.3.4/x", "127.0.0.1", false},
+        {"127.0.0.1", "garbage", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " / " + c.peer);
+        EXPECT_EQ(lq::ClientAccessList::Parse(c.list).Allows(std::string_view(c.peer)), c.allowed);
+    }
+}
+
+TEST(ClientAccessListTest, NamesTheEntriesItCannotRead)
+{
+    std::vector<std::string> rejected;
+    const auto list = lq::ClientAccessList::Parse("127.0.0.1, bad, 10.0.0.0/40 ,::1", &rejected);
+    EXPECT_EQ(rejected, (std::vector<std::string>{"bad", "10.0.0.0/40"}));
+    EXPECT_FALSE(list.AllowsEveryone());
+    EXPECT_TRUE(list.Allows(std::string_view("::1")));
 }
