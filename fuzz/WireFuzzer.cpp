@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     unsigned char record[1024];
                     const std::int32_t count = lq::wire::readBlock(stream, record, sizeof record);
                     require(count >= 0);
-                    for (std::size_t i = static_cast<std::size_t>(count); i < sizeof record; ++i) require(record[i] == 0);
+                    for (std::size_t i = static_cast<std::size_t>(count); i < sizeof record; ++i)
+                        require(record[i] == 0);
                     break;
                 }
                 default: {

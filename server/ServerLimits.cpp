@@ -7,8 +7,7 @@ namespace lq {
 namespace {
 
 // The setting's integer when it is at least `lowest`, else the default.
-std::int32_t atLeast(const ServerSettings& settings, std::string_view key, std::int32_t lowest,
-                     std::int32_t fallback)
+std::int32_t atLeast(const ServerSettings& settings, std::string_view key, std::int32_t lowest, std::int32_t fallback)
 {
     const std::int32_t value = settings.integer("Server", key, fallback, fallback);
     return value >= lowest ? value : fallback;
