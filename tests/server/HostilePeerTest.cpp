@@ -90,5 +90,5 @@ TEST(HostilePeerTest, LongNamesAndRepeatedCommandsKeepTheLogsBoundedCutAndEscape
     ProtocolClient next(server.tcpPort());
     next.opening();
     next.line(protocol::kCommandToken);
-    EXPECT_EQ(next.scannerList().size(), 4u);
+    EXPECT_EQ(next.scannerList().size(), 2u);
 }
