@@ -81,6 +81,7 @@ void TLanternquill::ServiceStart()
         // Held from before the listener opens: a client accepted at once
         // waits these few calls out, and the start never waits for a session.
         std::lock_guard<std::mutex> lock(FLibraryLock);
+        FMode = mode;
         if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
         library_.SetTraceSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
         library_.SetApplicationName("Lanternquill Service");
@@ -91,11 +92,46 @@ void TLanternquill::ServiceStart()
     }
 
     auto pipe = std::make_unique<ControlPipe>(*this);
-    if (pipe->CreateControlPipe(ControlPipe::DefaultPath())) {
+    FPipePath = ControlPipe::DefaultPath();
+    if (pipe->CreateControlPipe(FPipePath)) {
         log("Created pipe");
         pipe->start();
         FPipeThread = std::move(pipe);
+        FPipeError = 0;
+    } else {
+        FPipeError = pipe->Error();
     }
+}
+
+ServiceFacts TLanternquill::Facts() const
+{
+    ServiceFacts facts;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        facts.tcpActive = IdTCPServer.active();
+        facts.tcpPort = IdTCPServer.port();
+        facts.udpActive = IdUDPServer1.active();
+        facts.udpPort = IdUDPServer1.port();
+    }
+    facts.mode = FMode;
+    facts.discoveryAllowed = FAllowUDP;
+    facts.controlSocket = FPipePath;
+    facts.controlSocketError = FPipeError;
+    facts.dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
+    return facts;
+}
+
+bool TLanternquill::ScannerNames(std::vector<std::string>& names, std::string& failure)
+{
+    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
+    names.clear();
+    if (!library_.BeginScannerEnumeration()) {
+        failure = library_.LibraryErrorText();
+        return false;
+    }
+    std::string name;
+    while (library_.NextScannerName(name)) names.push_back(name);
+    return true;
 }
 
 void TLanternquill::stopService(std::string_view logText)

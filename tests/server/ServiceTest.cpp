@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
 #include "LocalChannels.h"
 #include "Protocol.h"
@@ -94,6 +95,74 @@ TEST(Service, StartEntriesThenStopOnSigterm)
     EXPECT_TRUE(contains(server.logMessages(), "Stop Service"));
     EXPECT_FALSE(fileExists(server.pipePath()));
     EXPECT_TRUE(server.tempFiles().empty());
+}
+
+// The lines the server wrote on stderr, once the start-up report ends.
+std::vector<std::string> startLines(const ServerProcess& server)
+{
+    for (int i = 0; i < 2000 && server.stderrText().find("\nLog file: ") == std::string::npos; ++i) ::usleep(10000);
+    std::vector<std::string> lines;
+    std::istringstream in(server.stderrText());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(Service, StartAndStopSayWhatTheServerDoes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> server;
+        std::vector<std::string> scanners;
+        bool pipeFails;
+        std::vector<std::string> expected;  // with @TCP@, @UDP@, @PIPE@, @LOG@ filled in
+    };
+    const Case cases[] = {
+        {"listening",
+         {},
+         {"Disabled=Noname frontend-tester (test:1)"},
+         false,
+         {"Lanternquill Server 2.30.0.0 starting", "Scan sessions: TCP port @TCP@", "Discovery: UDP port @UDP@",
+          "Scanner: Noname frontend-tester (test:0)",
+          "Scanner: Noname frontend-tester (test:1) (disabled in Settings.ini)", "Control socket: @PIPE@",
+          "Log file: @LOG@"}},
+        {"waiting for the control socket, no discovery, no socket",
+         {"Mode=1", "AllowUDP=0"},
+         {},
+         true,
+         {"Lanternquill Server 2.30.0.0 starting",
+          "Scan sessions: not listening until a Start or Restart command comes on the control socket (Mode=1)",
+          "Discovery: off (AllowUDP=0)", "Scanner: Noname frontend-tester (test:0)",
+          "Scanner: Noname frontend-tester (test:1)",
+          "Control socket: none, /proc/lanternquill-none/pipe: No such file or directory", "Log file: @LOG@"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerProcess::Options options;
+        options.server = c.server;
+        options.scanners = c.scanners;
+        if (c.pipeFails) {
+            options.pipePath = "/proc/lanternquill-none/pipe";
+            options.pipeExpected = false;
+        }
+        ServerProcess server(options);
+        ASSERT_TRUE(server.start());
+        std::vector<std::string> expected;
+        for (std::string line : c.expected) {
+            for (const auto& [mark, value] :
+                 {std::pair<std::string, std::string>{"@TCP@", std::to_string(server.tcpPort())},
+                  {"@UDP@", std::to_string(server.udpPort())},
+                  {"@PIPE@", server.pipePath()},
+                  {"@LOG@", server.logPath()}}) {
+                if (const auto at = line.find(mark); at != std::string::npos) line.replace(at, mark.size(), value);
+            }
+            expected.push_back(line);
+        }
+        EXPECT_EQ(startLines(server), expected);
+        EXPECT_EQ(server.stop(), 0);
+        expected.push_back("Stopping on SIGTERM");
+        expected.push_back("Stopped");
+        EXPECT_EQ(startLines(server), expected);
+    }
 }
 
 TEST(Service, StopOrShutdownAsSystemdReportsTheSystem)
