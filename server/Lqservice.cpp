@@ -12,6 +12,7 @@
 #include "Protocol.h"
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
+#include "ServerLimits.h"
 #include "ServerSettings.h"
 #include "SocketStream.h"
 #include "StandardJob.h"
@@ -53,6 +54,8 @@ TLanternquill::~TLanternquill()
 
 void TLanternquill::ServiceStart()
 {
+    // Bounded from the first entry; Settings.ini may change the size below.
+    SetLogSizeLimit(ServerLimits::Megabytes(ServerLimits::kDefaultLogMegabytes));
     log(" ");
     log(" ");
     log("************* Server started as service *************");
@@ -63,7 +66,10 @@ void TLanternquill::ServiceStart()
     std::int32_t mode = 0;
     FAllowUDP = true;
     ServerSettings settings;
-    if (settings.load(ServerSettings::SettingsPath(dataFolder))) {
+    const bool haveSettings = settings.load(ServerSettings::SettingsPath(dataFolder));
+    const ServerLimits limits = ServerLimits::Read(settings);
+    SetLogSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
+    if (haveSettings) {
         SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
         port = settings.integer("Server", "Port", protocol::kDefaultSessionPort, protocol::kDefaultSessionPort);
         mode = settings.integer("Server", "Mode", 0, 0);
@@ -77,6 +83,7 @@ void TLanternquill::ServiceStart()
         std::lock_guard<std::mutex> lock(FLibraryLock);
         FMode = mode;
         if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
+        library_.SetTraceSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
         library_.SetApplicationName("Lanternquill Service");
         library_.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
         library_.SetTracing(1);
