@@ -63,6 +63,15 @@ std::vector<std::string> listFolder(const std::string& dir)
     return names;
 }
 
+// The sanitizers' settings of a checking build reach every server the tests
+// start, so that its findings are reported where the test run keeps them.
+void passSanitizerSettings(std::map<std::string, std::string>& env)
+{
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) env.emplace(name, value);
+    }
+}
+
 }  // namespace
 
 std::uint16_t freeTcpPort()
@@ -133,10 +142,12 @@ std::string saneConfigCopy(const std::string& dir, const std::map<std::string, s
     return dir;
 }
 
-int runServerProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+int runServerProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& given,
                      std::string& out, std::string& err)
 {
     TempTree capture;
+    std::map<std::string, std::string> env = given;
+    passSanitizerSettings(env);
     std::vector<std::string> entries;
     for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
     std::vector<char*> envp;
@@ -267,6 +278,7 @@ bool ServerProcess::startOnce()
         {"LC_ALL", "C"},
     };
     for (const auto& [k, v] : options_.env) env[k] = v;
+    passSanitizerSettings(env);
     std::vector<std::string> entries;
     for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
     std::vector<char*> envp;
