@@ -36,13 +36,15 @@ bool isBlank(std::string_view text)
 
 }  // namespace
 
-TLanternquill::TLanternquill(ScannerLibrary& library, const PrivateTempFolder& temp)
+TLanternquill::TLanternquill(ScannerLibrary& library, const PrivateTempFolder& temp, const EsclEndpoint::Factory& escl)
     : library_(library),
       temp_(temp),
-      IdTCPServer([this](SocketStream& connection) { IdTCPServerExecute(connection); },
-                  [this] { IdTCPServerDisconnect(); }),
+      IdTCPServer(
+          FLease, [this](SocketStream& connection) { IdTCPServerExecute(connection); },
+          [this] { IdTCPServerDisconnect(); }),
       IdUDPServer1([this] { return TcpPort(); })
 {
+    if (escl) FEscl = escl(EsclEndpoint::Parts{library_, FLibraryLock, FLease, temp_});
 }
 
 TLanternquill::~TLanternquill()
@@ -70,6 +72,7 @@ void TLanternquill::ServiceStart()
         FAllowUDP = settings.integer("Server", "AllowUDP", 1, 0) != 0;
         IdUDPServer1.setPort(static_cast<std::uint16_t>(
             settings.integer("Server", "DiscoveryPort", kDiscoveryServerPort, kDiscoveryServerPort)));
+        ConfigureEscl(settings);
     }
     {
         // Held from before the listener opens: a client accepted at once
@@ -109,29 +112,47 @@ void TLanternquill::ServiceShutdown()
 
 void TLanternquill::RestartListeners(std::uint16_t port)
 {
-    std::lock_guard<std::mutex> lock(FLock);
-    IdTCPServer.deactivate();
-    IdUDPServer1.deactivate();
-    try {
-        IdTCPServer.activate(port);
-    } catch (const std::system_error& e) {
-        throw std::system_error(e.code(), "cannot listen on TCP port " + std::to_string(port));
-    }
-    if (FAllowUDP) {
+    std::lock_guard<std::mutex> listeners(FListenersLock);
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        IdTCPServer.deactivate();
+        IdUDPServer1.deactivate();
         try {
-            IdUDPServer1.activate();
+            IdTCPServer.activate(port);
         } catch (const std::system_error& e) {
-            throw std::system_error(
-                e.code(), "cannot open the discovery socket on UDP port " + std::to_string(IdUDPServer1.port()));
+            throw std::system_error(e.code(), "cannot listen on TCP port " + std::to_string(port));
+        }
+        if (FAllowUDP) {
+            try {
+                IdUDPServer1.activate();
+            } catch (const std::system_error& e) {
+                throw std::system_error(
+                    e.code(), "cannot open the discovery socket on UDP port " + std::to_string(IdUDPServer1.port()));
+            }
         }
     }
+    if (FEscl) FEscl->Restart();
 }
 
 void TLanternquill::StopListeners()
 {
-    std::lock_guard<std::mutex> lock(FLock);
-    IdTCPServer.deactivate();
-    IdUDPServer1.deactivate();
+    std::lock_guard<std::mutex> listeners(FListenersLock);
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        IdTCPServer.deactivate();
+        IdUDPServer1.deactivate();
+    }
+    if (FEscl) FEscl->Stop();
+}
+
+void TLanternquill::ConfigureEscl(const ServerSettings& settings)
+{
+    if (FEscl) FEscl->Configure(settings);
+}
+
+std::uint16_t TLanternquill::EsclPort() const
+{
+    return FEscl ? FEscl->Port() : 0;
 }
 
 bool TLanternquill::TcpActive() const
@@ -156,8 +177,9 @@ void TLanternquill::SetDisabledScanners(std::string value)
     const std::string text = show ? "Disabled scanners: " + value : std::string();
     {
         std::lock_guard<std::mutex> lock(FLock);
-        FDisabledScanners = std::move(value);
+        FDisabledScanners = value;
     }
+    if (FEscl) FEscl->SetDisabledScanners(value);
     if (show) log(text);
 }
 

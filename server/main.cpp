@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 
+#include "EsclService.h"
 #include "Lqservice.h"
 #include "PrivateTempFolder.h"
 #include "ScannerLibrary.h"
@@ -134,7 +135,9 @@ int main(int argc, char** argv)
     try {
         lq::PrivateTempFolder temp;
         lq::ScannerLibrary library;
-        lq::TLanternquill service(library, temp);
+        lq::TLanternquill service(library, temp, [](const lq::EsclEndpoint::Parts& parts) {
+            return std::make_unique<lq::EsclService>(parts);
+        });
         try {
             service.ServiceStart();
         } catch (const std::exception& e) {

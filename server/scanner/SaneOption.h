@@ -30,6 +30,8 @@ public:
     double Nearest(double value) const;
     // Smallest and largest allowed values of a range or word list.
     bool Limits(double& minimum, double& maximum) const;
+    // The entries of a word list; empty for other constraints.
+    std::vector<double> Numbers() const;
     // Sets the nearest allowed value; the device may still adjust it.
     DeviceStatus SetNumber(double value);
 

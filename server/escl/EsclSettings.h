@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ClientAccessList.h"
+
+namespace lq {
+
+class ServerSettings;
+
+// What Settings.ini says about the eSCL side, section [Server]: the HTTP port
+// of the eSCL resources and the web page (EsclPort, 0 = off), whether to
+// announce the scanners by mDNS (Mdns) and who may connect (AllowedClients).
+struct EsclSettings {
+    static constexpr std::uint16_t kDefaultPort = 8901;
+
+    std::uint16_t port = kDefaultPort;
+    bool mdns = true;
+    ClientAccessList allowed;
+
+    // Absent keys keep the defaults; a value that is no number gives the
+    // default too. Like Port, only the low 16 bits of EsclPort count.
+    static EsclSettings Read(const ServerSettings& settings);
+};
+
+}  // namespace lq
