@@ -33,6 +33,7 @@
 #include "Named.h"
 #include "ProgramVersion.h"
 #include "Protocol.h"
+#include "ScannerList.h"
 #include "ServerListSettings.h"
 #include "SessionContext.h"
 #include "SessionTarget.h"
@@ -43,6 +44,7 @@
 #include "Unitaddserver.h"
 #include "Unitprocess.h"
 #include "UpDownEdit.h"
+#include "VersionExchange.h"
 #include "WindowFont.h"
 #include "Wire.h"
 #include "WireRecords.h"
@@ -825,19 +827,13 @@ void Tfrm_Main::ListScannersSession(SessionContext& ctx)
         ClientLog::write("\tTrying to receive scanner's list...");
         lq::wire::writeLine(stream, lq::protocol::kCommandToken);
         lq::wire::writeInteger(stream, lq::protocol::C_ScannersList);
-        const std::int32_t count = lq::wire::readInteger(stream);
-        if (count < 2) {
+        const lq::ScannerList list = lq::ScannerList::read(stream);
+        if (list.count < 2) {
             ClientLog::write("\tThis server doesn't have any TWAIN devices or TWAIN operation error on server");
             ctx.post([this] { ShowStatus(qtTrId("main.IDS_16"), true); });
         } else {
-            lq::wire::readLine(stream);  // sent empty
             QStringList names;
-            for (std::int32_t i = 1; i < count; ++i) {
-                std::string line = lq::wire::readLine(stream);
-                // The server doubles a leading dot.
-                if (line.starts_with("..")) line.erase(0, 1);
-                names.append(QString::fromLatin1(line));
-            }
+            for (const std::string& name : list.names) names.append(QString::fromLatin1(name));
             for (const QString& name : names) ClientLog::write("\t\t" + name);
             ctx.post([this, names] {
                 cmb_Scanner->addItems(names);
@@ -871,10 +867,8 @@ void Tfrm_Main::ListScannersSession(SessionContext& ctx)
 int Tfrm_Main::CheckVersion(SessionContext& ctx, lq::ByteStream& stream)
 {
     const lq::VersionNumbers numbers = ProgramVersion::numbers();
-    const lq::VersionBlock block{numbers.major, numbers.minor, numbers.release, numbers.build};
-    const auto bytes = block.encode();
-    lq::wire::writeBlock(stream, bytes.data(), bytes.size());
-    const std::int32_t verdict = lq::wire::readInteger(stream);
+    const std::int32_t verdict =
+        lq::VersionExchange::offer(stream, {numbers.major, numbers.minor, numbers.release, numbers.build});
 
     const char* id = verdict == 1    ? "main.IDS_6"
                      : verdict == 2  ? "main.IDS_8"

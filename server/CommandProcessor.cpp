@@ -9,6 +9,8 @@
 #include "ScanParameters.h"
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
+#include "ScannerList.h"
+#include "VersionExchange.h"
 #include "Wire.h"
 
 namespace lq {
@@ -72,14 +74,12 @@ void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandle
 
     ByteStream& stream = session.stream();
     session.log("C_CheckVer");
-    session.versionBlock.fill(0);
-    wire::readBlock(stream, session.versionBlock.data(), session.versionBlock.size());
-    const VersionBlock client = VersionBlock::decode(session.versionBlock.data());
+    const VersionBlock client = VersionExchange::receiveOffer(stream);
     session.log("Client Version: " + std::to_string(static_cast<std::int32_t>(client.major)) + "." +
                 std::to_string(static_cast<std::int32_t>(client.minor)) + "." +
                 std::to_string(static_cast<std::int32_t>(client.release)) + "." +
                 std::to_string(static_cast<std::int32_t>(client.build)));
-    wire::writeInteger(stream, VersionVerdict(client));
+    VersionExchange::answer(stream, VersionVerdict(client));
 
     const std::string token = wire::readLine(stream);
     if (token == protocol::kStandardToken) {
@@ -132,7 +132,7 @@ bool CommandProcessor::Dispatch(ScanSession& session, std::int32_t code)
 void CommandProcessor::ScannersList(ScanSession& session)
 {
     ScannerLibrary& lib = session.library();
-    std::vector<std::string> list{std::string()};
+    ScannerList list;
     if (!lib.BeginScannerEnumeration()) {
         if (lib.HasLibraryError()) session.log("[TWAIN error]: " + lib.LibraryErrorText());
     } else {
@@ -143,16 +143,11 @@ void CommandProcessor::ScannersList(ScanSession& session)
                 session.log("\t(Disabled) " + name);
             } else {
                 session.log("\t" + name);
-                list.push_back(name);
+                list.names.push_back(name);
             }
         }
     }
-    ByteStream& stream = session.stream();
-    wire::writeInteger(stream, static_cast<std::int32_t>(list.size()));
-    for (const std::string& entry : list) {
-        wire::writeLine(stream, !entry.empty() && entry.front() == '.' ? "." + entry : entry);
-    }
-    wire::writeLine(stream, protocol::kListTerminator);
+    list.write(session.stream());
 }
 
 void CommandProcessor::OpenDefaultSource(ScanSession& session)

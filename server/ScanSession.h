@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -44,7 +43,6 @@ public:
     ImageHandle heldImage;
     double regionWidth = 0;  // inches, from C_Params
     double regionHeight = 0;
-    std::array<unsigned char, 1024> versionBlock{};
 
 private:
     SocketStream& connection_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "BlankMeterStore.h"
+#include "JobRequest.h"
 #include "Lqservice.h"
 #include "Protocol.h"
 #include "ScanParameters.h"
@@ -19,33 +20,6 @@
 namespace lq {
 
 namespace {
-
-struct JobSettings {
-    std::string scanner;
-    bool skipBlank = false;
-    std::int32_t resolution = 0;
-    std::int32_t jpegQuality = 0;
-    std::int32_t tiffCompression = 0;
-    std::int32_t duplex = 0;
-    std::int32_t pixelType = 0;
-    std::string format;
-    std::int32_t mode = 0;
-};
-
-JobSettings readSettings(ByteStream& stream)
-{
-    JobSettings s;
-    s.scanner = wire::readLine(stream);
-    s.skipBlank = wire::readInteger(stream) != 0;
-    s.resolution = wire::readInteger(stream);
-    s.jpegQuality = wire::readInteger(stream);
-    s.tiffCompression = wire::readInteger(stream);
-    s.duplex = wire::readInteger(stream);
-    s.pixelType = wire::readInteger(stream);
-    s.format = wire::readCharacters(stream, 3);
-    s.mode = wire::readInteger(stream);
-    return s;
-}
 
 // Runs one job; everything it leaves (a multipage file still open, the job
 // file) is cleaned up however it ends.
@@ -81,7 +55,7 @@ private:
     ScanSession& session_;
     ScannerLibrary& lib_;
     ByteStream& stream_;
-    JobSettings settings_;
+    JobRequest settings_;
     std::string jobFile_;
     std::int32_t page_ = 1;
     bool noFinalSend_ = false;
@@ -217,7 +191,7 @@ void Job::run()
         service_.FForceA4 = settings.integer("Server", "ForceA4", 0, 0);
     }
 
-    settings_ = readSettings(stream_);
+    settings_ = JobRequest::readSettings(stream_);
     jobFile_ = StandardJob::JobFileName(settings_.format);
     if (!jobFile_.empty()) jobFile_ = session_.tempFile(jobFile_);
     blankMeter_ = BlankMeterStore().ReadOrCreate();

@@ -19,9 +19,12 @@
 #include <string>
 #include <thread>
 
+#include "JobRequest.h"
 #include "Protocol.h"
+#include "ScannerList.h"
 #include "SocketStream.h"
 #include "Unitverosinfo.h"
+#include "VersionExchange.h"
 #include "Wire.h"
 #include "WireRecords.h"
 
@@ -68,10 +71,7 @@ std::unique_ptr<lq::SocketStream> open(std::uint16_t port)
 {
     auto stream = lq::SocketStream::connect("127.0.0.1", port);
     stream->configureSession();
-    const lq::VersionBlock version{2, 30, 0, 0};
-    const auto bytes = version.encode();
-    lq::wire::writeBlock(*stream, bytes.data(), bytes.size());
-    lq::wire::readInteger(*stream);
+    lq::VersionExchange::offer(*stream, lq::VersionBlock{2, 30, 0, 0});
     return stream;
 }
 
@@ -93,16 +93,15 @@ int runJob(std::map<std::string, std::string>& a)
 {
     auto stream = open(static_cast<std::uint16_t>(std::stoi(a["port"])));
     const int mode = std::stoi(a["mode"]);
-    lq::wire::writeLine(*stream, lq::protocol::kStandardToken);
-    lq::wire::writeLine(*stream, a["scanner"]);
-    lq::wire::writeInteger(*stream, 0);
-    lq::wire::writeInteger(*stream, std::stoi(a["resolution"]));
-    lq::wire::writeInteger(*stream, std::stoi(a["quality"]));
-    lq::wire::writeInteger(*stream, 1);
-    lq::wire::writeInteger(*stream, 0);
-    lq::wire::writeInteger(*stream, std::stoi(a["pixel"]));
-    lq::wire::writeCharacters(*stream, a["format"]);
-    lq::wire::writeInteger(*stream, mode);
+    lq::JobRequest request;
+    request.scanner = a["scanner"];
+    request.resolution = std::stoi(a["resolution"]);
+    request.jpegQuality = std::stoi(a["quality"]);
+    request.tiffCompression = 1;
+    request.pixelType = std::stoi(a["pixel"]);
+    request.format = a["format"];
+    request.mode = mode;
+    request.write(*stream);
     if (lq::wire::readInteger(*stream) != 1) {
         std::cerr << "the scanner did not open\n";
         return 1;
@@ -129,8 +128,7 @@ void runLists(std::uint16_t port, int count)
         auto stream = open(port);
         lq::wire::writeLine(*stream, lq::protocol::kCommandToken);
         lq::wire::writeInteger(*stream, lq::protocol::C_ScannersList);
-        const std::int32_t lines = lq::wire::readInteger(*stream);
-        for (std::int32_t k = 0; k <= lines; ++k) lq::wire::readLine(*stream);
+        lq::ScannerList::read(*stream, lq::ScannerList::Reading::Whole);
         lq::wire::writeInteger(*stream, lq::protocol::kEndOfSession);
         stream->flush();
         char byte;

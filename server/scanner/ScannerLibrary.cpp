@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "BlankPageMeter.h"
 #include "DeviceDirectory.h"
@@ -142,11 +143,16 @@ public:
         return false;
     }
 
+    // The one wrapper of every operation. An operation that can fail first
+    // clears the error of the one before; one on the device fails, named,
+    // when none is open; whatever the body throws becomes the failure.
+    enum class Clears { Error, Nothing };
     template <typename Result, typename Body>
-    Result Guard(Result fallback, Body&& body) noexcept
+    Result Guard(Clears clears, const char* deviceOperation, Result fallback, Body&& body) noexcept
     {
         try {
-            return body();
+            if (clears == Clears::Error) error.clear();
+            if (deviceOperation == nullptr || RequireDevice(deviceOperation)) return body();
         } catch (const std::exception& e) {
             Fail(std::string("Internal failure: ") + e.what());
         } catch (...) {
@@ -155,13 +161,30 @@ public:
         return fallback;
     }
 
-    // Runs a setting that reports through `failure`.
+    template <typename Result, typename Body>
+    Result Run(Result fallback, Body&& body) noexcept
+    {
+        return Guard(Clears::Error, nullptr, std::move(fallback), std::forward<Body>(body));
+    }
+
+    template <typename Result, typename Body>
+    Result RunOnDevice(const char* operation, Result fallback, Body&& body) noexcept
+    {
+        return Guard(Clears::Error, operation, std::move(fallback), std::forward<Body>(body));
+    }
+
+    // Reads and trace lines leave the last operation's error as it is.
+    template <typename Result, typename Body>
+    Result Query(Result fallback, Body&& body) noexcept
+    {
+        return Guard(Clears::Nothing, nullptr, std::move(fallback), std::forward<Body>(body));
+    }
+
+    // Runs a setting of the open device that reports through `failure`.
     template <typename Body>
     void Setting(const char* operation, Body&& body) noexcept
     {
-        Guard(0, [&] {
-            error.clear();
-            if (!RequireDevice(operation)) return 0;
+        RunOnDevice(operation, 0, [&] {
             std::string failure;
             BeforeChange();
             if (!body(failure)) Fail(failure);
@@ -178,7 +201,7 @@ ScannerLibrary::~ScannerLibrary() = default;
 
 void ScannerLibrary::SetTraceFile(const std::string& path)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->trace.SetFile(path);
         return 0;
     });
@@ -186,7 +209,7 @@ void ScannerLibrary::SetTraceFile(const std::string& path)
 
 void ScannerLibrary::SetTracing(int on)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->trace.SetEnabled(on != 0);
         if (on != 0)
             impl_->trace.Line("Tracing on" +
@@ -197,7 +220,7 @@ void ScannerLibrary::SetTracing(int on)
 
 void ScannerLibrary::TraceText(const std::string& text)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->trace.Line(text);
         return 0;
     });
@@ -205,7 +228,7 @@ void ScannerLibrary::TraceText(const std::string& text)
 
 void ScannerLibrary::SetApplicationName(const std::string& name)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->applicationName = name;
         impl_->trace.Line("Application: " + name);
         return 0;
@@ -214,7 +237,7 @@ void ScannerLibrary::SetApplicationName(const std::string& name)
 
 void ScannerLibrary::SetSessionOptions(int first, int second, int third)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->trace.Line("Session options: " + std::to_string(first) + ", " + std::to_string(second) + ", " +
                           std::to_string(third));
         return 0;
@@ -225,8 +248,7 @@ void ScannerLibrary::SetSessionOptions(int first, int second, int third)
 
 bool ScannerLibrary::BeginScannerEnumeration()
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         impl_->Settle();
         impl_->cursor = 0;
         std::string failure;
@@ -241,7 +263,7 @@ bool ScannerLibrary::BeginScannerEnumeration()
 
 bool ScannerLibrary::NextScannerName(std::string& name)
 {
-    return impl_->Guard(false, [&] {
+    return impl_->Query(false, [&] {
         const auto& names = impl_->directory.ListedNames();
         if (impl_->cursor >= names.size()) return false;
         name = names[impl_->cursor++];
@@ -292,8 +314,7 @@ bool ScannerLibrary::GetScannerFacts(ScannerFacts& facts)
 
 bool ScannerLibrary::OpenDefaultScanner()
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         impl_->Settle();
         const char* configured = std::getenv("SANE_DEFAULT_DEVICE");
         if (configured != nullptr && *configured != '\0') return impl_->Open(configured, configured);
@@ -313,8 +334,7 @@ bool ScannerLibrary::OpenDefaultScanner()
 
 bool ScannerLibrary::OpenScanner(const std::string& name)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         impl_->Settle();
         // Only names SANE itself lists are opened: a name from the network
         // never reaches a backend that might read it as a path.
@@ -337,7 +357,7 @@ bool ScannerLibrary::OpenScanner(const std::string& name)
 
 void ScannerLibrary::DisableScanner()
 {
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->Settle();
         if (impl_->pages) {
             impl_->pages->Stop();
@@ -349,7 +369,7 @@ void ScannerLibrary::DisableScanner()
 
 int ScannerLibrary::CloseScanner()
 {
-    return impl_->Guard(0, [&] { return impl_->Close() ? 1 : 0; });
+    return impl_->Run(0, [&] { return impl_->Close() ? 1 : 0; });
 }
 
 void ScannerLibrary::ReleaseScanner()
@@ -360,7 +380,7 @@ void ScannerLibrary::ReleaseScanner()
 
 int ScannerLibrary::GetLibraryState()
 {
-    return impl_->Guard(int{kStateNoDevice}, [&]() -> int {
+    return impl_->Query(int{kStateNoDevice}, [&]() -> int {
         if (!impl_->device) return kStateNoDevice;
         impl_->Settle();
         if (impl_->pages->Pending()) return kStatePagePending;
@@ -378,8 +398,7 @@ int ScannerLibrary::GetUnits() const
 
 void ScannerLibrary::SetUnits(int units)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
+    impl_->Run(0, [&] {
         if (!LengthUnits::Known(units)) {
             impl_->Fail("Unit code " + std::to_string(units) + " is not supported");
             return 0;
@@ -397,7 +416,7 @@ void ScannerLibrary::SetFeeder(int on)
 
 void ScannerLibrary::SetMultiTransfer(int on)
 {
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->multiTransfer = on != 0;
         impl_->trace.Line(std::string("Multiple transfers ") + (on != 0 ? "on" : "off"));
         return 0;
@@ -417,8 +436,7 @@ void ScannerLibrary::SetPixelType(int pixelType)
 
 void ScannerLibrary::SetTransferCount(int count)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
+    impl_->Run(0, [&] {
         if (count == 0 || count < -1) {
             impl_->Fail("Transfer count " + std::to_string(count) + " is not valid");
             return 0;
@@ -432,7 +450,7 @@ void ScannerLibrary::SetTransferCount(int count)
 void ScannerLibrary::SetAutoScan(int on)
 {
     // SANE devices feed the next page when it is started; nothing to set.
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->trace.Line(std::string("Automatic scanning ") + (on != 0 ? "on" : "off"));
         return 0;
     });
@@ -440,9 +458,7 @@ void ScannerLibrary::SetAutoScan(int on)
 
 bool ScannerLibrary::SetPaperSize(int code)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
-        if (!impl_->RequireDevice("SetPaperSize")) return false;
+    return impl_->RunOnDevice("SetPaperSize", false, [&] {
         impl_->Settle();
         ScanArea physical;
         if (!impl_->settings->PhysicalArea(physical)) {
@@ -485,7 +501,7 @@ void ScannerLibrary::SetResolution(double dpi)
 
 double ScannerLibrary::GetResolution()
 {
-    return impl_->Guard(0.0, [&] {
+    return impl_->Query(0.0, [&] {
         impl_->Settle();
         return impl_->Dpi();
     });
@@ -504,9 +520,7 @@ void ScannerLibrary::SetBrightness(double value)
 
 void ScannerLibrary::SetRegion(double left, double top, double right, double bottom)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
-        if (!impl_->RequireDevice("SetRegion")) return 0;
+    impl_->RunOnDevice("SetRegion", 0, [&] {
         impl_->Settle();
         // Lengths come from the network as they are; what is no number
         // leaves the device's own area.
@@ -537,7 +551,7 @@ void ToUnits(const ScanArea& area, int units, double dpi, double& left, double& 
 
 void ScannerLibrary::GetLayout(double& left, double& top, double& right, double& bottom)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->Settle();
         const ScanArea area = impl_->settings ? impl_->settings->Area() : ScanArea{};
         ToUnits(area, impl_->units, impl_->Dpi(), left, top, right, bottom);
@@ -547,7 +561,7 @@ void ScannerLibrary::GetLayout(double& left, double& top, double& right, double&
 
 void ScannerLibrary::GetDefaultLayout(double& left, double& top, double& right, double& bottom)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->Settle();
         const ScanArea area = impl_->settings ? impl_->settings->DefaultArea() : ScanArea{};
         ToUnits(area, impl_->units, impl_->Dpi(), left, top, right, bottom);
@@ -557,27 +571,23 @@ void ScannerLibrary::GetDefaultLayout(double& left, double& top, double& right, 
 
 void ScannerLibrary::ResetLayout()
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
-        if (impl_->RequireDevice("ResetLayout") && impl_->SetArea(impl_->settings->DefaultArea()))
-            impl_->trace.Line("Layout reset to the scanner's default");
+    impl_->RunOnDevice("ResetLayout", 0, [&] {
+        if (impl_->SetArea(impl_->settings->DefaultArea())) impl_->trace.Line("Layout reset to the scanner's default");
         return 0;
     });
 }
 
 void ScannerLibrary::ResetRegion()
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
-        if (impl_->RequireDevice("ResetRegion") && impl_->SetArea(impl_->settings->DefaultArea()))
-            impl_->trace.Line("Region reset to the scanner's default");
+    impl_->RunOnDevice("ResetRegion", 0, [&] {
+        if (impl_->SetArea(impl_->settings->DefaultArea())) impl_->trace.Line("Region reset to the scanner's default");
         return 0;
     });
 }
 
 double ScannerLibrary::GetCapability(int code, int, int)
 {
-    return impl_->Guard(0.0, [&] {
+    return impl_->Query(0.0, [&] {
         impl_->Settle();
         ScanArea physical;
         if (!impl_->settings || !impl_->settings->PhysicalArea(physical)) return 0.0;
@@ -594,7 +604,7 @@ double ScannerLibrary::GetCapability(int code, int, int)
 
 int ScannerLibrary::IsFeederLoaded()
 {
-    return impl_->Guard(0, [&] {
+    return impl_->Query(0, [&] {
         if (!impl_->device) return 0;
         impl_->Settle();
         if (const auto sensor = impl_->settings->DocumentSensor()) return *sensor ? 1 : 0;
@@ -606,7 +616,6 @@ void ScannerLibrary::PrepareFeeder(int duplex)
 {
     // Each step clears the error of the one before; the first failure is
     // the one to report.
-    impl_->error.clear();
     std::string first;
     const auto step = [&](auto&& setting) {
         setting();
@@ -623,7 +632,7 @@ void ScannerLibrary::PrepareFeeder(int duplex)
 
 void ScannerLibrary::SetJpegQuality(int quality)
 {
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->encoder.SetJpegQuality(quality);
         impl_->trace.Line("JPEG quality " + std::to_string(quality) + ": using " +
                           std::to_string(impl_->encoder.JpegQuality()));
@@ -633,7 +642,7 @@ void ScannerLibrary::SetJpegQuality(int quality)
 
 void ScannerLibrary::SetFileSizeLimit(std::uint64_t bytes)
 {
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->encoder.SetFileSizeLimit(bytes);
         impl_->trace.Line("Multipage files are kept to " + std::to_string(bytes) + " bytes");
         return 0;
@@ -642,8 +651,7 @@ void ScannerLibrary::SetFileSizeLimit(std::uint64_t bytes)
 
 void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
+    impl_->Run(0, [&] {
         std::string failure;
         if (!impl_->encoder.SetTiffCompression(pixelType, compression, failure)) {
             impl_->Fail(failure);
@@ -659,9 +667,7 @@ void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
 
 ImageHandle ScannerLibrary::AcquireImage(int)
 {
-    return impl_->Guard(ImageHandle(), [&] {
-        impl_->error.clear();
-        if (!impl_->RequireDevice("AcquireImage")) return ImageHandle();
+    return impl_->RunOnDevice("AcquireImage", ImageHandle(), [&] {
         impl_->Settle();
         PageResult page = impl_->pages->Next(impl_->Rules(), static_cast<int>(std::lround(impl_->Dpi())));
         if (!page.pix) {
@@ -694,7 +700,7 @@ bool ScannerLibrary::StreamImage(const ScannerImage& image, const std::string& e
 
 int ScannerLibrary::AcquireToFile(const std::string& path, int)
 {
-    return impl_->Guard(2, [&] {
+    return impl_->Run(2, [&] {
         if (FileFormat::FromPath(path) == FileFormat::Unknown) {
             impl_->Fail("No image format is known for the file name " + path);
             return 2;
@@ -709,8 +715,7 @@ int ScannerLibrary::AcquireToFile(const std::string& path, int)
 
 bool ScannerLibrary::SaveImage(const ScannerImage& image, const std::string& path)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         std::string failure;
         if (impl_->fileWriter.Write(image, path, failure)) return true;
         impl_->Fail(failure);
@@ -730,8 +735,7 @@ void ScannerLibrary::FreeImage(ImageHandle& image)
 
 void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
+    impl_->Run(0, [&] {
         if (!(x >= 1.0 && y >= 1.0 && x <= 1e6 && y <= 1e6)) {
             impl_->Fail("Image resolution " + NumberText::General(x) + " x " + NumberText::General(y) +
                         " is not valid");
@@ -744,8 +748,7 @@ void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
 
 ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int top, int width, int height, int)
 {
-    return impl_->Guard(ImageHandle(), [&] {
-        impl_->error.clear();
+    return impl_->Run(ImageHandle(), [&] {
         if (!image.Complete()) {
             impl_->Fail("Cropping failed: " + image.Failure());
             return ImageHandle();
@@ -766,8 +769,7 @@ ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int t
 
 int ScannerLibrary::BeginMultipageFile(const std::string& path)
 {
-    return impl_->Guard(1, [&] {
-        impl_->error.clear();
+    return impl_->Run(1, [&] {
         std::string failure;
         if (impl_->multipage.Begin(path, failure)) return 0;
         impl_->Fail(failure);
@@ -777,8 +779,7 @@ int ScannerLibrary::BeginMultipageFile(const std::string& path)
 
 bool ScannerLibrary::AppendPage(const ScannerImage& image)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         std::string failure;
         if (impl_->multipage.Append(image, failure)) return true;
         impl_->Fail(failure);
@@ -788,8 +789,7 @@ bool ScannerLibrary::AppendPage(const ScannerImage& image)
 
 bool ScannerLibrary::EndMultipageFile()
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         std::string failure;
         if (impl_->multipage.End(failure)) return true;
         impl_->Fail(failure);
@@ -799,8 +799,7 @@ bool ScannerLibrary::EndMultipageFile()
 
 int ScannerLibrary::IsBlankPage(const ScannerImage& image, double threshold)
 {
-    return impl_->Guard(0, [&] {
-        impl_->error.clear();
+    return impl_->Run(0, [&] {
         if (!image.Complete()) {
             impl_->Fail("The blank page check failed: " + image.Failure());
             return 0;

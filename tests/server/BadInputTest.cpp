@@ -197,7 +197,7 @@ protected:
         client.line(protocol::kCommandToken);
         client.integer(protocol::C_State);
         EXPECT_EQ(client.readInteger(), 3) << "a device was left open";
-        EXPECT_EQ(client.scannerList().size(), 4u);
+        EXPECT_EQ(client.scannerList().size(), 2u);
         client.integer(protocol::kEndOfSession);
         EXPECT_TRUE(client.closedWithoutData());
         waitIdle();

@@ -1,6 +1,9 @@
 #include "ProtocolClient.h"
 
+#include "JobRequest.h"
 #include "Protocol.h"
+#include "ScannerList.h"
+#include "VersionExchange.h"
 #include "Wire.h"
 
 namespace lqtest {
@@ -9,9 +12,7 @@ ProtocolClient::ProtocolClient(std::uint16_t port) : stream_(lq::SocketStream::c
 
 std::int32_t ProtocolClient::opening(const lq::VersionBlock& version)
 {
-    const auto bytes = version.encode();
-    lq::wire::writeBlock(*stream_, bytes.data(), bytes.size());
-    return lq::wire::readInteger(*stream_);
+    return lq::VersionExchange::offer(*stream_, version);
 }
 
 void ProtocolClient::line(std::string_view text)
@@ -45,29 +46,15 @@ std::string ProtocolClient::readBytes(std::size_t n)
 std::vector<std::string> ProtocolClient::scannerList()
 {
     integer(lq::protocol::C_ScannersList);
-    const std::int32_t count = readInteger();
-    std::vector<std::string> lines;
-    for (std::int32_t i = 0; i < count; ++i) lines.push_back(readLine());
-    lines.push_back(readLine());
-    return lines;
+    return lq::ScannerList::read(*stream_, lq::ScannerList::Reading::Whole).names;
 }
 
 void ProtocolClient::standard(const StandardRequest& r)
 {
-    line(lq::protocol::kStandardToken);
-    line(r.scanner);
-    lq::wire::writeInteger(*stream_, r.skipBlank);
-    lq::wire::writeInteger(*stream_, r.resolution);
-    lq::wire::writeInteger(*stream_, r.jpegQuality);
-    lq::wire::writeInteger(*stream_, r.tiffCompression);
-    lq::wire::writeInteger(*stream_, r.duplex);
-    lq::wire::writeInteger(*stream_, r.pixelType);
-    // Exactly three bytes as given, so tests can send what a faulty client would.
-    std::string format = r.format;
-    format.resize(3, ' ');
-    stream_->write(format.data(), 3);
-    lq::wire::writeInteger(*stream_, r.mode);
-    stream_->flush();
+    // The format as given, so tests can send what a faulty client would.
+    lq::JobRequest{r.scanner, r.skipBlank, r.resolution, r.jpegQuality, r.tiffCompression,
+                   r.duplex,  r.pixelType, r.format,     r.mode}
+        .write(*stream_);
 }
 
 bool ProtocolClient::closedWithoutData()

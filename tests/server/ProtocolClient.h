@@ -39,8 +39,8 @@ public:
     std::string readLine();
     std::string readBytes(std::size_t n);
 
-    // Command 21 after the opening: the count, then count lines and the
-    // terminator line (returned last).
+    // Command 21 after the opening: the scanner names as a client reads
+    // them; the whole reply is read, its terminator line included.
     std::vector<std::string> scannerList();
 
     void standard(const StandardRequest& request);

@@ -347,7 +347,7 @@ TEST(Service, RestartMovesToTheNewPortAndReloadsDisabled)
         ProtocolClient client(newPort);
         client.opening();
         client.line("Lanternquill Pro");
-        EXPECT_EQ(client.scannerList(), (std::vector<std::string>{"", "Noname frontend-tester (test:1)", "."}));
+        EXPECT_EQ(client.scannerList(), (std::vector<std::string>{"Noname frontend-tester (test:1)"}));
     }
     // Without a Port key a restart keeps the port of the previous one, and an
     // empty Disabled value enables every scanner again.
@@ -357,7 +357,7 @@ TEST(Service, RestartMovesToTheNewPortAndReloadsDisabled)
     ProtocolClient client(newPort);
     client.opening();
     client.line("Lanternquill Pro");
-    EXPECT_EQ(client.scannerList().size(), 4u);
+    EXPECT_EQ(client.scannerList().size(), 2u);
 }
 
 TEST(Service, ControlSocketLeftBehindOrInUse)

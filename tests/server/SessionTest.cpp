@@ -56,7 +56,7 @@ TEST_F(SessionTest, ListThenEndLogsExactly)
     client.opening({2, 30, 1, 2});
     client.line("Lanternquill Pro");
     const auto lines = client.scannerList();
-    EXPECT_EQ(lines, (std::vector<std::string>{"", kScanner0, kScanner1, "."}));
+    EXPECT_EQ(lines, (std::vector<std::string>{kScanner0, kScanner1}));
     client.integer(lq::protocol::kEndOfSession);
     EXPECT_TRUE(client.closedWithoutData());
     ASSERT_TRUE(server.waitForLog("============ End execution ============"));
@@ -167,7 +167,7 @@ TEST_F(SessionTest, SecondClientIsClosedAtOnceWithoutBytes)
     EXPECT_TRUE(second.closedWithoutData());
     // The first session goes on undisturbed, and afterwards the next client is served.
     first.line("Lanternquill Pro");
-    EXPECT_EQ(first.scannerList().size(), 4u);
+    EXPECT_EQ(first.scannerList().size(), 2u);
     first.integer(lq::protocol::kEndOfSession);
     EXPECT_TRUE(first.closedWithoutData());
     ASSERT_TRUE(server.waitForLog("============ End execution ============"));
@@ -189,7 +189,7 @@ TEST_F(SessionTest, NextClientIsServedWhenThePreviousOneLeftMidScan)
     ProtocolClient next(server.tcpPort());
     EXPECT_EQ(next.opening(), 0);
     next.line("Lanternquill Pro");
-    EXPECT_EQ(next.scannerList().size(), 4u);
+    EXPECT_EQ(next.scannerList().size(), 2u);
     next.integer(lq::protocol::kEndOfSession);
     EXPECT_TRUE(next.closedWithoutData());
     ASSERT_TRUE(server.waitForLog("============ End execution ============", 2));
@@ -218,16 +218,16 @@ TEST(SessionDisabled, DisabledNamesAreLoggedAndNotListed)
         std::vector<std::string> listed;
     };
     const Case cases[] = {
-        {"Disabled=" + kScanner0 + ", " + kScanner1, {"", "."}},
-        {"Disabled=" + kScanner0 + "," + kScanner1, {"", "."}},
-        {"Disabled=NONAME FRONTEND-TESTER (TEST:1)", {"", kScanner0, "."}},
+        {"Disabled=" + kScanner0 + ", " + kScanner1, {}},
+        {"Disabled=" + kScanner0 + "," + kScanner1, {}},
+        {"Disabled=NONAME FRONTEND-TESTER (TEST:1)", {kScanner0}},
         // A space after a comma only counts once; a second one stays in the name.
-        {"Disabled=x,  " + kScanner0, {"", kScanner0, kScanner1, "."}},
-        {"Disabled=\"a,b\"," + kScanner0, {"", kScanner1, "."}},
+        {"Disabled=x,  " + kScanner0, {kScanner0, kScanner1}},
+        {"Disabled=\"a,b\"," + kScanner0, {kScanner1}},
         // A long list is read whole (its last name lies far beyond 200 bytes).
-        {"Disabled=" + std::string(300, 'x') + ", " + kScanner1, {"", kScanner0, "."}},
+        {"Disabled=" + std::string(300, 'x') + ", " + kScanner1, {kScanner0}},
         // So is an indented key.
-        {"  Disabled = " + kScanner0, {"", kScanner1, "."}},
+        {"  Disabled = " + kScanner0, {kScanner1}},
     };
     for (const Case& c : cases) {
         ServerProcess::Options options;
@@ -284,9 +284,13 @@ TEST(SessionListing, ProNameDotEscapingAndNonAscii)
     client.opening();
     client.line("Lanternquill Pro");
     // "Lanternquill Pro" is never offered; a name starting with "." gets one
-    // more; characters outside ASCII travel as "?".
-    EXPECT_EQ(client.scannerList(),
-              (std::vector<std::string>{"", "..hidden scanner", "lanternquill pro", "Sc?nner X", "."}));
+    // more on the wire (taken off again when read); characters outside ASCII
+    // travel as "?".
+    client.integer(lq::protocol::C_ScannersList);
+    EXPECT_EQ(client.readInteger(), 4);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 5; ++i) lines.push_back(client.readLine());
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "..hidden scanner", "lanternquill pro", "Sc?nner X", "."}));
     client.integer(999);
     EXPECT_TRUE(client.closedWithoutData());
     ASSERT_TRUE(server.waitForLog("============ End execution ============"));
@@ -305,7 +309,7 @@ TEST(SessionListing, NoScannersToShareAndNoDefaultToOpen)
     client.opening();
     client.line("Lanternquill Pro");
     // Count 1: the empty first line alone, then the terminator.
-    EXPECT_EQ(client.scannerList(), (std::vector<std::string>{"", "."}));
+    EXPECT_TRUE(client.scannerList().empty());
     client.integer(lq::protocol::C_OpenDefaultSource);
     EXPECT_EQ(client.readInteger(), 0);
     EXPECT_TRUE(client.closedWithoutData());

@@ -1,0 +1,139 @@
+// The records of the session opening, a standard-mode job and the scanner
+// list, exactly as they travel, and read back the way each side reads them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "JobRequest.h"
+#include "MemoryStream.h"
+#include "ScannerList.h"
+#include "VersionExchange.h"
+#include "Wire.h"
+
+using namespace lq;
+
+namespace {
+
+std::string integer(std::int32_t v)
+{
+    MemoryStream out;
+    wire::writeInteger(out, v);
+    return out.written();
+}
+
+TEST(JobRequest, TokenThenSettingsInWireOrder)
+{
+    const JobRequest request{"Noname frontend-tester (test:0)", 1, 300, 75, 32773, 0, 2, "JPG", 3};
+    MemoryStream out;
+    request.write(out);
+    const std::string expected = "Lanternquill\r\nNoname frontend-tester (test:0)\r\n" + integer(1) + integer(300) +
+                                 integer(75) + integer(32773) + integer(0) + integer(2) + "JPG" + integer(3);
+    EXPECT_EQ(out.written(), expected);
+
+    // The server reads what follows the token, one byte at a time here.
+    MemoryStream in(expected.substr(std::string("Lanternquill\r\n").size()), 1);
+    const JobRequest back = JobRequest::readSettings(in);
+    EXPECT_EQ(back.scanner, request.scanner);
+    EXPECT_EQ(back.skipBlank, 1);
+    EXPECT_EQ(back.resolution, 300);
+    EXPECT_EQ(back.jpegQuality, 75);
+    EXPECT_EQ(back.tiffCompression, 32773);
+    EXPECT_EQ(back.duplex, 0);
+    EXPECT_EQ(back.pixelType, 2);
+    EXPECT_EQ(back.format, "JPG");
+    EXPECT_EQ(back.mode, 3);
+    EXPECT_EQ(in.remaining(), 0u);
+}
+
+TEST(JobRequest, FormatIsAlwaysThreeAsciiCharacters)
+{
+    struct Case {
+        std::string format;
+        std::string wire;
+    };
+    const Case cases[] = {{"TIF", "TIF"}, {"..", ".. "}, {"", "   "}, {"TIFF", "TIF"}, {"A\xc3\xa4Z", "A?Z"}};
+    for (const Case& c : cases) {
+        JobRequest request;
+        request.format = c.format;
+        MemoryStream out;
+        request.write(out);
+        // The format sits between the pixel type and the mode.
+        EXPECT_EQ(out.written().substr(out.written().size() - 7, 3), c.wire) << c.format;
+    }
+}
+
+TEST(ScannerList, WritesEscapedNamesAndTheTerminator)
+{
+    const ScannerList list{{"Scanner A", ".hidden", "..two"}};
+    MemoryStream out;
+    list.write(out);
+    EXPECT_EQ(out.written(), integer(4) + "\r\nScanner A\r\n..hidden\r\n...two\r\n.\r\n");
+
+    for (const auto reading : {ScannerList::Reading::AsClient, ScannerList::Reading::Whole}) {
+        MemoryStream in(out.written(), 1);
+        const ScannerList back = ScannerList::read(in, reading);
+        EXPECT_EQ(back.names, list.names);
+        EXPECT_EQ(back.count, 4);
+        // The client leaves the terminator unread.
+        EXPECT_EQ(in.remaining(), reading == ScannerList::Reading::Whole ? 0u : 3u);
+    }
+}
+
+TEST(ScannerList, CountsBelowTwoAnnounceNoScanner)
+{
+    struct Case {
+        std::string wire;
+        std::size_t clientLeaves;  // bytes the client does not read
+    };
+    const Case cases[] = {
+        {integer(1) + "\r\n.\r\n", 5},
+        {integer(0) + ".\r\n", 3},
+        {integer(-7) + ".\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        MemoryStream client(c.wire);
+        EXPECT_TRUE(ScannerList::read(client).names.empty());
+        EXPECT_EQ(client.remaining(), c.clientLeaves);
+        MemoryStream whole(c.wire);
+        EXPECT_TRUE(ScannerList::read(whole, ScannerList::Reading::Whole).names.empty());
+        EXPECT_EQ(whole.remaining(), 0u);
+    }
+}
+
+TEST(ScannerList, BrokenReplies)
+{
+    // A missing terminator, and a stream that ends inside the announced lines.
+    MemoryStream noTerminator(integer(2) + "\r\nA\r\nB\r\n");
+    EXPECT_THROW(ScannerList::read(noTerminator, ScannerList::Reading::Whole), ProtocolError);
+    MemoryStream cut(integer(5) + "\r\nA\r\n");
+    EXPECT_THROW(ScannerList::read(cut), StreamClosedError);
+}
+
+TEST(VersionExchange, OfferAndAnswer)
+{
+    MemoryStream client(integer(2));
+    EXPECT_EQ(VersionExchange::offer(client, {2, 30, 1, 2}), 2);
+    const std::string block = integer(16) + std::string("\x02\0\0\0\x1e\0\0\0\x01\0\0\0\x02\0\0\0", 16);
+    EXPECT_EQ(client.written(), block);
+
+    MemoryStream server(block);
+    const VersionBlock v = VersionExchange::receiveOffer(server);
+    EXPECT_EQ(v.major, 2u);
+    EXPECT_EQ(v.minor, 30u);
+    EXPECT_EQ(v.release, 1u);
+    EXPECT_EQ(v.build, 2u);
+    VersionExchange::answer(server, -1);
+    EXPECT_EQ(server.written(), integer(-1));
+
+    // A short block leaves zeros; a long one is read to its end.
+    MemoryStream shortBlock(integer(4) + std::string("\x03\0\0\0", 4) + "next");
+    const VersionBlock s = VersionExchange::receiveOffer(shortBlock);
+    EXPECT_EQ(s.major, 3u);
+    EXPECT_EQ(s.minor, 0u);
+    EXPECT_EQ(shortBlock.remaining(), 4u);
+    MemoryStream longBlock(integer(5000) + std::string(5000, '\x01') + "next");
+    EXPECT_EQ(VersionExchange::receiveOffer(longBlock).build, 0x01010101u);
+    EXPECT_EQ(longBlock.remaining(), 4u);
+}
+
+}  // namespace
