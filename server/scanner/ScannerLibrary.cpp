@@ -283,7 +283,7 @@ std::string ScannerLibrary::LibraryErrorText() const
 
 void ScannerLibrary::SetDeviceFilter(std::function<bool(const SaneDeviceInfo&)> hidden)
 {
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->directory.SetFilter(std::move(hidden));
         return 0;
     });
@@ -291,9 +291,7 @@ void ScannerLibrary::SetDeviceFilter(std::function<bool(const SaneDeviceInfo&)> 
 
 bool ScannerLibrary::GetScannerFacts(ScannerFacts& facts)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
-        if (!impl_->RequireDevice("GetScannerFacts")) return false;
+    return impl_->RunOnDevice("GetScannerFacts", false, [&] {
         impl_->Settle();
         facts = ScannerFacts{};
         facts.deviceName = impl_->device->Name();
@@ -689,8 +687,7 @@ DeviceStatus ScannerLibrary::LastDeviceStatus() const
 
 bool ScannerLibrary::StreamImage(const ScannerImage& image, const std::string& extension, const ByteSink& sink)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         std::string failure;
         if (impl_->fileWriter.WriteStream(image, extension, sink, failure)) return true;
         impl_->Fail(failure);
