@@ -49,7 +49,7 @@ EsclService::~EsclService()
 void EsclService::Configure(const ServerSettings& settings)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    settings_ = EsclSettings::Read(settings);
+    settings_ = EsclSettings::Read(settings, settings_);
     // Devices at the configured port are this server's, open or not.
     if (settings_.port != 0) filter_.SetPort(settings_.port);
 }

@@ -4,11 +4,11 @@
 
 namespace lq {
 
-EsclSettings EsclSettings::Read(const ServerSettings& settings)
+EsclSettings EsclSettings::Read(const ServerSettings& settings, const EsclSettings& earlier)
 {
     EsclSettings result;
-    result.port = static_cast<std::uint16_t>(settings.integer("Server", "EsclPort", kDefaultPort, kDefaultPort));
-    result.mdns = settings.integer("Server", "Mdns", 1, 1) != 0;
+    result.port = static_cast<std::uint16_t>(settings.integer("Server", "EsclPort", earlier.port, kDefaultPort));
+    result.mdns = settings.integer("Server", "Mdns", earlier.mdns ? 1 : 0, 1) != 0;
     result.allowed = ClientAccessList::Parse(settings.value("Server", "AllowedClients").value_or(std::string()));
     return result;
 }

@@ -19,9 +19,10 @@ struct EsclSettings {
     bool mdns = true;
     ClientAccessList allowed;
 
-    // Absent keys keep the defaults; a value that is no number gives the
-    // default too. Like Port, only the low 16 bits of EsclPort count.
-    static EsclSettings Read(const ServerSettings& settings);
+    // Like Port, EsclPort and Mdns keep their earlier values (at start the
+    // defaults) when absent, a value that is no number gives the default, and
+    // only the low 16 bits of EsclPort count. AllowedClients is read whole.
+    static EsclSettings Read(const ServerSettings& settings, const EsclSettings& earlier);
 };
 
 }  // namespace lq

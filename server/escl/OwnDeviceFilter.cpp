@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Unitverosinfo.h"
+
 namespace lq {
 
 namespace {
@@ -173,7 +175,7 @@ std::map<std::string, std::string> OwnDeviceFilter::AirscanDevices()
     return devices;
 }
 
-bool OwnDeviceFilter::Hides(const SaneDeviceInfo& device) const
+bool OwnDeviceFilter::Hides(const SaneDeviceInfo& device)
 {
     std::uint16_t port;
     std::vector<std::string> announced;
@@ -182,6 +184,19 @@ bool OwnDeviceFilter::Hides(const SaneDeviceInfo& device) const
         port = port_;
         announced = announced_;
     }
+    if (!Own(device, port, announced)) return false;
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        first = logged_.insert(device.name).second;
+    }
+    if (first) LogWriter(kServerLog, "eSCL: " + device.name + " is this server's own scanner and is not listed");
+    return true;
+}
+
+bool OwnDeviceFilter::Own(const SaneDeviceInfo& device, std::uint16_t port,
+                          const std::vector<std::string>& announced) const
+{
     if (port == 0) return false;
     const std::string_view name = device.name;
     if (name.rfind("escl:", 0) == 0) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,8 @@ public:
     // The mDNS service names announced now.
     void SetAnnouncedNames(std::vector<std::string> names);
 
-    bool Hides(const SaneDeviceInfo& device) const;
+    // Logs each device it hides, once.
+    bool Hides(const SaneDeviceInfo& device);
 
     // Whether url ("http://host:port/...") leads to this computer at port.
     static bool IsOwnUrl(std::string_view url, std::uint16_t port);
@@ -32,9 +34,12 @@ public:
     static std::map<std::string, std::string> AirscanDevices();
 
 private:
-    mutable std::mutex mutex_;
+    bool Own(const SaneDeviceInfo& device, std::uint16_t port, const std::vector<std::string>& announced) const;
+
+    std::mutex mutex_;
     std::uint16_t port_ = 0;
     std::vector<std::string> announced_;
+    std::set<std::string> logged_;
 };
 
 }  // namespace lq

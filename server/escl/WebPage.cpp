@@ -117,7 +117,7 @@ std::string ScannerSection(const EsclScanner& scanner)
 {
     const ScannerFacts& facts = scanner.facts;
     std::string sources;
-    if (facts.flatbed) sources += Option("Platen", "Flatbed, one page", true);
+    if (facts.flatbed) sources += Option("Platen", "Flatbed", true);
     if (facts.feeder) sources += Option("Feeder", "Document feeder", !facts.flatbed);
     if (facts.duplex) sources += Option("FeederDuplex", "Document feeder, both sides", false);
     // 300 dpi, or the nearest the scanner offers.

@@ -122,8 +122,10 @@ bool ImageFileWriter::WriteStream(const ScannerImage& image, const std::string& 
                                   std::string& failure)
 {
     const FileFormat::Kind format = FileFormat::FromPath("page." + extension);
-    if (format == FileFormat::Unknown || format == FileFormat::Tiff) {
-        failure = "Pages are not streamed as " + extension + " (bmp, gif, jpg, png or pdf)";
+    // BMP rows go bottom up and TIFF strips are found through offsets: both
+    // are written out of order.
+    if (format == FileFormat::Unknown || format == FileFormat::Tiff || format == FileFormat::Bmp) {
+        failure = "Pages are not streamed as " + extension + " (gif, jpg, png or pdf)";
         trace_.Line(failure);
         return false;
     }

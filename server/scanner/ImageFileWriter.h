@@ -20,8 +20,8 @@ public:
 
     bool Write(const ScannerImage& image, const std::string& path, std::string& failure);
 
-    // Writes the page as one file of the format the extension names (bmp,
-    // gif, jpg, png, pdf; not tif, whose pages are not written front to back)
+    // Writes the page as one file of the format the extension names (gif,
+    // jpg, png, pdf; not bmp or tif, which are not written front to back)
     // into sink, as it is encoded: a page still coming goes out while it
     // comes. Nothing can be taken back, so a page that fails or ends early on
     // the way fails the whole write.

@@ -136,7 +136,7 @@ public:
     // Takes the bytes of a streamed image; false stops the stream.
     using ByteSink = std::function<bool(const void* data, std::size_t size)>;
     // Writes the image as one file of the format the extension names (jpg,
-    // png, pdf, bmp, gif) into sink while it is encoded, so that a page
+    // png, pdf, gif) into sink while it is encoded, so that a page
     // still coming from the device goes out while it comes. False when the
     // page failed or ended early on the way or the sink stopped: the bytes
     // given so far are then no usable file.
