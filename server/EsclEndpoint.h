@@ -41,6 +41,9 @@ public:
     virtual std::uint16_t Port() const = 0;
     // The raw Disabled value, whenever the service replaces it.
     virtual void SetDisabledScanners(const std::string& raw) = 0;
+    // Where it listens, or why it does not, in a few words for people
+    // ("TCP port 8901, announced by mDNS", "off (EsclPort=0)", ...).
+    virtual std::string Summary() const = 0;
 };
 
 }  // namespace lq

@@ -1,5 +1,6 @@
 #include "Lqservice.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "Protocol.h"
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
+#include "ServerLimits.h"
 #include "ServerSettings.h"
 #include "SocketStream.h"
 #include "StandardJob.h"
@@ -55,6 +57,8 @@ TLanternquill::~TLanternquill()
 
 void TLanternquill::ServiceStart()
 {
+    // Bounded from the first entry; Settings.ini may change the size below.
+    SetLogSizeLimit(ServerLimits::Megabytes(ServerLimits::kDefaultLogMegabytes));
     log(" ");
     log(" ");
     log("************* Server started as service *************");
@@ -65,7 +69,10 @@ void TLanternquill::ServiceStart()
     std::int32_t mode = 0;
     FAllowUDP = true;
     ServerSettings settings;
-    if (settings.load(ServerSettings::SettingsPath(dataFolder))) {
+    const bool haveSettings = settings.load(ServerSettings::SettingsPath(dataFolder));
+    const ServerLimits limits = ServerLimits::Read(settings);
+    SetLogSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
+    if (haveSettings) {
         SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
         port = settings.integer("Server", "Port", protocol::kDefaultSessionPort, protocol::kDefaultSessionPort);
         mode = settings.integer("Server", "Mode", 0, 0);
@@ -78,7 +85,9 @@ void TLanternquill::ServiceStart()
         // Held from before the listener opens: a client accepted at once
         // waits these few calls out, and the start never waits for a session.
         std::lock_guard<std::mutex> lock(FLibraryLock);
+        FMode = mode;
         if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
+        library_.SetTraceSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
         library_.SetApplicationName("Lanternquill Service");
         library_.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
         library_.SetTracing(1);
@@ -87,11 +96,54 @@ void TLanternquill::ServiceStart()
     }
 
     auto pipe = std::make_unique<ControlPipe>(*this);
-    if (pipe->CreateControlPipe(ControlPipe::DefaultPath())) {
+    FPipePath = ControlPipe::DefaultPath();
+    if (pipe->CreateControlPipe(FPipePath)) {
         log("Created pipe");
         pipe->start();
         FPipeThread = std::move(pipe);
+        FPipeError = 0;
+    } else {
+        FPipeError = pipe->Error();
     }
+}
+
+ServiceFacts TLanternquill::Facts() const
+{
+    ServiceFacts facts;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        facts.tcpActive = IdTCPServer.active();
+        facts.tcpPort = IdTCPServer.port();
+        facts.udpActive = IdUDPServer1.active();
+        facts.udpPort = IdUDPServer1.port();
+    }
+    facts.mode = FMode;
+    facts.discoveryAllowed = FAllowUDP;
+    facts.controlSocket = FPipePath;
+    facts.controlSocketError = FPipeError;
+    facts.dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
+    if (FEscl) facts.escl = FEscl->Summary();
+    return facts;
+}
+
+bool TLanternquill::ScannerNames(std::vector<std::string>& names, std::string& failure)
+{
+    names.clear();
+    // A short look, as the eSCL side takes: it waits for the eSCL side's own
+    // look, not for a session or a job.
+    ScannerLease::Hold hold = FLease.TryAcquire(ScannerLease::User::Catalog, std::chrono::seconds(10));
+    if (!hold) {
+        failure = "the scanners are in use";
+        return false;
+    }
+    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
+    if (!library_.BeginScannerEnumeration()) {
+        failure = library_.LibraryErrorText();
+        return false;
+    }
+    std::string name;
+    while (library_.NextScannerName(name)) names.push_back(name);
+    return true;
 }
 
 void TLanternquill::stopService(std::string_view logText)
@@ -113,25 +165,25 @@ void TLanternquill::ServiceShutdown()
 void TLanternquill::RestartListeners(std::uint16_t port)
 {
     std::lock_guard<std::mutex> listeners(FListenersLock);
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        IdTCPServer.deactivate();
-        IdUDPServer1.deactivate();
+    // The eSCL side first: it takes the scanners for its first look at them
+    // before a session can, so its clients find them read.
+    if (FEscl) FEscl->Restart();
+    std::lock_guard<std::mutex> lock(FLock);
+    IdTCPServer.deactivate();
+    IdUDPServer1.deactivate();
+    try {
+        IdTCPServer.activate(port);
+    } catch (const std::system_error& e) {
+        throw std::system_error(e.code(), "cannot listen on TCP port " + std::to_string(port));
+    }
+    if (FAllowUDP) {
         try {
-            IdTCPServer.activate(port);
+            IdUDPServer1.activate();
         } catch (const std::system_error& e) {
-            throw std::system_error(e.code(), "cannot listen on TCP port " + std::to_string(port));
-        }
-        if (FAllowUDP) {
-            try {
-                IdUDPServer1.activate();
-            } catch (const std::system_error& e) {
-                throw std::system_error(
-                    e.code(), "cannot open the discovery socket on UDP port " + std::to_string(IdUDPServer1.port()));
-            }
+            throw std::system_error(
+                e.code(), "cannot open the discovery socket on UDP port " + std::to_string(IdUDPServer1.port()));
         }
     }
-    if (FEscl) FEscl->Restart();
 }
 
 void TLanternquill::StopListeners()

@@ -21,6 +21,7 @@
 #include "PrivateTempFolder.h"
 #include "ScannerLibrary.h"
 #include "ServiceInstaller.h"
+#include "StartupReport.h"
 
 extern char** environ;
 
@@ -132,7 +133,9 @@ int main(int argc, char** argv)
     // like a full disk instead of ending the process.
     ::signal(SIGXFSZ, SIG_IGN);
 
+    lq::StartupReport report(std::cerr);
     try {
+        report.Starting();
         lq::PrivateTempFolder temp;
         lq::ScannerLibrary library;
         lq::TLanternquill service(library, temp, [](const lq::EsclEndpoint::Parts& parts) {
@@ -144,9 +147,12 @@ int main(int argc, char** argv)
             std::cerr << "LanternquillServer: " << e.what() << "\n";
             return 1;
         }
+        report.Started(service);
         int signal = 0;
         while (sigwait(&stopSignals, &signal) != 0) {}
-        if (systemShuttingDown()) {
+        const bool shutdown = systemShuttingDown();
+        report.Stopping(signal, shutdown);
+        if (shutdown) {
             service.ServiceShutdown();
         } else {
             service.ServiceStop();
@@ -155,5 +161,6 @@ int main(int argc, char** argv)
         std::cerr << "LanternquillServer: " << e.what() << "\n";
         return 1;
     }
+    report.Stopped();
     return 0;
 }

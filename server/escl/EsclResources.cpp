@@ -115,8 +115,19 @@ void EsclResources::Capabilities(const httplib::Request& req, httplib::Response&
 {
     const auto scanner = catalog_.Find(req.matches[1].str(), kFirstReading);
     catalog_.RefreshIfOlder(kReadingAge);
-    if (!scanner) return Plain(res, 404, "No such scanner");
+    if (!scanner) return NoScanner(res);
     res.set_content(CapabilitiesWriter::Write(*scanner, BaseUrl(req)), kXml);
+}
+
+void EsclResources::NoScanner(httplib::Response& res) const
+{
+    // Before the scanners could be read (a session has had them since the
+    // start), nothing is known yet.
+    if (!catalog_.Read()) {
+        res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+        return Plain(res, 503, "The scanners are in use");
+    }
+    Plain(res, 404, "No such scanner");
 }
 
 std::string EsclResources::AdfState(const EsclScanner& scanner)
@@ -155,7 +166,7 @@ std::string EsclResources::AdfState(const EsclScanner& scanner)
 void EsclResources::Status(const httplib::Request& req, httplib::Response& res)
 {
     const auto scanner = catalog_.Find(req.matches[1].str(), kFirstReading);
-    if (!scanner) return Plain(res, 404, "No such scanner");
+    if (!scanner) return NoScanner(res);
     const auto holder = lease_.Holder();
     const bool processing = holder == ScannerLease::User::Session || holder == ScannerLease::User::EsclJob;
     std::vector<StatusWriter::Job> jobs;
@@ -187,7 +198,7 @@ std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, Esc
 void EsclResources::CreateJob(const httplib::Request& req, httplib::Response& res)
 {
     const auto scanner = catalog_.Find(req.matches[1].str(), kFirstReading);
-    if (!scanner) return Plain(res, 404, "No such scanner");
+    if (!scanner) return NoScanner(res);
     std::string failure;
     const auto request = ScanSettingsReader::Read(req.body, failure);
     if (!request) {

@@ -56,6 +56,8 @@ private:
     void NextDocument(const httplib::Request& req, httplib::Response& res);
     void DeleteJob(const httplib::Request& req, httplib::Response& res);
     std::shared_ptr<ScanJob> FindJob(const httplib::Request& req) const;
+    // 404, or 503 while the scanners were never read.
+    void NoScanner(httplib::Response& res) const;
     // ScannerAdfLoaded, ScannerAdfEmpty or ScannerAdfJam, for a scanner with a
     // feeder; looked at afresh when the scanners are free, at most every few
     // seconds.

@@ -65,6 +65,7 @@ void EsclService::Restart()
     });
     std::string failure;
     if (!listener->Open(settings_.port, settings_.allowed, failure)) {
+        failure_ = failure;
         LogWriter(kServerLog, "eSCL: cannot listen on TCP port " + std::to_string(settings_.port) + ": " + failure +
                                   "; eSCL scanning and the web page are off");
         return;
@@ -92,6 +93,7 @@ void EsclService::Stop()
 
 void EsclService::StopListening()
 {
+    failure_.clear();
     // Transfers under way stop at their next bytes, so the listener's
     // threads end soon.
     jobs_.CancelAll();
@@ -115,6 +117,16 @@ std::uint16_t EsclService::Port() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return port_;
+}
+
+std::string EsclService::Summary() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string port = "TCP port " + std::to_string(settings_.port);
+    if (listener_) return "TCP port " + std::to_string(port_) + (settings_.mdns ? ", announced by mDNS" : "");
+    if (settings_.port == 0) return "off (EsclPort=0)";
+    if (!failure_.empty()) return "not listening, " + port + ": " + failure_;
+    return port + " once the listeners start";
 }
 
 void EsclService::SetDisabledScanners(const std::string& raw)

@@ -32,6 +32,7 @@ public:
     bool Active() const override;
     std::uint16_t Port() const override;
     void SetDisabledScanners(const std::string& raw) override;
+    std::string Summary() const override;
 
 private:
     void StopListening();
@@ -50,6 +51,7 @@ private:
     mutable std::mutex mutex_;
     EsclSettings settings_;
     std::unique_ptr<EsclListener> listener_;
+    std::string failure_;  // why the last Restart could not listen
     // Guards mdns_, which the catalog's thread reaches through Announce.
     std::mutex mdnsMutex_;
     std::unique_ptr<MdnsAdvertiser> mdns_;

@@ -15,10 +15,38 @@ pugi::xml_node EsclXml::Begin(pugi::xml_document& document, const char* rootName
     return root;
 }
 
+std::string EsclXml::Carriable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool whole = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        // Overlong forms, surrogates and what lies beyond U+10FFFF are no
+        // characters either.
+        if (whole && length > 1) {
+            const auto c1 = static_cast<unsigned char>(text[i + 1]);
+            whole = !(c == 0xC0 || c == 0xC1 || (c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) ||
+                      (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90) || c > 0xF4);
+        }
+        if (!whole || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+            out.push_back('?');
+            i += whole ? length : 1;
+            continue;
+        }
+        out.append(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
 pugi::xml_node EsclXml::Add(pugi::xml_node parent, const char* name, std::string_view text)
 {
     pugi::xml_node node = parent.append_child(name);
-    node.text().set(std::string(text).c_str());
+    node.text().set(Carriable(text).c_str());
     return node;
 }
 

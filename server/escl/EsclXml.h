@@ -17,7 +17,11 @@ public:
     // A document with the XML declaration and a root element of this name
     // that declares both prefixes.
     static pugi::xml_node Begin(pugi::xml_document& document, const char* rootName);
-    // Appends <name>text</name> and returns it.
+    // The text as XML 1.0 can carry it: UTF-8 sequences that are broken, and
+    // control characters other than tab, line feed and carriage return,
+    // become "?".
+    static std::string Carriable(std::string_view text);
+    // Appends <name>text</name> (text made carriable) and returns it.
     static pugi::xml_node Add(pugi::xml_node parent, const char* name, std::string_view text);
     static pugi::xml_node Add(pugi::xml_node parent, const char* name, long long number);
     // The document as UTF-8 text.

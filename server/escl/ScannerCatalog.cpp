@@ -34,7 +34,7 @@ void ScannerCatalog::Start()
     if (thread_.joinable()) return;
     stopping_ = false;
     wanted_ = true;
-    thread_ = std::thread(&ScannerCatalog::Run, this);
+    thread_ = std::thread(&ScannerCatalog::Run, this, lease_.TryAcquire(ScannerLease::User::Catalog));
 }
 
 void ScannerCatalog::Stop()
@@ -48,14 +48,14 @@ void ScannerCatalog::Stop()
     if (thread_.joinable()) thread_.join();
 }
 
-void ScannerCatalog::Run()
+void ScannerCatalog::Run(ScannerLease::Hold first)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         if (!wanted_ && !wake_.wait_for(lock, kRereadEvery, [this] { return stopping_ || wanted_; })) wanted_ = true;
         if (stopping_) break;
         lock.unlock();
-        const bool done = ReadDevices();
+        const bool done = ReadDevices(std::move(first));
         lock.lock();
         if (done)
             wanted_ = false;
@@ -64,9 +64,9 @@ void ScannerCatalog::Run()
     }
 }
 
-bool ScannerCatalog::ReadDevices()
+bool ScannerCatalog::ReadDevices(ScannerLease::Hold hold)
 {
-    ScannerLease::Hold hold = lease_.TryAcquire(ScannerLease::User::Catalog);
+    if (!hold) hold = lease_.TryAcquire(ScannerLease::User::Catalog);
     if (!hold) return false;
     std::vector<Device> known;
     {
@@ -134,6 +134,12 @@ std::optional<EsclScanner> ScannerCatalog::Find(std::string_view path, std::chro
         if (path == scanner.path || path == "eSCL-" + scanner.uuid.substr(0, kShortId)) return std::move(scanner);
     }
     return std::nullopt;
+}
+
+bool ScannerCatalog::Read() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read_;
 }
 
 void ScannerCatalog::RefreshIfOlder(std::chrono::seconds maxAge)

@@ -13,10 +13,10 @@
 
 #include "DisabledScannerList.h"
 #include "EsclScanner.h"
+#include "ScannerLease.h"
 
 namespace lq {
 
-class ScannerLease;
 class ScannerLibrary;
 
 // The scanners the eSCL side shares: what the scanner library lists (the
@@ -33,7 +33,9 @@ public:
     ScannerCatalog(const ScannerCatalog&) = delete;
     ScannerCatalog& operator=(const ScannerCatalog&) = delete;
 
-    // Starts reading (at once, then as asked and every few minutes).
+    // Starts reading (at once, then as asked and every few minutes). The
+    // lease is taken here, when free, for the first reading: a session that
+    // comes meanwhile waits for it, so clients find the scanners read.
     void Start();
     void Stop();
 
@@ -42,6 +44,8 @@ public:
     std::vector<EsclScanner> Scanners(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     // The shared scanner whose path this is ("eSCL" or "eSCL-<id>").
     std::optional<EsclScanner> Find(std::string_view path, std::chrono::milliseconds wait);
+    // Whether the scanners have been read at least once.
+    bool Read() const;
 
     // Asks for a new reading when the last one is older than maxAge.
     void RefreshIfOlder(std::chrono::seconds maxAge);
@@ -58,9 +62,10 @@ private:
         std::string uuid;
     };
 
-    void Run();
-    // One reading; false when the lease was taken.
-    bool ReadDevices();
+    void Run(ScannerLease::Hold first);
+    // One reading (with this hold, else one taken now); false when the lease
+    // was taken.
+    bool ReadDevices(ScannerLease::Hold hold);
     void Changed();
 
     ScannerLibrary& library_;

@@ -18,6 +18,7 @@
 #include "NumberText.h"
 #include "PageSource.h"
 #include "PaperSizes.h"
+#include "PeerText.h"
 #include "SaneDevice.h"
 #include "ScannerImage.h"
 #include "TraceWriter.h"
@@ -103,7 +104,7 @@ public:
         DeviceStatus status = DeviceStatus::Good;
         std::unique_ptr<SaneDevice> opened = SaneDevice::Open(deviceName, status);
         if (!opened) {
-            Fail("Opening the scanner " + asked + " failed: " + DeviceStatusText(status));
+            Fail("Opening the scanner " + PeerText(asked) + " failed: " + DeviceStatusText(status));
             return false;
         }
         // The device counts as open only with all its parts; should one of
@@ -118,7 +119,7 @@ public:
         units = 0;
         multiTransfer = false;
         transferCount = -1;
-        trace.Line("Opened scanner " + asked + (asked == deviceName ? "" : " (" + deviceName + ")"));
+        trace.Line("Opened scanner " + PeerText(asked) + (asked == deviceName ? "" : " (" + deviceName + ")"));
         return true;
     }
 
@@ -216,6 +217,11 @@ void ScannerLibrary::SetTracing(int on)
                               (impl_->applicationName.empty() ? std::string() : " for " + impl_->applicationName));
         return 0;
     });
+}
+
+void ScannerLibrary::SetTraceSizeLimit(std::uint64_t bytes)
+{
+    impl_->trace.SetSizeLimit(bytes);
 }
 
 void ScannerLibrary::TraceText(const std::string& text)
@@ -346,7 +352,7 @@ bool ScannerLibrary::OpenScanner(const std::string& name)
             deviceName = impl_->directory.Find(name);
         }
         if (deviceName.empty()) {
-            impl_->Fail("Unknown scanner: " + name);
+            impl_->Fail("Unknown scanner: " + PeerText(name));
             return false;
         }
         return impl_->Open(deviceName, name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,9 @@ public:
     void SetTraceFile(const std::string& path);
     // Non-zero switches tracing on.
     void SetTracing(int on);
+    // Each trace file keeps below this many bytes, with one older generation
+    // (".1"); 0 lets it grow without end.
+    void SetTraceSizeLimit(std::uint64_t bytes);
     // Writes one time-stamped line into the trace.
     void TraceText(const std::string& text);
     void SetApplicationName(const std::string& name);

@@ -224,6 +224,20 @@ TEST(CapabilitiesWriter, SourcesSizesAndResolutions)
     }
 }
 
+TEST(CapabilitiesWriter, TextXmlCannotCarryBecomesQuestionMarks)
+{
+    lq::EsclScanner scanner = Scanner(true, false, false);
+    scanner.name =
+        "A\x01"
+        "B\xff"
+        "\xc3\xa9"
+        "\xed\xa0\x80"
+        " \t!";
+    pugi::xml_document caps;
+    ASSERT_TRUE(caps.load_string(lq::CapabilitiesWriter::Write(scanner, "http://h").c_str()));
+    EXPECT_STREQ(caps.child("scan:ScannerCapabilities").child_value("pwg:MakeAndModel"), "A?B?\xc3\xa9??? \t!");
+}
+
 TEST(StatusWriter, StateFeederAndJobs)
 {
     pugi::xml_document status;
