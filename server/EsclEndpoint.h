@@ -24,7 +24,7 @@ public:
         ScannerLibrary& library;
         std::mutex& libraryLock;
         ScannerLease& lease;
-        const PrivateTempFolder& temp;
+        PrivateTempFolder& temp;
     };
     using Factory = std::function<std::unique_ptr<EsclEndpoint>(const Parts&)>;
 

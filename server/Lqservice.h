@@ -39,7 +39,7 @@ struct ServiceFacts {
 // and the control pipe.
 class TLanternquill {
 public:
-    TLanternquill(ScannerLibrary& library, const PrivateTempFolder& temp, const EsclEndpoint::Factory& escl = {});
+    TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp, const EsclEndpoint::Factory& escl = {});
     ~TLanternquill();
     TLanternquill(const TLanternquill&) = delete;
     TLanternquill& operator=(const TLanternquill&) = delete;
@@ -87,7 +87,7 @@ private:
     void stopService(std::string_view logText);
 
     ScannerLibrary& library_;
-    const PrivateTempFolder& temp_;
+    PrivateTempFolder& temp_;
     // Makes RestartListeners and StopListeners one step each. Closing the
     // eSCL listener waits for its requests, so FLock is not held meanwhile.
     std::mutex FListenersLock;

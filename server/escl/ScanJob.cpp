@@ -1,7 +1,6 @@
 #include "ScanJob.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 
 #include "ScanParameters.h"
@@ -229,7 +228,7 @@ void ScanJob::DropPage()
            cancelRequested_ ? "canceled by the client" : "the page was not taken");
 }
 
-int ScanJob::SavePages(const std::string& path, std::string& failure)
+int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::string& failure)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -244,7 +243,7 @@ int ScanJob::SavePages(const std::string& path, std::string& failure)
         if (!prepared_) prepared_ = Prepare();
         if (!prepared_) {
             failure = library_.LibraryErrorText();
-        } else if (library_.BeginMultipageFile(path) != 0) {
+        } else if (library_.SetFileFolder(folder.Descriptor()), library_.BeginMultipageFile(name) != 0) {
             failure = library_.LibraryErrorText();
         } else {
             while (!cancelRequested_) {
@@ -272,13 +271,12 @@ int ScanJob::SavePages(const std::string& path, std::string& failure)
             }
         }
     }
-    std::error_code ignored;
-    const auto size = pages > 0 ? std::filesystem::file_size(path, ignored) : 0;
+    const long long size = pages > 0 ? folder.Size(name) : 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         busy_ = false;
         pages_ = pages;
-        bytes_ = ignored ? 0 : size;
+        bytes_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
         device_ = device;
     }
     if (cancelRequested_)

@@ -8,6 +8,7 @@
 
 #include "DeviceStatus.h"
 #include "EsclScanner.h"
+#include "FileFolder.h"
 #include "ScanSettingsReader.h"
 #include "ScannerLease.h"
 #include "ScannerLibrary.h"
@@ -50,9 +51,9 @@ public:
     // The page NextPage gave will not be sent; ends the job.
     void DropPage();
     // Scans every page (one from the platen, all the feeder holds) into one
-    // multipage file (PDF or TIFF) at path and ends the job; the number of
-    // pages in the file (0: no file, and failure says why).
-    int SavePages(const std::string& path, std::string& failure);
+    // multipage file (PDF or TIFF) of that name in folder and ends the job;
+    // the number of pages in the file (0: no file, and failure says why).
+    int SavePages(const FileFolder& folder, const std::string& name, std::string& failure);
 
     // Ends the job at the client's wish; a page under way stops at its next
     // bytes.

@@ -1,12 +1,12 @@
 #include "WebPage.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <memory>
 
 #include "EsclResources.h"
@@ -14,6 +14,7 @@
 #include "PrivateTempFolder.h"
 #include "ScanJob.h"
 #include "ScannerCatalog.h"
+#include "UniqueFd.h"
 
 namespace lq {
 
@@ -242,27 +243,28 @@ void WebPage::Scan(const httplib::Request& req, httplib::Response& res)
         EsclResources::StreamPage(job, res);
         return;
     }
-    const std::string path = temp_.file("web-" + job->Uuid() + ".pdf");
+    const std::string file = "web-" + job->Uuid() + ".pdf";
+    const FileFolder& folder = temp_.files();
     std::string failure;
-    if (job->SavePages(path, failure) == 0) {
-        ::unlink(path.c_str());
+    if (job->SavePages(folder, file, failure) == 0) {
+        folder.Remove(file);
         return Error(res, 500, "No page", "The feeder gave no page. Load the paper and try again.");
     }
-    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-    file->seekg(0, std::ios::end);
-    const auto size = static_cast<std::size_t>(file->tellg());
-    file->seekg(0);
+    auto fd = std::make_shared<UniqueFd>(folder.Open(file, O_RDONLY | O_CLOEXEC));
+    const long long size = folder.Size(file);
+    if (!fd->valid() || size <= 0) {
+        folder.Remove(file);
+        return Error(res, 500, "No file", "The scanned pages could not be read back.");
+    }
     res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
     res.set_content_provider(
-        size, "application/pdf",
-        [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        static_cast<std::size_t>(size), "application/pdf",
+        [fd](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             char buffer[64 * 1024];
-            file->seekg(static_cast<std::streamoff>(offset));
-            file->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
-            const std::streamsize got = file->gcount();
+            const ssize_t got = ::pread(fd->get(), buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
             return got > 0 && sink.write(buffer, static_cast<std::size_t>(got));
         },
-        [path](bool) { ::unlink(path.c_str()); });
+        [&folder, file](bool) { folder.Remove(file); });
 }
 
 }  // namespace lq

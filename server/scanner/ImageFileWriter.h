@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EncoderSettings.h"
+#include "FileFolder.h"
 #include "OutputFile.h"
 #include "TraceWriter.h"
 
@@ -13,10 +14,10 @@ class ScannerImage;
 
 // Writes one page into a file of the format its extension names (bmp, gif,
 // jpg/jpeg, png, tif/tiff, pdf), replacing a file of that name. A file that
-// could not be written whole is removed.
+// could not be written whole is removed. Names are taken in folder.
 class ImageFileWriter {
 public:
-    ImageFileWriter(const EncoderSettings& settings, TraceWriter& trace);
+    ImageFileWriter(const EncoderSettings& settings, const FileFolder& folder, TraceWriter& trace);
 
     bool Write(const ScannerImage& image, const std::string& path, std::string& failure);
 
@@ -43,6 +44,7 @@ private:
                          bool connection = false);
 
     const EncoderSettings& settings_;
+    const FileFolder& folder_;
     TraceWriter& trace_;
 };
 

@@ -8,6 +8,8 @@
 
 namespace lq {
 
+class FileFolder;
+
 // A file being written: opened on construction, closed (and checked) by
 // Close, closed quietly when destroyed.
 class OutputFile {
@@ -15,8 +17,9 @@ public:
     // Takes the bytes written; false refuses them (the write fails).
     using Sink = std::function<bool(const void* data, std::size_t size)>;
 
-    // mode as for fopen: "wb" creates or replaces, "ab" appends.
-    OutputFile(const std::string& path, const char* mode);
+    // mode as for fopen: "wb" creates afresh (replacing a file of that name),
+    // "ab" appends to an existing file. The name is taken in folder.
+    OutputFile(const FileFolder& folder, const std::string& path, const char* mode);
     // A stream without a file: its bytes go to sink in blocks of up to 64 KiB
     // as they are flushed, and its size is what the sink has taken plus what
     // is buffered. name stands for it in failures.

@@ -63,10 +63,11 @@ int PdfWriter::NewObject()
     return static_cast<int>(offsets_.size()) - 1;
 }
 
-bool PdfWriter::Begin(const std::string& path, std::string& failure)
+bool PdfWriter::Begin(const FileFolder& folder, const std::string& path, std::string& failure)
 {
+    folder_ = &folder;
     path_ = path;
-    OutputFile file(path, "wb");
+    OutputFile file(folder, path, "wb");
     const bool ok = WriteStart(file);
     if (!file.IsOpen()) {
         failure = file.Failure();
@@ -123,7 +124,7 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_
         failure = "No PDF document was begun";
         return false;
     }
-    OutputFile file(path_, "ab");
+    OutputFile file(*folder_, path_, "ab");
     if (!Reopen(file, failure)) return false;
     const std::size_t objectsBefore = offsets_.size();
     const std::size_t pagesBefore = pages_.size();
@@ -226,7 +227,7 @@ bool PdfWriter::End(std::string& failure)
         failure = "A PDF document needs at least one page";
         return false;
     }
-    OutputFile file(path_, "ab");
+    OutputFile file(*folder_, path_, "ab");
     if (!Reopen(file, failure)) return false;
     const bool ok = WriteEnd(file);
     if (!file.Close() || !ok) {

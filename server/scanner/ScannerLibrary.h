@@ -72,7 +72,15 @@ public:
     void SetDeviceFilter(std::function<bool(const SaneDeviceInfo&)> hidden);
     // What the open device offers; false when no device is open.
     bool GetScannerFacts(ScannerFacts& facts);
-    // Opens $SANE_DEFAULT_DEVICE or the first device; true when open.
+    // Decides by a scanner's listed name and device name whether it may be
+    // opened. The listed name is empty for a device SANE does not list.
+    using ScannerFilter = std::function<bool(const std::string& listedName, const std::string& deviceName)>;
+    // Scanners the filter refuses are never opened: OpenScanner fails for
+    // them by any name, OpenDefaultScanner passes over them. An empty filter
+    // (the default) refuses none.
+    void SetScannerFilter(ScannerFilter accepts);
+    // Opens $SANE_DEFAULT_DEVICE or else the first listed device that the
+    // filter accepts; true when open.
     bool OpenDefaultScanner();
     // Opens by listed name or SANE device name; true when open.
     bool OpenScanner(const std::string& name);
@@ -120,6 +128,12 @@ public:
     // Multipage files never grow past this many bytes: a page that would
     // make them larger fails to append and leaves the file as it was.
     void SetFileSizeLimit(std::uint64_t bytes);
+    // Relative file names (of SaveImage, WriteImage, AcquireToFile and the
+    // multipage file) are taken in this folder: the descriptor of an open
+    // directory, which the caller keeps open; -1 is the current directory.
+    // Files are opened relative to the descriptor, never through a symbolic
+    // link in their last part, and created afresh.
+    void SetFileFolder(int folder);
 
     // --- Images ------------------------------------------------------------
     // Scans one page; empty when the feeder is empty or the scan failed.
