@@ -7,9 +7,10 @@ PresetSettings::PresetSettings() : settings_("Brightfen", "Lanternquill")
 
 const QStringList& PresetSettings::fields()
 {
-    static const QStringList names{"Server",   "Scanner",  "Resolution", "ColorMode", "Format", "TIFFCompression",
-                                   "JPEGCompression",      "Multiple",   "OneFile",   "ADF",    "Duplex",
-                                   "SkipBlank", "Folder",  "Name",       "Timer",     "Delay",  "Quantity"};
+    static const QStringList names{"Server",          "Scanner",         "Resolution", "ColorMode", "Format",
+                                   "TIFFCompression", "JPEGCompression", "Multiple",   "OneFile",   "ADF",
+                                   "Duplex",          "SkipBlank",       "Folder",     "Name",      "Timer",
+                                   "Delay",           "Quantity"};
     return names;
 }
 

@@ -14,8 +14,7 @@ ScanRequest::Flow ScanRequest::flow() const
 std::int32_t ScanRequest::mode() const
 {
     const bool multipage = multiple && oneFile;
-    if (flow() == Flow::Feeder)
-        return multipage ? lq::protocol::kModeFeederMultipage : lq::protocol::kModeFeederFiles;
+    if (flow() == Flow::Feeder) return multipage ? lq::protocol::kModeFeederMultipage : lq::protocol::kModeFeederFiles;
     return multipage ? lq::protocol::kModePageByPage : lq::protocol::kModeOneImage;
 }
 
@@ -44,8 +43,8 @@ std::int32_t ScanRequest::TiffCompressionCode(const QString& choice, int startOp
     if (startOption == 1 && compressionOption > 0) return compressionOption;
     // The values of the TIFF Compression field the names stand for.
     static const QHash<QString, std::int32_t> kCodes{
-        {"No compression", 1},    {"CCITT Huffman RLE", 2}, {"CCITT Group 3 fax", 3},   {"CCITT Group 4 fax", 4},
-        {"LZW compression", 5},   {"JPEG DCT", 7},          {"Generic RLE", 32773},
+        {"No compression", 1},  {"CCITT Huffman RLE", 2}, {"CCITT Group 3 fax", 3}, {"CCITT Group 4 fax", 4},
+        {"LZW compression", 5}, {"JPEG DCT", 7},          {"Generic RLE", 32773},
     };
     return kCodes.value(choice, 1);
 }

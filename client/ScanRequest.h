@@ -18,11 +18,11 @@ struct ScanRequest {
         Single,       // everything else: one job, one file
     };
 
-    QString target;       // the start option srv, or else the server choice
-    QString serverText;   // the server choice as shown
-    QString scannerText;  // the scanner choice as shown
-    QString scanner;      // the start option scanner, or else the scanner choice
-    QString folder;       // as typed
+    QString target;        // the start option srv, or else the server choice
+    QString serverText;    // the server choice as shown
+    QString scannerText;   // the scanner choice as shown
+    QString scanner;       // the start option scanner, or else the scanner choice
+    QString folder;        // as typed
     QString fileTemplate;  // the start option file
 
     bool skipBlank = false;

@@ -153,12 +153,24 @@ TEST_F(ScanJobReplies, NoImageLeavesNoFile)
         // The page prompt closed before any page was asked for.
         {"cancel at once", request(true, true, false, false), opened + integer(-1), {C::Cancel}, true, "n"},
         // A page was asked for and did not come.
-        {"nopage then cancel", request(true, true, false, false), opened + line("nopage") + integer(-1),
-         {C::Next, C::Cancel}, false, "yn"},
-        {"feeder zero", request(true, false, true, false), opened + integer(1) + integer(1) + integer(0), {}, false,
+        {"nopage then cancel",
+         request(true, true, false, false),
+         opened + line("nopage") + integer(-1),
+         {C::Next, C::Cancel},
+         false,
+         "yn"},
+        {"feeder zero",
+         request(true, false, true, false),
+         opened + integer(1) + integer(1) + integer(0),
+         {},
+         false,
          ""},
-        {"feeder multipage zero", request(true, true, true, false), opened + integer(1) + integer(65535) + integer(0),
-         {}, false, ""},
+        {"feeder multipage zero",
+         request(true, true, true, false),
+         opened + integer(1) + integer(65535) + integer(0),
+         {},
+         false,
+         ""},
         {"feeder empty", request(true, false, true, false), opened + integer(0), {}, true, ""},
         {"refused", request(false, false, false, false), integer(0) + integer(-10), {}, false, ""},
         {"refused by 0", request(true, false, true, false), integer(0) + integer(0), {}, false, ""},
@@ -205,9 +217,9 @@ TEST_F(ScanJobReplies, TimedPageLoopWaitsOnlyAfterPagesThatCameAndNotAfterTheLas
     const ScanRequest r = request(true, true, false, true);
     EXPECT_TRUE(run(r));
     EXPECT_EQ(host.answers(r), "yyyn");
-    EXPECT_EQ(host.events.filter(QRegularExpression("wait|timed")),
-              QStringList({"timed prompt", "timed page 1", "wait 2", "timed page 2", "timed page 3",
-                           "timed prompt closed"}));
+    EXPECT_EQ(
+        host.events.filter(QRegularExpression("wait|timed")),
+        QStringList({"timed prompt", "timed page 1", "wait 2", "timed page 2", "timed page 3", "timed prompt closed"}));
 
     // No pages at all: "n" at once, and a server without a file is no failure.
     host = ScriptedHost();

@@ -32,8 +32,8 @@ TEST(ScanRequest, TheChoiceTable)
         request.oneFile = r.oneFile;
         request.adf = r.adf;
         request.timer = r.timer;
-        const std::string row = std::to_string(r.multiple) + std::to_string(r.oneFile) + std::to_string(r.adf) +
-                                std::to_string(r.timer);
+        const std::string row =
+            std::to_string(r.multiple) + std::to_string(r.oneFile) + std::to_string(r.adf) + std::to_string(r.timer);
         EXPECT_EQ(request.flow(), r.flow) << row;
         EXPECT_EQ(request.mode(), r.mode) << row;
     }
