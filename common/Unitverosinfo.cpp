@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -213,6 +214,22 @@ std::mutex& logMutex()
     return mutex;
 }
 
+std::atomic<std::uint64_t> logSizeLimit{0};
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, left);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        left -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
 std::string expandEnvironment(const std::string& text)
 {
     // %NAME% is replaced by the variable's value; an undefined one stays as written.
@@ -324,23 +341,42 @@ void LogWriter(std::string_view relativePath, std::string_view message)
         const std::string bytes = ToAnsiText(entry);
 
         // One write of the whole entry in append mode, under one process-wide
-        // lock, so entries of concurrent writers never interleave.
+        // lock, so entries of concurrent writers never interleave, nor does a
+        // rotation split them.
         std::lock_guard<std::mutex> lock(logMutex());
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return;
-        const char* data = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t done = ::write(fd, data, left);
-            if (done < 0 && errno == EINTR) continue;
-            if (done <= 0) break;
-            data += done;
-            left -= static_cast<std::size_t>(done);
-        }
-        ::close(fd);
+        AppendLogEntry(path, bytes, logSizeLimit.load());
     } catch (...) {
         // The log never fails its caller.
     }
+}
+
+void SetLogSizeLimit(std::uint64_t bytes)
+{
+    logSizeLimit = bytes;
+}
+
+std::uint64_t LogSizeLimit()
+{
+    return logSizeLimit.load();
+}
+
+bool AppendLogEntry(const std::string& path, std::string_view bytes, std::uint64_t limit)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (limit > 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) + bytes.size() > limit) {
+        // The full file becomes the one older generation; an entry longer
+        // than the limit on its own still goes whole into a fresh file.
+        ::close(fd);
+        ::rename(path.c_str(), (path + ".1").c_str());
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+    }
+    const bool written = writeAll(fd, bytes);
+    ::close(fd);
+    return written;
 }
 
 std::string SystemReport()

@@ -30,6 +30,18 @@ inline constexpr std::string_view kClientLog = "Brightfen/Lanternquill Standard/
 // never reports a failure. Entries stay whole when threads log at once.
 void LogWriter(std::string_view relativePath, std::string_view message);
 
+// The size that every log written by LogWriter keeps to, in bytes: an entry
+// that would take a file past it first moves the file to the same name with
+// ".1" added (replacing an older one) and starts it afresh. 0, the default,
+// lets logs grow without end.
+void SetLogSizeLimit(std::uint64_t bytes);
+std::uint64_t LogSizeLimit();
+
+// Appends bytes to the file at path in one write, in append mode, keeping to
+// limit with one rotation as above (0 = no limit). The caller holds a lock
+// that every writer of that file takes. False when nothing could be written.
+bool AppendLogEntry(const std::string& path, std::string_view bytes, std::uint64_t limit);
+
 // A multi-line report on the computer and the running program, meant to be
 // logged whole; no trailing line break.
 std::string SystemReport();

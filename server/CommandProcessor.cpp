@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ImageCommands.h"
+#include "PeerText.h"
 #include "Protocol.h"
 #include "ScanParameters.h"
 #include "ScanSession.h"
@@ -165,13 +166,14 @@ void CommandProcessor::OpenSelectedSource(ScanSession& session)
 {
     ScannerLibrary& lib = session.library();
     const std::string name = wire::readLine(session.stream());
-    session.log("Opening " + name);
+    const std::string shown = PeerText(name);
+    session.log("Opening " + shown);
     const bool open = lib.OpenScanner(ToAnsiText(name));
     wire::writeInteger(session.stream(), open ? 1 : 0);
     if (open) {
-        session.log(name + " Successfully opened");
+        session.log(shown + " Successfully opened");
     } else {
-        session.log("Failed to open " + name);
+        session.log("Failed to open " + shown);
         lib.ReleaseScanner();
         session.closeConnection();
     }

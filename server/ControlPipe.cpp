@@ -67,19 +67,18 @@ std::string ControlPipe::DefaultPath()
 
 bool ControlPipe::CreateControlPipe(const std::string& path)
 {
-    sockaddr_un address;
-    if (!socketAddress(path, address)) {
-        log(std::to_string(static_cast<unsigned>(ENAMETOOLONG)));
+    const auto fail = [this](int error) {
+        error_ = error;
+        log(std::to_string(static_cast<unsigned>(error)));
         return false;
-    }
+    };
+    sockaddr_un address;
+    if (!socketAddress(path, address)) return fail(ENAMETOOLONG);
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) ::mkdir(path.substr(0, slash).c_str(), 0755);
 
     UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    if (!fd.valid()) {
-        log(std::to_string(static_cast<unsigned>(errno)));
-        return false;
-    }
+    if (!fd.valid()) return fail(errno);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && !someoneListens(address)) {
         ::unlink(path.c_str());
@@ -93,19 +92,18 @@ bool ControlPipe::CreateControlPipe(const std::string& path)
     if (!bound || ::chmod(path.c_str(), 0660) != 0 || ::listen(fd.get(), 8) != 0) {
         const int error = bound ? errno : bindError;
         if (bound) ::unlink(path.c_str());
-        log(std::to_string(static_cast<unsigned>(error)));
-        return false;
+        return fail(error);
     }
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC));
     if (!wake.valid()) {
         const int error = errno;
         ::unlink(path.c_str());
-        log(std::to_string(static_cast<unsigned>(error)));
-        return false;
+        return fail(error);
     }
     listen_ = std::move(fd);
     wake_ = std::move(wake);
     path_ = path;
+    error_ = 0;
     return true;
 }
 

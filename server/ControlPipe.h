@@ -33,6 +33,8 @@ public:
     // returns false. A stale socket left by an ended server is replaced; one
     // that a running server answers on is not.
     bool CreateControlPipe(const std::string& path);
+    // The system error number of the last failed creation; 0 after success.
+    int Error() const { return error_; }
 
     // Starts ControlPipeThread; it runs until this object ends.
     void start();
@@ -44,6 +46,7 @@ private:
 
     TLanternquill& service_;
     std::string path_;
+    int error_ = 0;
     UniqueFd listen_;
     UniqueFd wake_;
     std::thread thread_;

@@ -11,6 +11,7 @@
 
 #include "FileCompressor.h"
 #include "FloatText.h"
+#include "PeerText.h"
 #include "Protocol.h"
 #include "ScanParameters.h"
 #include "ScanSession.h"
@@ -65,7 +66,7 @@ void ImageCommands::PreviewCommand(ScanSession& session)
     ScannerLibrary& lib = session.library();
     ByteStream& stream = session.stream();
     const std::string name = wire::readLine(stream);
-    session.log("Opening " + name);
+    session.log("Opening " + PeerText(name));
     PreviewScannerGuard guard(lib);
     if (!lib.OpenScanner(ToAnsiText(name))) {
         wire::writeInteger(stream, -10);

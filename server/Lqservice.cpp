@@ -12,6 +12,7 @@
 #include "Protocol.h"
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
+#include "ServerLimits.h"
 #include "ServerSettings.h"
 #include "SocketStream.h"
 #include "StandardJob.h"
@@ -53,6 +54,8 @@ TLanternquill::~TLanternquill()
 
 void TLanternquill::ServiceStart()
 {
+    // Bounded from the first entry; Settings.ini may change the size below.
+    SetLogSizeLimit(ServerLimits::Megabytes(ServerLimits::kDefaultLogMegabytes));
     log(" ");
     log(" ");
     log("************* Server started as service *************");
@@ -63,7 +66,10 @@ void TLanternquill::ServiceStart()
     std::int32_t mode = 0;
     FAllowUDP = true;
     ServerSettings settings;
-    if (settings.load(ServerSettings::SettingsPath(dataFolder))) {
+    const bool haveSettings = settings.load(ServerSettings::SettingsPath(dataFolder));
+    const ServerLimits limits = ServerLimits::Read(settings);
+    SetLogSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
+    if (haveSettings) {
         SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
         port = settings.integer("Server", "Port", protocol::kDefaultSessionPort, protocol::kDefaultSessionPort);
         mode = settings.integer("Server", "Mode", 0, 0);
@@ -75,7 +81,9 @@ void TLanternquill::ServiceStart()
         // Held from before the listener opens: a client accepted at once
         // waits these few calls out, and the start never waits for a session.
         std::lock_guard<std::mutex> lock(FLibraryLock);
+        FMode = mode;
         if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
+        library_.SetTraceSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
         library_.SetApplicationName("Lanternquill Service");
         library_.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
         library_.SetTracing(1);
@@ -84,11 +92,46 @@ void TLanternquill::ServiceStart()
     }
 
     auto pipe = std::make_unique<ControlPipe>(*this);
-    if (pipe->CreateControlPipe(ControlPipe::DefaultPath())) {
+    FPipePath = ControlPipe::DefaultPath();
+    if (pipe->CreateControlPipe(FPipePath)) {
         log("Created pipe");
         pipe->start();
         FPipeThread = std::move(pipe);
+        FPipeError = 0;
+    } else {
+        FPipeError = pipe->Error();
     }
+}
+
+ServiceFacts TLanternquill::Facts() const
+{
+    ServiceFacts facts;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        facts.tcpActive = IdTCPServer.active();
+        facts.tcpPort = IdTCPServer.port();
+        facts.udpActive = IdUDPServer1.active();
+        facts.udpPort = IdUDPServer1.port();
+    }
+    facts.mode = FMode;
+    facts.discoveryAllowed = FAllowUDP;
+    facts.controlSocket = FPipePath;
+    facts.controlSocketError = FPipeError;
+    facts.dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
+    return facts;
+}
+
+bool TLanternquill::ScannerNames(std::vector<std::string>& names, std::string& failure)
+{
+    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
+    names.clear();
+    if (!library_.BeginScannerEnumeration()) {
+        failure = library_.LibraryErrorText();
+        return false;
+    }
+    std::string name;
+    while (library_.NextScannerName(name)) names.push_back(name);
+    return true;
 }
 
 void TLanternquill::stopService(std::string_view logText)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "DiscoveryResponder.h"
 #include "SessionListener.h"
@@ -15,6 +16,19 @@ class ControlPipe;
 class PrivateTempFolder;
 class ScannerLibrary;
 class SocketStream;
+
+// What a started service listens on and where it keeps its control socket.
+struct ServiceFacts {
+    bool tcpActive = false;
+    std::uint16_t tcpPort = 0;
+    std::int32_t mode = 0;  // the Mode setting the service started with
+    bool discoveryAllowed = true;
+    bool udpActive = false;
+    std::uint16_t udpPort = 0;
+    std::string controlSocket;   // its path
+    int controlSocketError = 0;  // why it could not be made; 0 when it was
+    std::string dataFolder;      // the common application data folder
+};
 
 // The one service object of the server: its TCP listener for scan sessions,
 // its discovery socket, its settings and the control pipe.
@@ -39,6 +53,12 @@ public:
     void StopListeners();
     bool TcpActive() const;
     std::uint16_t TcpPort() const;
+
+    // A snapshot of the listeners and the control socket.
+    ServiceFacts Facts() const;
+    // The scanners SANE lists now (disabled ones too); false with the
+    // library's reason when listing fails.
+    bool ScannerNames(std::vector<std::string>& names, std::string& failure);
 
     // The raw "Disabled" value; copied under the lock.
     std::string DisabledScanners() const;
@@ -65,6 +85,9 @@ private:
     std::mutex FLibraryLock;
     std::string FDisabledScanners;
     bool FAllowUDP = true;
+    std::int32_t FMode = 0;
+    std::string FPipePath;
+    int FPipeError = 0;
     SessionListener IdTCPServer;
     DiscoveryResponder IdUDPServer1;
     std::unique_ptr<ControlPipe> FPipeThread;

@@ -1,5 +1,6 @@
 #include "ServiceInstaller.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,9 @@
 extern char** environ;
 
 namespace lq {
+
+// Generated from lanternquill.service.in.
+extern const char* const kServiceUnitTemplate;
 
 namespace {
 
@@ -48,42 +52,61 @@ std::string ServiceInstaller::UnitDirectory()
 
 std::string ServiceInstaller::UnitText(const std::string& programPath)
 {
-    return "[Unit]\n"
-           "Description=Lanternquill\n"
-           "After=network-online.target\n"
-           "Wants=network-online.target\n"
-           "\n"
-           "[Service]\n"
-           "Type=simple\n"
-           "ExecStart=" +
-           quoted(programPath) +
-           "\n"
-           "RuntimeDirectory=lanternquill\n"
-           "RuntimeDirectoryMode=0755\n"
-           "Restart=no\n"
-           "\n"
-           "[Install]\n"
-           "WantedBy=multi-user.target\n";
+    std::string text = kServiceUnitTemplate;
+    const std::string mark = "@PROGRAM@";
+    if (const std::size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), quoted(programPath));
+    return text;
 }
 
-bool ServiceInstaller::systemctl(const char* verb, const char* unit, std::string& error)
+bool ServiceInstaller::run(const std::vector<std::string>& words, std::string& error)
 {
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("systemctl"));
-    argv.push_back(const_cast<char*>(verb));
-    if (unit != nullptr) argv.push_back(const_cast<char*>(unit));
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    const int spawned = ::posix_spawnp(&pid, "systemctl", nullptr, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        error = std::string("cannot run systemctl: ") + std::strerror(spawned);
+        error = "cannot run " + words[0] + ": " + std::strerror(spawned);
         return false;
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    error = std::string("systemctl ") + verb + " failed";
+    error = words[0] + (words.size() > 1 ? " " + words[1] : std::string()) + " failed";
     return false;
+}
+
+bool ServiceInstaller::systemctl(const char* verb, const char* unit, std::string& error)
+{
+    std::vector<std::string> argv{"systemctl", verb};
+    if (unit != nullptr) argv.push_back(unit);
+    return run(argv, error);
+}
+
+bool ServiceInstaller::ensureServiceUser(std::string& error)
+{
+    std::string ignored;
+    if (!run({"getent", "passwd", kServiceUser}, ignored) &&
+        !run({"useradd", "--system", "--user-group", "--home-dir", "/var/lib/lanternquill", "--no-create-home",
+              "--shell", "/usr/sbin/nologin", "--comment", "Lanternquill scanner server", kServiceUser},
+             error)) {
+        error = "cannot make the system user " + std::string(kServiceUser) + ": " + error;
+        return false;
+    }
+    // Members of these groups may open scanners when started by hand; the
+    // unit adds them itself.
+    for (const char* group : {"scanner", "lp"}) {
+        if (run({"getent", "group", group}, ignored) && !run({"usermod", "-a", "-G", group, kServiceUser}, error)) {
+            error = "cannot add " + std::string(kServiceUser) + " to the group " + group + ": " + error;
+            return false;
+        }
+    }
+    return true;
 }
 
 int ServiceInstaller::Install(bool silent)
@@ -108,7 +131,8 @@ int ServiceInstaller::Install(bool silent)
         return 1;
     }
     std::string error;
-    if ((systemdRunning() && !systemctl("daemon-reload", nullptr, error)) || !systemctl("enable", kUnitName, error)) {
+    if (!ensureServiceUser(error) || (systemdRunning() && !systemctl("daemon-reload", nullptr, error)) ||
+        !systemctl("enable", kUnitName, error)) {
         std::cerr << "Service \"Lanternquill\" failed to install: " << error << "\n";
         return 1;
     }

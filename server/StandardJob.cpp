@@ -9,6 +9,7 @@
 #include "BlankMeterStore.h"
 #include "JobRequest.h"
 #include "Lqservice.h"
+#include "PeerText.h"
 #include "Protocol.h"
 #include "ScanParameters.h"
 #include "ScanSession.h"
@@ -198,7 +199,8 @@ void Job::run()
     lib_.SetJpegQuality(settings_.jpegQuality);
     lib_.SetTiffCompression(settings_.pixelType, settings_.tiffCompression);
 
-    log("Open " + settings_.scanner);
+    const std::string shown = PeerText(settings_.scanner);
+    log("Open " + shown);
     if (!lib_.OpenScanner(ToAnsiText(settings_.scanner))) {
         log("Error opening DataSource");
         wire::writeInteger(stream_, protocol::kOpenFailed);
@@ -207,7 +209,7 @@ void Job::run()
     lib_.SetMultiTransfer(1);
     wire::writeInteger(stream_, 1);
     stream_.flush();
-    log("Source " + settings_.scanner + " is open");
+    log("Source " + shown + " is open");
 
     lib_.ResetLayout();
     log("Layout was reset");

@@ -20,6 +20,7 @@
 #include "PrivateTempFolder.h"
 #include "ScannerLibrary.h"
 #include "ServiceInstaller.h"
+#include "StartupReport.h"
 
 extern char** environ;
 
@@ -131,7 +132,9 @@ int main(int argc, char** argv)
     // like a full disk instead of ending the process.
     ::signal(SIGXFSZ, SIG_IGN);
 
+    lq::StartupReport report(std::cerr);
     try {
+        report.Starting();
         lq::PrivateTempFolder temp;
         lq::ScannerLibrary library;
         lq::TLanternquill service(library, temp);
@@ -141,9 +144,12 @@ int main(int argc, char** argv)
             std::cerr << "LanternquillServer: " << e.what() << "\n";
             return 1;
         }
+        report.Started(service);
         int signal = 0;
         while (sigwait(&stopSignals, &signal) != 0) {}
-        if (systemShuttingDown()) {
+        const bool shutdown = systemShuttingDown();
+        report.Stopping(signal, shutdown);
+        if (shutdown) {
             service.ServiceShutdown();
         } else {
             service.ServiceStop();
@@ -152,5 +158,6 @@ int main(int argc, char** argv)
         std::cerr << "LanternquillServer: " << e.what() << "\n";
         return 1;
     }
+    report.Stopped();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "BlankPageMeter.h"
 #include "DeviceDirectory.h"
@@ -17,6 +18,7 @@
 #include "NumberText.h"
 #include "PageSource.h"
 #include "PaperSizes.h"
+#include "PeerText.h"
 #include "SaneDevice.h"
 #include "ScannerImage.h"
 #include "TraceWriter.h"
@@ -101,7 +103,7 @@ public:
         DeviceStatus status = DeviceStatus::Good;
         std::unique_ptr<SaneDevice> opened = SaneDevice::Open(deviceName, status);
         if (!opened) {
-            Fail("Opening the scanner " + asked + " failed: " + DeviceStatusText(status));
+            Fail("Opening the scanner " + PeerText(asked) + " failed: " + DeviceStatusText(status));
             return false;
         }
         // The device counts as open only with all its parts; should one of
@@ -116,7 +118,7 @@ public:
         units = 0;
         multiTransfer = false;
         transferCount = -1;
-        trace.Line("Opened scanner " + asked + (asked == deviceName ? "" : " (" + deviceName + ")"));
+        trace.Line("Opened scanner " + PeerText(asked) + (asked == deviceName ? "" : " (" + deviceName + ")"));
         return true;
     }
 
@@ -141,11 +143,16 @@ public:
         return false;
     }
 
+    // The one wrapper of every operation. An operation that can fail first
+    // clears the error of the one before; one on the device fails, named,
+    // when none is open; whatever the body throws becomes the failure.
+    enum class Clears { Error, Nothing };
     template <typename Result, typename Body>
-    Result Guard(Result fallback, Body&& body) noexcept
+    Result Guard(Clears clears, const char* deviceOperation, Result fallback, Body&& body) noexcept
     {
         try {
-            return body();
+            if (clears == Clears::Error) error.clear();
+            if (deviceOperation == nullptr || RequireDevice(deviceOperation)) return body();
         } catch (const std::exception& e) {
             Fail(std::string("Internal failure: ") + e.what());
         } catch (...) {
@@ -154,13 +161,30 @@ public:
         return fallback;
     }
 
-    // Runs a setting that reports through `failure`.
+    template <typename Result, typename Body>
+    Result Run(Result fallback, Body&& body) noexcept
+    {
+        return Guard(Clears::Error, nullptr, std::move(fallback), std::forward<Body>(body));
+    }
+
+    template <typename Result, typename Body>
+    Result RunOnDevice(const char* operation, Result fallback, Body&& body) noexcept
+    {
+        return Guard(Clears::Error, operation, std::move(fallback), std::forward<Body>(body));
+    }
+
+    // Reads and trace lines leave the last operation's error as it is.
+    template <typename Result, typename Body>
+    Result Query(Result fallback, Body&& body) noexcept
+    {
+        return Guard(Clears::Nothing, nullptr, std::move(fallback), std::forward<Body>(body));
+    }
+
+    // Runs a setting of the open device that reports through `failure`.
     template <typename Body>
     void Setting(const char* operation, Body&& body) noexcept
     {
-        Guard(0, [&] {
-            error.clear();
-            if (!RequireDevice(operation)) return 0;
+        RunOnDevice(operation, 0, [&] {
             std::string failure;
             BeforeChange();
             if (!body(failure)) Fail(failure);
@@ -177,7 +201,7 @@ ScannerLibrary::~ScannerLibrary() = default;
 
 void ScannerLibrary::SetTraceFile(const std::string& path)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->trace.SetFile(path);
         return 0;
     });
@@ -185,7 +209,7 @@ void ScannerLibrary::SetTraceFile(const std::string& path)
 
 void ScannerLibrary::SetTracing(int on)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->trace.SetEnabled(on != 0);
         if (on != 0)
             impl_->trace.Line("Tracing on" +
@@ -194,9 +218,14 @@ void ScannerLibrary::SetTracing(int on)
     });
 }
 
+void ScannerLibrary::SetTraceSizeLimit(std::uint64_t bytes)
+{
+    impl_->trace.SetSizeLimit(bytes);
+}
+
 void ScannerLibrary::TraceText(const std::string& text)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->trace.Line(text);
         return 0;
     });
@@ -204,7 +233,7 @@ void ScannerLibrary::TraceText(const std::string& text)
 
 void ScannerLibrary::SetApplicationName(const std::string& name)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->applicationName = name;
         impl_->trace.Line("Application: " + name);
         return 0;
@@ -213,7 +242,7 @@ void ScannerLibrary::SetApplicationName(const std::string& name)
 
 void ScannerLibrary::SetSessionOptions(int first, int second, int third)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->trace.Line("Session options: " + std::to_string(first) + ", " + std::to_string(second) + ", " +
                           std::to_string(third));
         return 0;
@@ -224,8 +253,7 @@ void ScannerLibrary::SetSessionOptions(int first, int second, int third)
 
 bool ScannerLibrary::BeginScannerEnumeration()
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         impl_->Settle();
         impl_->cursor = 0;
         std::string failure;
@@ -240,7 +268,7 @@ bool ScannerLibrary::BeginScannerEnumeration()
 
 bool ScannerLibrary::NextScannerName(std::string& name)
 {
-    return impl_->Guard(false, [&] {
+    return impl_->Query(false, [&] {
         const auto& names = impl_->directory.ListedNames();
         if (impl_->cursor >= names.size()) return false;
         name = names[impl_->cursor++];
@@ -260,8 +288,7 @@ std::string ScannerLibrary::LibraryErrorText() const
 
 bool ScannerLibrary::OpenDefaultScanner()
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         impl_->Settle();
         const char* configured = std::getenv("SANE_DEFAULT_DEVICE");
         if (configured != nullptr && *configured != '\0') return impl_->Open(configured, configured);
@@ -281,8 +308,7 @@ bool ScannerLibrary::OpenDefaultScanner()
 
 bool ScannerLibrary::OpenScanner(const std::string& name)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         impl_->Settle();
         // Only names SANE itself lists are opened: a name from the network
         // never reaches a backend that might read it as a path.
@@ -296,7 +322,7 @@ bool ScannerLibrary::OpenScanner(const std::string& name)
             deviceName = impl_->directory.Find(name);
         }
         if (deviceName.empty()) {
-            impl_->Fail("Unknown scanner: " + name);
+            impl_->Fail("Unknown scanner: " + PeerText(name));
             return false;
         }
         return impl_->Open(deviceName, name);
@@ -305,7 +331,7 @@ bool ScannerLibrary::OpenScanner(const std::string& name)
 
 void ScannerLibrary::DisableScanner()
 {
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->Settle();
         if (impl_->pages) {
             impl_->pages->Stop();
@@ -317,7 +343,7 @@ void ScannerLibrary::DisableScanner()
 
 int ScannerLibrary::CloseScanner()
 {
-    return impl_->Guard(0, [&] { return impl_->Close() ? 1 : 0; });
+    return impl_->Run(0, [&] { return impl_->Close() ? 1 : 0; });
 }
 
 void ScannerLibrary::ReleaseScanner()
@@ -328,7 +354,7 @@ void ScannerLibrary::ReleaseScanner()
 
 int ScannerLibrary::GetLibraryState()
 {
-    return impl_->Guard(int{kStateNoDevice}, [&]() -> int {
+    return impl_->Query(int{kStateNoDevice}, [&]() -> int {
         if (!impl_->device) return kStateNoDevice;
         impl_->Settle();
         if (impl_->pages->Pending()) return kStatePagePending;
@@ -346,8 +372,7 @@ int ScannerLibrary::GetUnits() const
 
 void ScannerLibrary::SetUnits(int units)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
+    impl_->Run(0, [&] {
         if (!LengthUnits::Known(units)) {
             impl_->Fail("Unit code " + std::to_string(units) + " is not supported");
             return 0;
@@ -365,7 +390,7 @@ void ScannerLibrary::SetFeeder(int on)
 
 void ScannerLibrary::SetMultiTransfer(int on)
 {
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->multiTransfer = on != 0;
         impl_->trace.Line(std::string("Multiple transfers ") + (on != 0 ? "on" : "off"));
         return 0;
@@ -385,8 +410,7 @@ void ScannerLibrary::SetPixelType(int pixelType)
 
 void ScannerLibrary::SetTransferCount(int count)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
+    impl_->Run(0, [&] {
         if (count == 0 || count < -1) {
             impl_->Fail("Transfer count " + std::to_string(count) + " is not valid");
             return 0;
@@ -400,7 +424,7 @@ void ScannerLibrary::SetTransferCount(int count)
 void ScannerLibrary::SetAutoScan(int on)
 {
     // SANE devices feed the next page when it is started; nothing to set.
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->trace.Line(std::string("Automatic scanning ") + (on != 0 ? "on" : "off"));
         return 0;
     });
@@ -408,9 +432,7 @@ void ScannerLibrary::SetAutoScan(int on)
 
 bool ScannerLibrary::SetPaperSize(int code)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
-        if (!impl_->RequireDevice("SetPaperSize")) return false;
+    return impl_->RunOnDevice("SetPaperSize", false, [&] {
         impl_->Settle();
         ScanArea physical;
         if (!impl_->settings->PhysicalArea(physical)) {
@@ -453,7 +475,7 @@ void ScannerLibrary::SetResolution(double dpi)
 
 double ScannerLibrary::GetResolution()
 {
-    return impl_->Guard(0.0, [&] {
+    return impl_->Query(0.0, [&] {
         impl_->Settle();
         return impl_->Dpi();
     });
@@ -472,9 +494,7 @@ void ScannerLibrary::SetBrightness(double value)
 
 void ScannerLibrary::SetRegion(double left, double top, double right, double bottom)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
-        if (!impl_->RequireDevice("SetRegion")) return 0;
+    impl_->RunOnDevice("SetRegion", 0, [&] {
         impl_->Settle();
         // Lengths come from the network as they are; what is no number
         // leaves the device's own area.
@@ -505,7 +525,7 @@ void ToUnits(const ScanArea& area, int units, double dpi, double& left, double& 
 
 void ScannerLibrary::GetLayout(double& left, double& top, double& right, double& bottom)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->Settle();
         const ScanArea area = impl_->settings ? impl_->settings->Area() : ScanArea{};
         ToUnits(area, impl_->units, impl_->Dpi(), left, top, right, bottom);
@@ -515,7 +535,7 @@ void ScannerLibrary::GetLayout(double& left, double& top, double& right, double&
 
 void ScannerLibrary::GetDefaultLayout(double& left, double& top, double& right, double& bottom)
 {
-    impl_->Guard(0, [&] {
+    impl_->Query(0, [&] {
         impl_->Settle();
         const ScanArea area = impl_->settings ? impl_->settings->DefaultArea() : ScanArea{};
         ToUnits(area, impl_->units, impl_->Dpi(), left, top, right, bottom);
@@ -525,27 +545,23 @@ void ScannerLibrary::GetDefaultLayout(double& left, double& top, double& right, 
 
 void ScannerLibrary::ResetLayout()
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
-        if (impl_->RequireDevice("ResetLayout") && impl_->SetArea(impl_->settings->DefaultArea()))
-            impl_->trace.Line("Layout reset to the scanner's default");
+    impl_->RunOnDevice("ResetLayout", 0, [&] {
+        if (impl_->SetArea(impl_->settings->DefaultArea())) impl_->trace.Line("Layout reset to the scanner's default");
         return 0;
     });
 }
 
 void ScannerLibrary::ResetRegion()
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
-        if (impl_->RequireDevice("ResetRegion") && impl_->SetArea(impl_->settings->DefaultArea()))
-            impl_->trace.Line("Region reset to the scanner's default");
+    impl_->RunOnDevice("ResetRegion", 0, [&] {
+        if (impl_->SetArea(impl_->settings->DefaultArea())) impl_->trace.Line("Region reset to the scanner's default");
         return 0;
     });
 }
 
 double ScannerLibrary::GetCapability(int code, int, int)
 {
-    return impl_->Guard(0.0, [&] {
+    return impl_->Query(0.0, [&] {
         impl_->Settle();
         ScanArea physical;
         if (!impl_->settings || !impl_->settings->PhysicalArea(physical)) return 0.0;
@@ -562,7 +578,7 @@ double ScannerLibrary::GetCapability(int code, int, int)
 
 int ScannerLibrary::IsFeederLoaded()
 {
-    return impl_->Guard(0, [&] {
+    return impl_->Query(0, [&] {
         if (!impl_->device) return 0;
         impl_->Settle();
         if (const auto sensor = impl_->settings->DocumentSensor()) return *sensor ? 1 : 0;
@@ -574,7 +590,6 @@ void ScannerLibrary::PrepareFeeder(int duplex)
 {
     // Each step clears the error of the one before; the first failure is
     // the one to report.
-    impl_->error.clear();
     std::string first;
     const auto step = [&](auto&& setting) {
         setting();
@@ -591,7 +606,7 @@ void ScannerLibrary::PrepareFeeder(int duplex)
 
 void ScannerLibrary::SetJpegQuality(int quality)
 {
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->encoder.SetJpegQuality(quality);
         impl_->trace.Line("JPEG quality " + std::to_string(quality) + ": using " +
                           std::to_string(impl_->encoder.JpegQuality()));
@@ -601,7 +616,7 @@ void ScannerLibrary::SetJpegQuality(int quality)
 
 void ScannerLibrary::SetFileSizeLimit(std::uint64_t bytes)
 {
-    impl_->Guard(0, [&] {
+    impl_->Run(0, [&] {
         impl_->encoder.SetFileSizeLimit(bytes);
         impl_->trace.Line("Multipage files are kept to " + std::to_string(bytes) + " bytes");
         return 0;
@@ -610,8 +625,7 @@ void ScannerLibrary::SetFileSizeLimit(std::uint64_t bytes)
 
 void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
+    impl_->Run(0, [&] {
         std::string failure;
         if (!impl_->encoder.SetTiffCompression(pixelType, compression, failure)) {
             impl_->Fail(failure);
@@ -627,9 +641,7 @@ void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
 
 ImageHandle ScannerLibrary::AcquireImage(int)
 {
-    return impl_->Guard(ImageHandle(), [&] {
-        impl_->error.clear();
-        if (!impl_->RequireDevice("AcquireImage")) return ImageHandle();
+    return impl_->RunOnDevice("AcquireImage", ImageHandle(), [&] {
         impl_->Settle();
         PageResult page = impl_->pages->Next(impl_->Rules(), static_cast<int>(std::lround(impl_->Dpi())));
         if (!page.pix) {
@@ -644,7 +656,7 @@ ImageHandle ScannerLibrary::AcquireImage(int)
 
 int ScannerLibrary::AcquireToFile(const std::string& path, int)
 {
-    return impl_->Guard(2, [&] {
+    return impl_->Run(2, [&] {
         if (FileFormat::FromPath(path) == FileFormat::Unknown) {
             impl_->Fail("No image format is known for the file name " + path);
             return 2;
@@ -659,8 +671,7 @@ int ScannerLibrary::AcquireToFile(const std::string& path, int)
 
 bool ScannerLibrary::SaveImage(const ScannerImage& image, const std::string& path)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         std::string failure;
         if (impl_->fileWriter.Write(image, path, failure)) return true;
         impl_->Fail(failure);
@@ -680,8 +691,7 @@ void ScannerLibrary::FreeImage(ImageHandle& image)
 
 void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
 {
-    impl_->Guard(0, [&] {
-        impl_->error.clear();
+    impl_->Run(0, [&] {
         if (!(x >= 1.0 && y >= 1.0 && x <= 1e6 && y <= 1e6)) {
             impl_->Fail("Image resolution " + NumberText::General(x) + " x " + NumberText::General(y) +
                         " is not valid");
@@ -694,8 +704,7 @@ void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
 
 ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int top, int width, int height, int)
 {
-    return impl_->Guard(ImageHandle(), [&] {
-        impl_->error.clear();
+    return impl_->Run(ImageHandle(), [&] {
         if (!image.Complete()) {
             impl_->Fail("Cropping failed: " + image.Failure());
             return ImageHandle();
@@ -716,8 +725,7 @@ ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int t
 
 int ScannerLibrary::BeginMultipageFile(const std::string& path)
 {
-    return impl_->Guard(1, [&] {
-        impl_->error.clear();
+    return impl_->Run(1, [&] {
         std::string failure;
         if (impl_->multipage.Begin(path, failure)) return 0;
         impl_->Fail(failure);
@@ -727,8 +735,7 @@ int ScannerLibrary::BeginMultipageFile(const std::string& path)
 
 bool ScannerLibrary::AppendPage(const ScannerImage& image)
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         std::string failure;
         if (impl_->multipage.Append(image, failure)) return true;
         impl_->Fail(failure);
@@ -738,8 +745,7 @@ bool ScannerLibrary::AppendPage(const ScannerImage& image)
 
 bool ScannerLibrary::EndMultipageFile()
 {
-    return impl_->Guard(false, [&] {
-        impl_->error.clear();
+    return impl_->Run(false, [&] {
         std::string failure;
         if (impl_->multipage.End(failure)) return true;
         impl_->Fail(failure);
@@ -749,8 +755,7 @@ bool ScannerLibrary::EndMultipageFile()
 
 int ScannerLibrary::IsBlankPage(const ScannerImage& image, double threshold)
 {
-    return impl_->Guard(0, [&] {
-        impl_->error.clear();
+    return impl_->Run(0, [&] {
         if (!image.Complete()) {
             impl_->Fail("The blank page check failed: " + image.Failure());
             return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     void SetTraceFile(const std::string& path);
     // Non-zero switches tracing on.
     void SetTracing(int on);
+    // Each trace file keeps below this many bytes, with one older generation
+    // (".1"); 0 lets it grow without end.
+    void SetTraceSizeLimit(std::uint64_t bytes);
     // Writes one time-stamped line into the trace.
     void TraceText(const std::string& text);
     void SetApplicationName(const std::string& name);

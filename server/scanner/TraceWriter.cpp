@@ -7,6 +7,8 @@
 #include <leptonica/allheaders.h>
 #include <tiffio.h>
 
+#include "Unitverosinfo.h"
+
 namespace lq {
 
 namespace {
@@ -80,6 +82,12 @@ void TraceWriter::SetEnabled(bool on)
     enabled_ = on;
 }
 
+void TraceWriter::SetSizeLimit(std::uint64_t bytes)
+{
+    std::lock_guard lock(mutex_);
+    sizeLimit_ = bytes;
+}
+
 void TraceWriter::Line(const std::string& text)
 {
     std::string clean = text;
@@ -91,10 +99,7 @@ void TraceWriter::Line(const std::string& text)
     if (!enabled_ || path_.empty()) return;
     // Opened per line so that the file can be moved or read at any time and
     // nothing is lost when the process ends abruptly.
-    FILE* file = std::fopen(path_.c_str(), "a");
-    if (file == nullptr) return;
-    std::fprintf(file, "%s\t%s\n", TimeStamp().c_str(), clean.c_str());
-    std::fclose(file);
+    AppendLogEntry(path_, TimeStamp() + "\t" + clean + "\n", sizeLimit_);
 }
 
 void TraceWriter::Route(const std::string& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,9 @@ public:
 
     void SetFile(const std::string& path);
     void SetEnabled(bool on);
+    // The trace file keeps below this many bytes, with one older generation
+    // (".1"); 0 lets it grow without end.
+    void SetSizeLimit(std::uint64_t bytes);
     // Appends one line; line breaks inside the text become blanks.
     void Line(const std::string& text);
 
@@ -29,6 +33,7 @@ private:
     std::mutex mutex_;
     std::string path_;
     bool enabled_ = false;
+    std::uint64_t sizeLimit_ = 0;
 };
 
 }  // namespace lq

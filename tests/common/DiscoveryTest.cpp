@@ -9,6 +9,7 @@ using namespace lq;
 namespace {
 
 struct RequestCase {
+    const char* name;
     std::string datagram;
     bool accepted;
 };
@@ -21,17 +22,19 @@ TEST_P(RequestAcceptance, Rule)
     EXPECT_EQ(DiscoveryRequest::accepts(c.datagram.data(), c.datagram.size()), c.accepted) << c.datagram;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RequestAcceptance,
-                         ::testing::Values(RequestCase{"Lanternquill", true}, RequestCase{"lanternquill", false},
-                                           RequestCase{"LanternQuill", false}, RequestCase{"Lanternquill\r\n", false},
-                                           RequestCase{"Lanternquill\n", false},
-                                           RequestCase{std::string("Lanternquill\0", 13), false},
-                                           RequestCase{" Lanternquill", false}, RequestCase{"Lanternquil", false},
-                                           RequestCase{"Lanternquill1234", false},  // 16 bytes
-                                           RequestCase{"", false}),
-                         [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, RequestAcceptance,
+    ::testing::Values(RequestCase{"Exact", "Lanternquill", true}, RequestCase{"LowerCase", "lanternquill", false},
+                      RequestCase{"MixedCase", "LanternQuill", false}, RequestCase{"CrLf", "Lanternquill\r\n", false},
+                      RequestCase{"Lf", "Lanternquill\n", false},
+                      RequestCase{"TrailingNul", std::string("Lanternquill\0", 13), false},
+                      RequestCase{"LeadingSpace", " Lanternquill", false}, RequestCase{"Short", "Lanternquil", false},
+                      RequestCase{"SixteenBytes", "Lanternquill1234", false},  // 16 bytes
+                      RequestCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ReplyCase {
+    const char* name;
     std::string datagram;
     bool taken;
     std::string host;
@@ -51,17 +54,18 @@ TEST_P(ReplyParsing, Rule)
     EXPECT_EQ(reply->port, c.port);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReplyParsing,
-                         ::testing::Values(ReplyCase{"10.0.0.7:8900", true, "10.0.0.7", "8900"},
-                                           ReplyCase{"10.0.0.7", true, "10.0.0.7", "8900"},
-                                           ReplyCase{"10.0.0.7:", true, "10.0.0.7", ""},
-                                           ReplyCase{"127.0.0.1:9000", true, "127.0.0.1", "9000"},
-                                           ReplyCase{"host:1:2", true, "host", "1:2"}, ReplyCase{":77", true, "", "77"},
-                                           ReplyCase{"x", true, "x", "8900"},
-                                           ReplyCase{std::string(255, 'a'), true, std::string(255, 'a'), "8900"},
-                                           ReplyCase{std::string(256, 'a'), false, "", ""},
-                                           ReplyCase{"", false, "", ""}),
-                         [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplyParsing,
+    ::testing::Values(ReplyCase{"HostAndPort", "10.0.0.7:8900", true, "10.0.0.7", "8900"},
+                      ReplyCase{"HostOnly", "10.0.0.7", true, "10.0.0.7", "8900"},
+                      ReplyCase{"EmptyPort", "10.0.0.7:", true, "10.0.0.7", ""},
+                      ReplyCase{"Loopback", "127.0.0.1:9000", true, "127.0.0.1", "9000"},
+                      ReplyCase{"SecondColonInPort", "host:1:2", true, "host", "1:2"},
+                      ReplyCase{"EmptyHost", ":77", true, "", "77"}, ReplyCase{"OneCharacter", "x", true, "x", "8900"},
+                      ReplyCase{"Longest", std::string(255, 'a'), true, std::string(255, 'a'), "8900"},
+                      ReplyCase{"TooLong", std::string(256, 'a'), false, "", ""},
+                      ReplyCase{"Empty", "", false, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DiscoveryReply, Payload)
 {

@@ -119,6 +119,45 @@ TEST_F(LogWriterTest, ConcurrentWritersKeepEntriesWhole)
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kEntries));
 }
 
+TEST_F(LogWriterTest, SizeLimitRotatesOnceAndKeepsEntriesWhole)
+{
+    // Concurrent writers past a small limit: both generations stay within it,
+    // every line in them is one whole entry, and the newest entries are kept.
+    constexpr std::uint64_t kLimit = 8192;
+    SetLogSizeLimit(kLimit);
+    constexpr int kThreads = 6;
+    constexpr int kEntries = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEntries; ++i) {
+                LogWriter(kLog, "thread " + std::to_string(t) + " entry " + std::to_string(i) + " " +
+                                    std::string(100, static_cast<char>('a' + t)));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    LogWriter(kLog, "last entry");
+    SetLogSizeLimit(0);
+
+    const std::regex entry(R"(^[^\t\r\n]+\t(thread (\d) entry (\d+) ([a-f])+|last entry)$)");
+    for (const fs::path& file : {root_ / kLog, fs::path((root_ / kLog).string() + ".1")}) {
+        ASSERT_TRUE(fs::exists(file)) << file;
+        EXPECT_LE(fs::file_size(file), kLimit) << file;
+        std::ifstream f(file, std::ios::binary);
+        const std::string got(std::istreambuf_iterator<char>(f), {});
+        std::size_t start = 0;
+        while (start < got.size()) {
+            const std::size_t end = got.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos) << file;
+            const std::string line = got.substr(start, end - start);
+            ASSERT_TRUE(std::regex_match(line, entry)) << line.substr(0, 80);
+            start = end + 2;
+        }
+    }
+    EXPECT_NE(logContent().find("last entry"), std::string::npos);
+}
+
 TEST_F(LogWriterTest, DateTimeOfALocaleWithAnotherCharacterSet)
 {
     // Japanese in EUC-JP writes its dates with characters beyond ASCII.

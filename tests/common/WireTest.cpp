@@ -24,6 +24,7 @@ std::string bytes(std::initializer_list<int> values)
 }
 
 struct IntegerCase {
+    const char* name;
     std::int32_t value;
     std::string wire;
 };
@@ -41,15 +42,16 @@ TEST_P(IntegerItem, WritesAndReadsBigEndian)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IntegerItem,
-                         ::testing::Values(IntegerCase{0, bytes({0, 0, 0, 0})}, IntegerCase{1, bytes({0, 0, 0, 1})},
-                                           IntegerCase{21, bytes({0, 0, 0, 0x15})},
-                                           IntegerCase{999, bytes({0, 0, 0x03, 0xE7})},
-                                           IntegerCase{65535, bytes({0, 0, 0xFF, 0xFF})},
-                                           IntegerCase{-1, bytes({0xFF, 0xFF, 0xFF, 0xFF})},
-                                           IntegerCase{-10, bytes({0xFF, 0xFF, 0xFF, 0xF6})},
-                                           IntegerCase{850000000, bytes({0x32, 0xA9, 0xF8, 0x80})},
-                                           IntegerCase{INT32_MIN, bytes({0x80, 0, 0, 0})}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         ::testing::Values(IntegerCase{"Zero", 0, bytes({0, 0, 0, 0})},
+                                           IntegerCase{"One", 1, bytes({0, 0, 0, 1})},
+                                           IntegerCase{"CommandList", 21, bytes({0, 0, 0, 0x15})},
+                                           IntegerCase{"EndCode", 999, bytes({0, 0, 0x03, 0xE7})},
+                                           IntegerCase{"Max16Bit", 65535, bytes({0, 0, 0xFF, 0xFF})},
+                                           IntegerCase{"MinusOne", -1, bytes({0xFF, 0xFF, 0xFF, 0xFF})},
+                                           IntegerCase{"MinusTen", -10, bytes({0xFF, 0xFF, 0xFF, 0xF6})},
+                                           IntegerCase{"Large", 850000000, bytes({0x32, 0xA9, 0xF8, 0x80})},
+                                           IntegerCase{"Min32Bit", INT32_MIN, bytes({0x80, 0, 0, 0})}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IntegerItem, ShortStreamNamesTheItem)
 {
@@ -63,6 +65,7 @@ TEST(IntegerItem, ShortStreamNamesTheItem)
 }
 
 struct ReadLineCase {
+    const char* name;
     std::string wire;
     std::string text;
     std::size_t leftOver;
@@ -77,17 +80,18 @@ TEST_P(LineRead, FollowsTheRules)
     EXPECT_EQ(in.remaining(), GetParam().leftOver);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LineRead,
-                         ::testing::Values(ReadLineCase{"Lanternquill\r\n", "Lanternquill", 0},
-                                           ReadLineCase{"Lanternquill Pro\r\nXYZ", "Lanternquill Pro", 3},
-                                           ReadLineCase{"bare LF\n", "bare LF", 0}, ReadLineCase{"\r\n", "", 0},
-                                           ReadLineCase{"two CR\r\r\n", "two CR\r", 0},
-                                           ReadLineCase{"CR inside\rkept\r\n", "CR inside\rkept", 0},
-                                           ReadLineCase{"caf\xC3\xA9\r\n", "caf??", 0},
-                                           ReadLineCase{"\x80\xFF\r\n", "??", 0},
-                                           ReadLineCase{std::string(16384, 'a') + "\n", std::string(16384, 'a'), 0},
-                                           ReadLineCase{std::string(16383, 'a') + "\r\n", std::string(16383, 'a'), 0}),
-                         [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineRead,
+    ::testing::Values(ReadLineCase{"Token", "Lanternquill\r\n", "Lanternquill", 0},
+                      ReadLineCase{"RestLeftInStream", "Lanternquill Pro\r\nXYZ", "Lanternquill Pro", 3},
+                      ReadLineCase{"BareLf", "bare LF\n", "bare LF", 0}, ReadLineCase{"Empty", "\r\n", "", 0},
+                      ReadLineCase{"TwoCr", "two CR\r\r\n", "two CR\r", 0},
+                      ReadLineCase{"CrInside", "CR inside\rkept\r\n", "CR inside\rkept", 0},
+                      ReadLineCase{"Utf8BecomesQuestionMarks", "caf\xC3\xA9\r\n", "caf??", 0},
+                      ReadLineCase{"HighBytes", "\x80\xFF\r\n", "??", 0},
+                      ReadLineCase{"LongestBareLf", std::string(16384, 'a') + "\n", std::string(16384, 'a'), 0},
+                      ReadLineCase{"LongestCrLf", std::string(16383, 'a') + "\r\n", std::string(16383, 'a'), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineRead, OverLongLineFailsWithoutWaitingForItsEnd)
 {
@@ -106,6 +110,7 @@ TEST(LineRead, StreamEndingBeforeLfFails)
 }
 
 struct WriteLineCase {
+    const char* name;
     std::string text;
     std::string wire;
 };
@@ -120,13 +125,15 @@ TEST_P(LineWrite, SendsSevenBitText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineWrite,
-                         ::testing::Values(WriteLineCase{"", "\r\n"}, WriteLineCase{"havepage", "havepage\r\n"},
+                         ::testing::Values(WriteLineCase{"Empty", "", "\r\n"},
+                                           WriteLineCase{"Plain", "havepage", "havepage\r\n"},
                                            // one "?" per character, whatever its UTF-8 length
-                                           WriteLineCase{"Sc\xC3\xA4nner \xE2\x82\xAC \xF0\x9F\x93\xA0",
+                                           WriteLineCase{"Utf8Characters",
+                                                         "Sc\xC3\xA4nner \xE2\x82\xAC \xF0\x9F\x93\xA0",
                                                          "Sc?nner ? ?\r\n"},
                                            // bytes that are not UTF-8 become one "?" each
-                                           WriteLineCase{"a\xFF\xC3z", "a??z\r\n"}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                                           WriteLineCase{"NotUtf8", "a\xFF\xC3z", "a??z\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CharactersItem, ExactCountAndSevenBits)
 {

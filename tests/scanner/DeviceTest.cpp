@@ -226,6 +226,13 @@ TEST_F(DeviceTest, EveryOperationThatCanFailClearsTheErrorOfTheOneBefore)
         {"EndMultipageFile", [&] { library.EndMultipageFile(); }},
         {"AcquireImage", [&] { library.AcquireImage(); }},
         {"PrepareFeeder", [&] { library.PrepareFeeder(0); }},
+        {"SetMultiTransfer", [&] { library.SetMultiTransfer(1); }},
+        {"SetAutoScan", [&] { library.SetAutoScan(1); }},
+        {"SetJpegQuality", [&] { library.SetJpegQuality(75); }},
+        {"DisableScanner", [&] { library.DisableScanner(); }},
+        {"BeginScannerEnumeration", [&] { library.BeginScannerEnumeration(); }},
+        {"CloseScanner", [&] { library.CloseScanner(); }},
+        {"OpenScanner", [&] { library.OpenScanner("test:0"); }},
     };
     for (const auto& [name, operation] : operations) {
         library.SetUnits(42);
@@ -233,6 +240,15 @@ TEST_F(DeviceTest, EveryOperationThatCanFailClearsTheErrorOfTheOneBefore)
         operation();
         EXPECT_FALSE(library.HasLibraryError()) << name << ": " << library.LibraryErrorText();
     }
+    // Reads and the trace keep the error for the caller to fetch.
+    library.SetUnits(42);
+    double l, t, r, b;
+    library.GetLibraryState();
+    library.GetLayout(l, t, r, b);
+    library.GetResolution();
+    library.IsFeederLoaded();
+    library.TraceText("still failed");
+    EXPECT_TRUE(library.HasLibraryError());
 }
 
 TEST_F(DeviceTest, RegionsOfNoNumbersAreRefusedAndHugeOnesEndAtTheArea)

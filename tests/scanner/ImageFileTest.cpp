@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -471,7 +472,8 @@ INSTANTIATE_TEST_SUITE_P(TestPictures, BlankPageTest,
                          [](const ::testing::TestParamInfo<Blankness>& info) {
                              std::string name = info.param.picture;
                              name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-                             return name + "_" + std::to_string(info.index);
+                             return name + "_Threshold" + std::to_string(std::lround(info.param.threshold * 100)) +
+                                    "Percent";
                          });
 
 }  // namespace

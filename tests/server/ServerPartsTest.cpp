@@ -17,6 +17,7 @@
 #include "ServerProcess.h"
 #include "ServerSettings.h"
 #include "StandardJob.h"
+#include "StartupReport.h"
 
 using namespace lqtest;
 
@@ -270,4 +271,24 @@ TEST(ClientAccessListTest, NamesTheEntriesItCannotRead)
     EXPECT_EQ(rejected, (std::vector<std::string>{"bad", "10.0.0.0/40"}));
     EXPECT_FALSE(list.AllowsEveryone());
     EXPECT_TRUE(list.Allows(std::string_view("::1")));
+}
+
+TEST(StartupReport, LogFileLineSaysWhyThereIsNoLog)
+{
+    TempTree tree;
+    const std::string folder = tree.path() + "/Brightfen/Lanternquill Server";
+    EXPECT_EQ(lq::StartupReport::LogFileLine(tree.path()),
+              "Log file: not written, the folder " + folder + " does not exist (the server creates none)");
+    tree.sub("Brightfen/Lanternquill Server");
+    EXPECT_EQ(lq::StartupReport::LogFileLine(tree.path()), "Log file: " + folder + "/LanternquillService.log");
+    tree.sub("Brightfen/Lanternquill Server/LanternquillService.log");
+    EXPECT_EQ(lq::StartupReport::LogFileLine(tree.path()),
+              "Log file: not written, " + folder + "/LanternquillService.log is not a file");
+}
+
+TEST(StartupReport, ScannerLinesWhenSaneListsNoneOrFails)
+{
+    EXPECT_EQ(lq::StartupReport::ScannerLines(true, {}, "", ""), std::vector<std::string>{"Scanners: SANE lists none"});
+    EXPECT_EQ(lq::StartupReport::ScannerLines(false, {}, "Out of memory", ""),
+              std::vector<std::string>{"Scanners: SANE could not list them: Out of memory"});
 }

@@ -8,11 +8,15 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 
 #include "LocalChannels.h"
 #include "Protocol.h"
@@ -94,6 +98,74 @@ TEST(Service, StartEntriesThenStopOnSigterm)
     EXPECT_TRUE(contains(server.logMessages(), "Stop Service"));
     EXPECT_FALSE(fileExists(server.pipePath()));
     EXPECT_TRUE(server.tempFiles().empty());
+}
+
+// The lines the server wrote on stderr, once the start-up report ends.
+std::vector<std::string> startLines(const ServerProcess& server)
+{
+    for (int i = 0; i < 2000 && server.stderrText().find("\nLog file: ") == std::string::npos; ++i) ::usleep(10000);
+    std::vector<std::string> lines;
+    std::istringstream in(server.stderrText());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(Service, StartAndStopSayWhatTheServerDoes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> server;
+        std::vector<std::string> scanners;
+        bool pipeFails;
+        std::vector<std::string> expected;  // with @TCP@, @UDP@, @PIPE@, @LOG@ filled in
+    };
+    const Case cases[] = {
+        {"listening",
+         {},
+         {"Disabled=Noname frontend-tester (test:1)"},
+         false,
+         {"Lanternquill Server 2.30.0.0 starting", "Scan sessions: TCP port @TCP@", "Discovery: UDP port @UDP@",
+          "Scanner: Noname frontend-tester (test:0)",
+          "Scanner: Noname frontend-tester (test:1) (disabled in Settings.ini)", "Control socket: @PIPE@",
+          "Log file: @LOG@"}},
+        {"waiting for the control socket, no discovery, no socket",
+         {"Mode=1", "AllowUDP=0"},
+         {},
+         true,
+         {"Lanternquill Server 2.30.0.0 starting",
+          "Scan sessions: not listening until a Start or Restart command comes on the control socket (Mode=1)",
+          "Discovery: off (AllowUDP=0)", "Scanner: Noname frontend-tester (test:0)",
+          "Scanner: Noname frontend-tester (test:1)",
+          "Control socket: none, /proc/lanternquill-none/pipe: No such file or directory", "Log file: @LOG@"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerProcess::Options options;
+        options.server = c.server;
+        options.scanners = c.scanners;
+        if (c.pipeFails) {
+            options.pipePath = "/proc/lanternquill-none/pipe";
+            options.pipeExpected = false;
+        }
+        ServerProcess server(options);
+        ASSERT_TRUE(server.start());
+        std::vector<std::string> expected;
+        for (std::string line : c.expected) {
+            for (const auto& [mark, value] :
+                 {std::pair<std::string, std::string>{"@TCP@", std::to_string(server.tcpPort())},
+                  {"@UDP@", std::to_string(server.udpPort())},
+                  {"@PIPE@", server.pipePath()},
+                  {"@LOG@", server.logPath()}}) {
+                if (const auto at = line.find(mark); at != std::string::npos) line.replace(at, mark.size(), value);
+            }
+            expected.push_back(line);
+        }
+        EXPECT_EQ(startLines(server), expected);
+        EXPECT_EQ(server.stop(), 0);
+        expected.push_back("Stopping on SIGTERM");
+        expected.push_back("Stopped");
+        EXPECT_EQ(startLines(server), expected);
+    }
 }
 
 TEST(Service, StopOrShutdownAsSystemdReportsTheSystem)
@@ -412,31 +484,82 @@ TEST(Service, RestartOnATakenPortAnswersZero)
 
 TEST(Service, InstallAndUninstallWriteTheUnit)
 {
+    // systemctl and the account tools are stand-ins that record their calls;
+    // getent knows the groups but not the service's user.
     TempTree tree;
     const std::string bin = tree.sub("bin");
     const std::string units = tree.sub("units");
-    const std::string record = tree.path() + "/systemctl.log";
-    writeFile(bin + "/systemctl", "#!/bin/sh\necho \"$@\" >> '" + record + "'\n");
-    ::chmod((bin + "/systemctl").c_str(), 0755);
+    const std::string record = tree.path() + "/calls.log";
+    for (const char* tool : {"systemctl", "useradd", "usermod"})
+        writeFile(bin + "/" + tool, "#!/bin/sh\necho " + std::string(tool) + " \"$@\" >> '" + record + "'\n");
+    writeFile(bin + "/getent", "#!/bin/sh\n[ \"$1\" = group ]\n");
+    for (const char* tool : {"systemctl", "useradd", "usermod", "getent"}) ::chmod((bin + "/" + tool).c_str(), 0755);
     const std::map<std::string, std::string> env = {
         {"PATH", bin + ":/usr/bin:/bin"}, {"LANTERNQUILL_SYSTEMD_UNIT_DIR", units}, {"HOME", tree.sub("home")}};
     std::string out, err;
     EXPECT_EQ(runServerProgram({"-install", "SILENT"}, env, out, err), 0) << err;
     EXPECT_EQ(out, "");
-    const std::string unit = readFile(units + "/lanternquill.service");
-    EXPECT_NE(unit.find("ExecStart=\"" + std::string(LANTERNQUILL_SERVER_BINARY) + "\""), std::string::npos) << unit;
-    EXPECT_NE(unit.find("WantedBy=multi-user.target"), std::string::npos);
-    EXPECT_NE(readFile(record).find("enable lanternquill.service"), std::string::npos);
+    // The unit the package installs, for this program.
+    std::string packaged = readFile(LANTERNQUILL_PACKAGE_UNIT_FILE);
+    const std::string installed = "ExecStart=\"/usr/bin/LanternquillServer\"";
+    ASSERT_NE(packaged.find(installed), std::string::npos) << packaged;
+    packaged.replace(packaged.find(installed), installed.size(),
+                     "ExecStart=\"" + std::string(LANTERNQUILL_SERVER_BINARY) + "\"");
+    EXPECT_EQ(readFile(units + "/lanternquill.service"), packaged);
+    EXPECT_EQ(readFile(record),
+              "useradd --system --user-group --home-dir /var/lib/lanternquill --no-create-home --shell "
+              "/usr/sbin/nologin --comment Lanternquill scanner server lanternquill\n"
+              "usermod -a -G scanner lanternquill\n"
+              "usermod -a -G lp lanternquill\n"
+              "systemctl enable lanternquill.service\n");
 
     EXPECT_EQ(runServerProgram({"/UNINSTALL"}, env, out, err), 0) << err;
     EXPECT_EQ(out, "Service uninstalled successfully\n");
     EXPECT_FALSE(fileExists(units + "/lanternquill.service"));
-    EXPECT_NE(readFile(record).find("disable lanternquill.service"), std::string::npos);
+    EXPECT_NE(readFile(record).find("systemctl disable lanternquill.service"), std::string::npos);
 
+    // An existing account is left as it is.
+    writeFile(bin + "/getent", "#!/bin/sh\n[ \"$2\" != scanner ]\n");
+    ::unlink(record.c_str());
     EXPECT_EQ(runServerProgram({"-Install"}, env, out, err), 0) << err;
     EXPECT_EQ(out, "Service installed successfully\n");
+    EXPECT_EQ(readFile(record), "usermod -a -G lp lanternquill\nsystemctl enable lanternquill.service\n");
     // A failing systemctl is reported and the exit code says so.
     writeFile(bin + "/systemctl", "#!/bin/sh\nexit 3\n");
     EXPECT_NE(runServerProgram({"-uninstall", "-silent"}, env, out, err), 0);
     EXPECT_NE(err.find("failed to uninstall"), std::string::npos);
+    // So is an account that cannot be made.
+    writeFile(bin + "/getent", "#!/bin/sh\nexit 2\n");
+    writeFile(bin + "/useradd", "#!/bin/sh\nexit 9\n");
+    EXPECT_NE(runServerProgram({"-install"}, env, out, err), 0);
+    EXPECT_NE(err.find("cannot make the system user lanternquill"), std::string::npos) << err;
+}
+
+TEST(Service, TheUnitIsValidAndItsExposureLow)
+{
+    // systemd's own judges of the unit -install writes for this program.
+    TempTree tree;
+    const std::string path = tree.path() + "/lanternquill.service";
+    writeFile(path, readFile(LANTERNQUILL_PACKAGE_UNIT_FILE));
+    std::string text = readFile(path);
+    const std::string installed = "\"/usr/bin/LanternquillServer\"";
+    text.replace(text.find(installed), installed.size(), "\"" + std::string(LANTERNQUILL_SERVER_BINARY) + "\"");
+    writeFile(path, text);
+    const auto run = [](const std::string& command, std::string& output) {
+        output.clear();
+        FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+        if (pipe == nullptr) return -1;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        const int status = ::pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string output;
+    EXPECT_EQ(run("systemd-analyze verify --man=no '" + path + "'", output), 0) << output;
+    EXPECT_EQ(output, "");
+    // The threshold is ten times the exposure: at most 2.5.
+    EXPECT_EQ(run("systemd-analyze security --offline=true --threshold=25 '" + path + "'", output), 0) << output;
+    const std::size_t at = output.find("Overall exposure level for lanternquill.service: ");
+    ASSERT_NE(at, std::string::npos) << output;
+    std::cout << output.substr(at, output.find('\n', at) - at) << "\n";
 }
