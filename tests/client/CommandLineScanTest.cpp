@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start()) << server.stderrText();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR",
-                                 "LANTERNQUILL_COMMON_APPDATA"}) {
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "LANTERNQUILL_COMMON_APPDATA"}) {
             const QString path = home.filePath(name);
             QDir().mkpath(path);
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -37,7 +37,8 @@ protected:
     int run(QStringList arguments, const QString& folder = {})
     {
         arguments << "/srv=127.0.0.1:" + QString::number(server.tcpPort())
-                  << "/path=" + (folder.isEmpty() ? out.path() : folder) << "/start=1" << "/close=1";
+                  << "/path=" + (folder.isEmpty() ? out.path() : folder) << "/start=1"
+                  << "/close=1";
         QProcess client;
         client.setProcessEnvironment(environment);
         client.start(LANTERNQUILL_CLIENT_PATH, arguments);
@@ -70,7 +71,8 @@ TEST_F(CommandLineScan, FailuresEndWithOne)
     const QString missing = out.filePath("missing");
     EXPECT_EQ(run({"/scanner=test:0", "/ext=png"}, missing), 1);
     EXPECT_FALSE(QDir(missing).exists());
-    EXPECT_TRUE(errors.contains("Selected folder doesn't exists. Would you like to create it?")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("Selected folder doesn't exists. Would you like to create it?"))
+        << errors.toStdString();
 
     // No scanner given and none listed: the scan cannot start.
     EXPECT_EQ(run({"/ext=png"}), 1);

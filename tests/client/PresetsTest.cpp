@@ -179,11 +179,22 @@ TEST_F(PresetsWindow, WhatCannotBeAppliedIsSkippedAndTheRestApplied)
         // format position outside the list, no Quantity at all.
         QSettings s("Brightfen", "Lanternquill");
         s.beginGroup("Presets");
-        const QMap<QString, QString> values{
-            {"Name0", "hand"},      {"Server0", "0"},    {"Scanner0", "1"},     {"Resolution0", "600"},
-            {"ColorMode0", "red"},  {"Format0", "17"},   {"TIFFCompression0", "0"}, {"JPEGCompression0", "90"},
-            {"Multiple0", "0"},     {"OneFile0", "0"},   {"ADF0", "0"},         {"Duplex0", "0"},
-            {"SkipBlank0", "0"},    {"Folder0", "/hand"}, {"Timer0", "0"},     {"Delay0", "3"}};
+        const QMap<QString, QString> values{{"Name0", "hand"},
+                                            {"Server0", "0"},
+                                            {"Scanner0", "1"},
+                                            {"Resolution0", "600"},
+                                            {"ColorMode0", "red"},
+                                            {"Format0", "17"},
+                                            {"TIFFCompression0", "0"},
+                                            {"JPEGCompression0", "90"},
+                                            {"Multiple0", "0"},
+                                            {"OneFile0", "0"},
+                                            {"ADF0", "0"},
+                                            {"Duplex0", "0"},
+                                            {"SkipBlank0", "0"},
+                                            {"Folder0", "/hand"},
+                                            {"Timer0", "0"},
+                                            {"Delay0", "3"}};
         for (auto it = values.begin(); it != values.end(); ++it) s.setValue(it.key(), it.value());
         s.setValue("Name1", "no server");
         s.setValue("Folder1", "/never");

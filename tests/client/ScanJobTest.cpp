@@ -139,15 +139,16 @@ TEST_F(ScanJobs, SingleDocumentRows)
         EXPECT_TRUE(server->waitForLog("ScanMode: 0", multiple ? 2 : 1));
     }
     // The log of the job, in its order.
-    EXPECT_TRUE(QRegularExpression("Starting scanning from remote scanner\r\n.*\tHost:127\\.0\\.0\\.1\r\n.*\tPort:" +
-                                   port() + "\r\n.*\tConnected to:127\\.0\\.0\\.1:" + port() +
-                                   "\r\n.*\tSelected scanner: .*\r\n.*\tSkipBlank: 0\r\n.*\tResolution: 75\r\n"
-                                   ".*\tCompression: 75\r\n.*\tTiff Compression: 1\r\n.*\tDuplex: 0\r\n"
-                                   ".*\tColor: Gray\r\n.*\tMode: 0\r\n.*\tFormat: PNG \\(Portable Network Graphics\\)"
-                                   "\r\n.*\tFile received: \\d+ bytes\r\n.*\tDisconnecting from server\r\n",
-                                   QRegularExpression::DotMatchesEverythingOption)
-                    .match(clientLog())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("Starting scanning from remote scanner\r\n.*\tHost:127\\.0\\.0\\.1\r\n.*\tPort:" + port() +
+                               "\r\n.*\tConnected to:127\\.0\\.0\\.1:" + port() +
+                               "\r\n.*\tSelected scanner: .*\r\n.*\tSkipBlank: 0\r\n.*\tResolution: 75\r\n"
+                               ".*\tCompression: 75\r\n.*\tTiff Compression: 1\r\n.*\tDuplex: 0\r\n"
+                               ".*\tColor: Gray\r\n.*\tMode: 0\r\n.*\tFormat: PNG \\(Portable Network Graphics\\)"
+                               "\r\n.*\tFile received: \\d+ bytes\r\n.*\tDisconnecting from server\r\n",
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(clientLog())
+            .hasMatch())
         << clientLog().toStdString();
 }
 
@@ -414,9 +415,9 @@ TEST_F(ScanJobs, TheWindowIsLockedDuringAJobAndClosingEndsItCleanly)
     format(main, "TIF");
     main.btn_GoClick();
     ASSERT_TRUE(waitFor([&] { return prompt.isVisible(); }));
-    for (QWidget* locked : std::initializer_list<QWidget*>{main.btn_Go, main.cmb_Server, main.cmb_Scanner,
-                                                           main.spd_AddServer, main.cmb_Presets, main.sbtn_AddPreset,
-                                                           main.sbtn_DelPreset})
+    for (QWidget* locked :
+         std::initializer_list<QWidget*>{main.btn_Go, main.cmb_Server, main.cmb_Scanner, main.spd_AddServer,
+                                         main.cmb_Presets, main.sbtn_AddPreset, main.sbtn_DelPreset})
         EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
     EXPECT_FALSE(main.Action1->isEnabled());
     EXPECT_FALSE(main.mnu_Language->menuAction()->isEnabled());
