@@ -173,26 +173,35 @@ std::uint64_t receiveFileDataUntilClosed(ByteStream& stream, int fd)
 
 std::int64_t sendFileData(ByteStream& stream, const std::string& path)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return -1;
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0) return -1;
-    const std::uint64_t sent = stream.writeFromFile(file.get(), static_cast<std::uint64_t>(st.st_size));
-    return static_cast<std::int64_t>(sent);
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return sendFileData(stream, file.get());
 }
 
 std::int32_t sendFileWithLength(ByteStream& stream, const std::string& path)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return sendFileWithLength(stream, file.get());
+}
+
+std::int64_t sendFileData(ByteStream& stream, int fd)
+{
     struct stat st {};
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+    const std::uint64_t sent = stream.writeFromFile(fd, static_cast<std::uint64_t>(st.st_size));
+    return static_cast<std::int64_t>(sent);
+}
+
+std::int32_t sendFileWithLength(ByteStream& stream, int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size > std::numeric_limits<std::int32_t>::max()) {
         writeInteger(stream, -1);
         return -1;
     }
     const auto length = static_cast<std::int32_t>(st.st_size);
     writeInteger(stream, length);
-    const std::uint64_t sent = stream.writeFromFile(file.get(), static_cast<std::uint64_t>(length));
+    const std::uint64_t sent = stream.writeFromFile(fd, static_cast<std::uint64_t>(length));
     // The length is announced already: a file that shrank meanwhile is padded
     // so that the peer is never left waiting for bytes.
     if (sent < static_cast<std::uint64_t>(length)) {

@@ -48,6 +48,10 @@ std::int64_t sendFileData(ByteStream& stream, const std::string& path);
 // (or is too long for an Integer) is announced as -1 with no bytes. Returns
 // the announced length.
 std::int32_t sendFileWithLength(ByteStream& stream, const std::string& path);
+// The same for a file the caller opened (fd, read from its start; negative:
+// a file that could not be opened). The descriptor stays open.
+std::int64_t sendFileData(ByteStream& stream, int fd);
+std::int32_t sendFileWithLength(ByteStream& stream, int fd);
 
 // The 7-bit form of a text: every character above U+007F (or byte that is not
 // valid UTF-8) becomes "?".

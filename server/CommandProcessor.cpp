@@ -67,7 +67,7 @@ void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandle
     session.log("=========== Start execution ===========");
     ClosingBlock closing(session);
 
-    session.tempPath = session.defaultTempPath();
+    session.tempPath = ScanSession::kDefaultTempName;
     ScannerLibrary& lib = session.library();
     lib.SetTraceFile(ToAnsiText(session.dataFolder() + "/Brightfen/Lanternquill Server/SRVscan.log"));
     lib.SetTracing(1);

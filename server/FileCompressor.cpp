@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "FileFolder.h"
 #include "UniqueFd.h"
 
 namespace lq {
@@ -74,14 +75,14 @@ bool compress(int in, int out)
 
 }  // namespace
 
-bool FileCompressor::CompressFile(const std::string& from, const std::string& to)
+bool FileCompressor::CompressFile(const FileFolder& folder, const std::string& from, const std::string& to)
 {
-    UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd in(folder.Open(from, O_RDONLY));
     if (in.get() < 0) return false;
-    UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    UniqueFd out(folder.Create(to, O_WRONLY));
     if (out.get() < 0) return false;
     if (!compress(in.get(), out.get()) || !out.close()) {
-        ::unlink(to.c_str());
+        folder.Remove(to);
         return false;
     }
     return true;

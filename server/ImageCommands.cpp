@@ -1,7 +1,6 @@
 #include "ImageCommands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <cmath>
 #include <cstdint>
@@ -10,18 +9,23 @@
 #include <string>
 
 #include "FileCompressor.h"
+#include "FileFolder.h"
 #include "FloatText.h"
 #include "PeerText.h"
 #include "Protocol.h"
 #include "ScanParameters.h"
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
+#include "UniqueFd.h"
 #include "Unitverosinfo.h"
 #include "Wire.h"
 
 namespace lq {
 
 namespace {
+
+// Where a held image is written first when the stored name is no bitmap name.
+constexpr std::string_view kHeldImageName = "held-image.bmp";
 
 // Truncated toward zero and kept inside the 32-bit range (0 for NaN).
 std::int32_t truncated(double value)
@@ -32,15 +36,12 @@ std::int32_t truncated(double value)
     return static_cast<std::int32_t>(value);
 }
 
-// Length of a regular file as an Integer; -1 when it cannot be had.
-std::int32_t fileLength(const std::string& path)
+// Length of a regular file in the private folder as an Integer; -1 when it
+// cannot be had.
+std::int32_t fileLength(const FileFolder& files, const std::string& name)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size > std::numeric_limits<std::int32_t>::max()) {
-        return -1;
-    }
-    return static_cast<std::int32_t>(st.st_size);
+    const long long size = files.Size(name);
+    return size < 0 || size > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(size);
 }
 
 // The preview closes its scanner however the command ends.
@@ -88,20 +89,22 @@ void ImageCommands::PreviewCommand(ScanSession& session)
 
     // A preview that was not stored is announced as length 0, so the client
     // is never left waiting for a length.
-    ::unlink(session.tempPath.c_str());
+    const FileFolder& files = session.files();
+    files.Remove(session.tempPath);
     if (lib.AcquireToFile(ToAnsiText(session.tempPath)) != 0) {
         session.log("Error while acquiring");
         wire::writeInteger(stream, 0);
         return;
     }
-    const std::int32_t length = fileLength(session.tempPath);
-    if (length < 0) {
+    const UniqueFd file(files.Open(session.tempPath, O_RDONLY));
+    const std::int32_t length = fileLength(files, session.tempPath);
+    if (!file.valid() || length < 0) {
         session.log("Error while acquiring");
         wire::writeInteger(stream, 0);
         return;
     }
     session.log("Sending image. Size: " + std::to_string(length));
-    wire::sendFileWithLength(stream, session.tempPath);
+    wire::sendFileWithLength(stream, file.get());
 }
 
 void ImageCommands::AcquireCommand(ScanSession& session)
@@ -138,29 +141,43 @@ void ImageCommands::SaveImageCommand(ScanSession& session)
 {
     ScannerLibrary& lib = session.library();
     ByteStream& stream = session.stream();
+    const FileFolder& files = session.files();
     if (session.heldImage) {
         // The held image replaces whatever the path holds, so a failed write
         // reports -1 instead of an earlier image. A name the library does not
         // know as an image (temp.bmp.zip of two compressed saves in a row)
         // still gets a bitmap: written under a ".bmp" name, then renamed.
-        ::unlink(session.tempPath.c_str());
+        files.Remove(session.tempPath);
         const bool bitmapName =
             session.tempPath.size() >= 4 && session.tempPath.compare(session.tempPath.size() - 4, 4, ".bmp") == 0;
-        const std::string written = bitmapName ? session.tempPath : session.tempFile("held-image.bmp");
+        const std::string written = bitmapName ? session.tempPath : std::string(kHeldImageName);
         if (lib.WriteImage(*session.heldImage, ToAnsiText(written)) && written != session.tempPath &&
-            ::rename(written.c_str(), session.tempPath.c_str()) != 0) {
-            ::unlink(written.c_str());
+            !files.Rename(written, session.tempPath)) {
+            files.Remove(written);
         }
         lib.FreeImage(session.heldImage);
+        session.savedFiles.insert(session.tempPath);
     }
     const bool compress = wire::readInteger(stream) != 0;
     std::string output = session.tempPath;
     if (compress) {
         session.log("Compressing output...");
         output = session.tempPath + ".zip";
-        if (!FileCompressor::CompressFile(session.tempPath, output)) ::unlink(output.c_str());
+        FileCompressor::CompressFile(files, session.tempPath, output);
+        session.savedFiles.insert(output);
     }
-    const std::int32_t length = fileLength(output);
+    // Each compressed save moves the name on by ".zip": what earlier saves
+    // stored under other names no send reaches any more, and it goes, so the
+    // folder holds no more than the current image and its compressed form.
+    for (auto it = session.savedFiles.begin(); it != session.savedFiles.end();) {
+        if (*it == session.tempPath || *it == output) {
+            ++it;
+            continue;
+        }
+        files.Remove(*it);
+        it = session.savedFiles.erase(it);
+    }
+    const std::int32_t length = fileLength(files, output);
     session.log((compress ? "Compressed to: " : "File size: ") + std::to_string(length) + " bits");
     wire::writeInteger(stream, length);
     session.tempPath = output;
@@ -168,13 +185,17 @@ void ImageCommands::SaveImageCommand(ScanSession& session)
 
 void ImageCommands::SendFileCommand(ScanSession& session)
 {
-    const std::string path = session.tempPath;
-    session.tempPath = session.defaultTempPath();
+    const std::string name = session.tempPath;
+    session.tempPath = ScanSession::kDefaultTempName;
+    const FileFolder& files = session.files();
+    const UniqueFd file(files.Open(name, O_RDONLY));
     struct Remove {
-        const std::string& path;
-        ~Remove() { ::unlink(path.c_str()); }
-    } remove{path};
-    wire::sendFileData(session.stream(), path);
+        const FileFolder& files;
+        const std::string& name;
+        ~Remove() { files.Remove(name); }
+    } remove{files, name};
+    session.savedFiles.erase(name);
+    wire::sendFileData(session.stream(), file.get());
 }
 
 }  // namespace lq

@@ -37,7 +37,7 @@ bool isBlank(std::string_view text)
 
 }  // namespace
 
-TLanternquill::TLanternquill(ScannerLibrary& library, const PrivateTempFolder& temp)
+TLanternquill::TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp)
     : library_(library),
       temp_(temp),
       IdTCPServer([this](SocketStream& connection) { IdTCPServerExecute(connection); },
@@ -208,6 +208,16 @@ void TLanternquill::IdTCPServerExecute(SocketStream& connection)
 {
     std::lock_guard<std::mutex> libraryLock(FLibraryLock);
     const std::string dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
+    // The private folder is checked before every session: one that a tmp
+    // cleaner removed, or that someone replaced under its name, is given up
+    // for a fresh one, and nothing is written through the old name.
+    std::string why;
+    try {
+        if (temp_.Renew(why)) log("Temporary folder " + why);
+    } catch (const std::exception& e) {
+        log(std::string("Temporary folder: ") + e.what());
+    }
+    library_.SetFileFolder(temp_.descriptor());
     ScanSession session(connection, library_, temp_, dataFolder, DisabledScannerList(DisabledScanners()));
     try {
         CommandProcessor::RunScanSession(session, [this](ScanSession& s) { StandardJob::RunStandardJob(*this, s); });

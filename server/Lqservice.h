@@ -34,7 +34,7 @@ struct ServiceFacts {
 // its discovery socket, its settings and the control pipe.
 class TLanternquill {
 public:
-    TLanternquill(ScannerLibrary& library, const PrivateTempFolder& temp);
+    TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp);
     ~TLanternquill();
     TLanternquill(const TLanternquill&) = delete;
     TLanternquill& operator=(const TLanternquill&) = delete;
@@ -76,7 +76,7 @@ private:
     void stopService(std::string_view logText);
 
     ScannerLibrary& library_;
-    const PrivateTempFolder& temp_;
+    PrivateTempFolder& temp_;
     // Held by RestartListeners, StopListeners and every access to
     // FDisabledScanners.
     mutable std::mutex FLock;

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "FileFolder.h"
+#include "UniqueFd.h"
 
 namespace lq {
 
 // The server's own folder for its fixed file names (temp.bmp, temp.<format>,
-// ...): created with mode 0700 under TEMP when the server starts, so no other
-// user can plant or read those files, and removed with everything in it when
-// the server ends.
+// ...): created with mode 0700 under TEMP, so no other user can plant or read
+// those files, and removed with everything in it when the server ends. It is
+// held by descriptor, and every file in it is reached through files(), so a
+// folder that was removed (tmp cleaners age idle folders) or replaced under
+// its name (by a symbolic link, say) is never written, read or emptied
+// through its old path.
 class PrivateTempFolder {
 public:
     // Creates the folder; throws std::system_error when it cannot.
@@ -19,14 +24,28 @@ public:
 
     const std::string& path() const { return path_; }
 
-    // The path of a file of that name inside the folder.
-    std::string file(std::string_view name) const;
+    // File operations by name inside the folder.
+    const FileFolder& files() const { return files_; }
+    int descriptor() const { return fd_.get(); }
+
+    // True when the folder is still the one made: not removed, still found
+    // under its name, owned by this process's user with mode 0700.
+    bool Intact() const;
+
+    // Makes a fresh folder when this one is not intact, and says why in
+    // `why`; false (with `why` empty) when nothing had to change. Throws
+    // std::system_error when no fresh folder can be made.
+    bool Renew(std::string& why);
 
     // Removes every file inside the folder (the folder stays).
     void clear() const noexcept;
 
 private:
+    void create();
+
     std::string path_;
+    UniqueFd fd_;
+    FileFolder files_;
 };
 
 }  // namespace lq

@@ -8,8 +8,7 @@ namespace lq {
 
 ScanSession::ScanSession(SocketStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp,
                          std::string dataFolder, DisabledScannerList disabledNames)
-    : tempPath(temp.file("temp.bmp")),
-      connection_(connection),
+    : connection_(connection),
       library_(library),
       temp_(temp),
       dataFolder_(std::move(dataFolder)),
@@ -44,9 +43,9 @@ bool ScanSession::peerGone()
     return closed_ || connection_.peerClosed();
 }
 
-std::string ScanSession::tempFile(std::string_view name) const
+const FileFolder& ScanSession::files() const
 {
-    return temp_.file(name);
+    return temp_.files();
 }
 
 }  // namespace lq

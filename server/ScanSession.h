@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 namespace lq {
 
 class ByteStream;
+class FileFolder;
 class PrivateTempFolder;
 class SocketStream;
 
@@ -34,12 +36,17 @@ public:
     // True when this side closed the connection or the peer has closed it.
     bool peerGone();
 
-    // A fixed file name inside the server's private folder.
-    std::string tempFile(std::string_view name) const;
-    // Where the next stored image goes: temp.bmp in the private folder.
-    std::string defaultTempPath() const { return tempFile("temp.bmp"); }
+    // The server's private folder, where every file of the session is made,
+    // read and removed by name (never through a path).
+    const FileFolder& files() const;
+    // Where the next stored image goes.
+    static constexpr std::string_view kDefaultTempName = "temp.bmp";
 
-    std::string tempPath;
+    // The file the next image is stored in and sent from: a name inside the
+    // private folder.
+    std::string tempPath{kDefaultTempName};
+    // The files that saves stored and no send has taken yet.
+    std::set<std::string> savedFiles;
     ImageHandle heldImage;
     double regionWidth = 0;  // inches, from C_Params
     double regionHeight = 0;

@@ -1,12 +1,13 @@
 #include "StandardJob.h"
 
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 
 #include "BlankMeterStore.h"
+#include "FileFolder.h"
 #include "JobRequest.h"
 #include "Lqservice.h"
 #include "PeerText.h"
@@ -15,6 +16,7 @@
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
 #include "ServerSettings.h"
+#include "UniqueFd.h"
 #include "Unitverosinfo.h"
 #include "Wire.h"
 
@@ -34,7 +36,7 @@ public:
     ~Job()
     {
         if (multipageOpen_) lib_.EndMultipageFile();
-        if (!jobFile_.empty()) ::unlink(jobFile_.c_str());
+        if (!jobFile_.empty()) session_.files().Remove(jobFile_);
     }
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
@@ -104,8 +106,9 @@ void Job::sendJobFile()
     if (jobFile_.empty()) {
         wire::writeInteger(stream_, -1);
     } else {
-        wire::sendFileWithLength(stream_, jobFile_);
-        ::unlink(jobFile_.c_str());
+        const UniqueFd file(session_.files().Open(jobFile_, O_RDONLY));
+        wire::sendFileWithLength(stream_, file.get());
+        session_.files().Remove(jobFile_);
     }
     stream_.flush();
 }
@@ -193,8 +196,8 @@ void Job::run()
     }
 
     settings_ = JobRequest::readSettings(stream_);
+    // A name in the private folder, where the scanner library takes it too.
     jobFile_ = StandardJob::JobFileName(settings_.format);
-    if (!jobFile_.empty()) jobFile_ = session_.tempFile(jobFile_);
     blankMeter_ = BlankMeterStore().ReadOrCreate();
     lib_.SetJpegQuality(settings_.jpegQuality);
     lib_.SetTiffCompression(settings_.pixelType, settings_.tiffCompression);

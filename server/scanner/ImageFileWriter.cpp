@@ -1,7 +1,6 @@
 #include "ImageFileWriter.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 
 #include "BmpWriter.h"
@@ -23,8 +22,8 @@ constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
 }  // namespace
 
-ImageFileWriter::ImageFileWriter(const EncoderSettings& settings, TraceWriter& trace)
-    : settings_(settings), trace_(trace)
+ImageFileWriter::ImageFileWriter(const EncoderSettings& settings, const FileFolder& folder, TraceWriter& trace)
+    : settings_(settings), folder_(folder), trace_(trace)
 {
 }
 
@@ -40,14 +39,11 @@ bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, 
     if (!WritePage(image, path, trace_, failure, write)) {
         // What the write left is taken away; a folder of that name was never
         // written and stays.
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored)))
-            std::filesystem::remove(path, ignored);
+        if (!folder_.IsDirectory(path)) folder_.Remove(path);
         trace_.Line("Writing " + path + " failed: " + failure);
         return false;
     }
-    std::error_code ignored;
-    const auto bytes = std::filesystem::file_size(path, ignored);
+    const long long bytes = folder_.Size(path);
     trace_.Line(std::string("Wrote ") + FileFormat::Name(format) + " file " + path + ": " +
                 std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + " pixels, " +
                 std::to_string(image.Depth()) + " bits per pixel, " + std::to_string(bytes) + " bytes");
@@ -80,15 +76,15 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
         std::string note;
         const int compression = settings_.TiffCompressionFor(image.Depth(), note);
         if (!note.empty()) trace_.Line(note);
-        return TiffWriter::Write(image, path, TiffWriter::Place::WholeFile, compression, settings_.JpegQuality(),
-                                 kNoLimit, failure);
+        return TiffWriter::Write(folder_, image, path, TiffWriter::Place::WholeFile, compression,
+                                 settings_.JpegQuality(), kNoLimit, failure);
     }
     if (format == FileFormat::Pdf) {
         PdfWriter pdf;
-        return pdf.Begin(path, failure) && pdf.AddPage(image, settings_.JpegQuality(), kNoLimit, failure) &&
+        return pdf.Begin(folder_, path, failure) && pdf.AddPage(image, settings_.JpegQuality(), kNoLimit, failure) &&
                pdf.End(failure);
     }
-    OutputFile file(path, "wb");
+    OutputFile file(folder_, path, "wb");
     if (!file.IsOpen()) {
         failure = file.Failure();
         return false;

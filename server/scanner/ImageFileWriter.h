@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EncoderSettings.h"
+#include "FileFolder.h"
 #include "TraceWriter.h"
 
 namespace lq {
@@ -12,10 +13,10 @@ class ScannerImage;
 
 // Writes one page into a file of the format its extension names (bmp, gif,
 // jpg/jpeg, png, tif/tiff, pdf), replacing a file of that name. A file that
-// could not be written whole is removed.
+// could not be written whole is removed. Names are taken in folder.
 class ImageFileWriter {
 public:
-    ImageFileWriter(const EncoderSettings& settings, TraceWriter& trace);
+    ImageFileWriter(const EncoderSettings& settings, const FileFolder& folder, TraceWriter& trace);
 
     bool Write(const ScannerImage& image, const std::string& path, std::string& failure);
 
@@ -30,6 +31,7 @@ private:
     bool WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure);
 
     const EncoderSettings& settings_;
+    const FileFolder& folder_;
     TraceWriter& trace_;
 };
 

@@ -1,7 +1,5 @@
 #include "MultipageFile.h"
 
-#include <filesystem>
-
 #include "FileFormat.h"
 #include "ImageFileWriter.h"
 #include "OutputFile.h"
@@ -10,7 +8,8 @@
 
 namespace lq {
 
-MultipageFile::MultipageFile(const EncoderSettings& settings, TraceWriter& trace) : settings_(settings), trace_(trace)
+MultipageFile::MultipageFile(const EncoderSettings& settings, const FileFolder& folder, TraceWriter& trace)
+    : settings_(settings), folder_(folder), trace_(trace)
 {
 }
 
@@ -36,10 +35,10 @@ bool MultipageFile::Begin(const std::string& path, std::string& failure)
     pdf_ = format == FileFormat::Pdf;
     bool ok = false;
     if (pdf_) {
-        ok = pdfWriter_.Begin(path, failure);
+        ok = pdfWriter_.Begin(folder_, path, failure);
     } else {
         // The first page creates the TIFF; this only makes sure it can be written.
-        OutputFile file(path, "wb");
+        OutputFile file(folder_, path, "wb");
         ok = file.Close();
         if (!ok) failure = file.Failure();
     }
@@ -66,8 +65,9 @@ bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
     // Both writers take a failed page back out, so it can be written again.
     const auto write = [&](std::string& why) {
         if (pdf_) return pdfWriter_.AddPage(image, settings_.JpegQuality(), settings_.FileSizeLimit(), why);
-        return TiffWriter::Write(image, path_, pages_ > 0 ? TiffWriter::Place::NextPage : TiffWriter::Place::FirstPage,
-                                 compression, settings_.JpegQuality(), settings_.FileSizeLimit(), why);
+        return TiffWriter::Write(folder_, image, path_,
+                                 pages_ > 0 ? TiffWriter::Place::NextPage : TiffWriter::Place::FirstPage, compression,
+                                 settings_.JpegQuality(), settings_.FileSizeLimit(), why);
     };
     if (!ImageFileWriter::WritePage(image, path_, trace_, failure, write)) {
         trace_.Line("Adding page " + std::to_string(pages_ + 1) + " to " + path_ + " failed: " + failure);
@@ -89,16 +89,14 @@ bool MultipageFile::End(std::string& failure)
     const std::string path = path_;
     path_.clear();
     if (pages_ == 0) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        folder_.Remove(path);
         failure = "The multipage file " + path + " got no pages and was not kept";
         trace_.Line(failure);
         return false;
     }
     if (pdf_ && !pdfWriter_.End(failure)) {
         // Without its page tree and trailer no reader opens the file.
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        folder_.Remove(path);
         trace_.Line("Completing " + path + " failed: " + failure + "; the unfinished file was removed");
         return false;
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "EncoderSettings.h"
+#include "FileFolder.h"
 #include "PdfWriter.h"
 #include "TraceWriter.h"
 
@@ -15,7 +16,8 @@ class ScannerImage;
 // ends without pages is removed.
 class MultipageFile {
 public:
-    MultipageFile(const EncoderSettings& settings, TraceWriter& trace);
+    // Names are taken in folder.
+    MultipageFile(const EncoderSettings& settings, const FileFolder& folder, TraceWriter& trace);
     // Completes a file that is still open.
     ~MultipageFile();
     MultipageFile(const MultipageFile&) = delete;
@@ -29,6 +31,7 @@ public:
 
 private:
     const EncoderSettings& settings_;
+    const FileFolder& folder_;
     TraceWriter& trace_;
     std::string path_;
     bool pdf_ = false;

@@ -1,12 +1,24 @@
 #include "OutputFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
+#include "FileFolder.h"
+
 namespace lq {
 
-OutputFile::OutputFile(const std::string& path, const char* mode) : path_(path), file_(std::fopen(path.c_str(), mode))
+OutputFile::OutputFile(const FileFolder& folder, const std::string& path, const char* mode)
+    : path_(path), file_(nullptr)
 {
+    const bool append = mode[0] == 'a';
+    const int fd = append ? folder.Open(path, O_WRONLY | O_APPEND) : folder.Create(path, O_WRONLY);
+    if (fd >= 0) {
+        file_ = ::fdopen(fd, mode);
+        if (file_ == nullptr) ::close(fd);
+    }
     if (file_ == nullptr) error_ = errno != 0 ? errno : EIO;
 }
 

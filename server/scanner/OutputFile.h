@@ -6,12 +6,15 @@
 
 namespace lq {
 
+class FileFolder;
+
 // A file being written: opened on construction, closed (and checked) by
 // Close, closed quietly when destroyed.
 class OutputFile {
 public:
-    // mode as for fopen: "wb" creates or replaces, "ab" appends.
-    OutputFile(const std::string& path, const char* mode);
+    // mode as for fopen: "wb" creates afresh (replacing a file of that name),
+    // "ab" appends to an existing file. The name is taken in folder.
+    OutputFile(const FileFolder& folder, const std::string& path, const char* mode);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -63,12 +63,13 @@ int PdfWriter::NewObject()
     return static_cast<int>(offsets_.size()) - 1;
 }
 
-bool PdfWriter::Begin(const std::string& path, std::string& failure)
+bool PdfWriter::Begin(const FileFolder& folder, const std::string& path, std::string& failure)
 {
+    folder_ = &folder;
     path_ = path;
     offsets_.assign(1, 0);
     pages_.clear();
-    OutputFile file(path, "wb");
+    OutputFile file(folder, path, "wb");
     if (!file.IsOpen()) {
         failure = file.Failure();
         return false;
@@ -109,7 +110,7 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_
         failure = "No PDF document was begun";
         return false;
     }
-    OutputFile file(path_, "ab");
+    OutputFile file(*folder_, path_, "ab");
     if (!Reopen(file, failure)) return false;
     const std::size_t objectsBefore = offsets_.size();
     const std::size_t pagesBefore = pages_.size();
@@ -212,7 +213,7 @@ bool PdfWriter::End(std::string& failure)
         failure = "A PDF document needs at least one page";
         return false;
     }
-    OutputFile file(path_, "ab");
+    OutputFile file(*folder_, path_, "ab");
     if (!Reopen(file, failure)) return false;
     std::string kids;
     for (int page : pages_) kids += (kids.empty() ? "" : " ") + Ref(page);

@@ -6,6 +6,7 @@
 
 namespace lq {
 
+class FileFolder;
 class ScannerImage;
 class OutputFile;
 
@@ -16,8 +17,9 @@ class OutputFile;
 // End writes the page tree, the cross-reference table and the trailer.
 class PdfWriter {
 public:
-    // Creates (or replaces) the file and writes the document's start.
-    bool Begin(const std::string& path, std::string& failure);
+    // Creates (or replaces) the file in folder, which must stay alive until
+    // the document ends, and writes the document's start.
+    bool Begin(const FileFolder& folder, const std::string& path, std::string& failure);
     // Adds a page; on failure (also when the completed document would be
     // larger than sizeLimit bytes) the file is cut back to the pages before.
     bool AddPage(const ScannerImage& image, int jpegQuality, std::uint64_t sizeLimit, std::string& failure);
@@ -30,6 +32,7 @@ private:
     bool Reopen(OutputFile& file, std::string& failure) const;
     bool WritePage(OutputFile& file, const ScannerImage& image, int jpegQuality, std::string& failure);
 
+    const FileFolder* folder_ = nullptr;
     std::string path_;
     long long size_ = 0;
     std::vector<long long> offsets_;  // by object number; 0 unused

@@ -10,6 +10,7 @@
 #include "DeviceDirectory.h"
 #include "DeviceSettings.h"
 #include "EncoderSettings.h"
+#include "FileFolder.h"
 #include "FileFormat.h"
 #include "ImageCropper.h"
 #include "ImageFileWriter.h"
@@ -51,8 +52,9 @@ public:
     bool multiTransfer = false;
     int transferCount = -1;
     EncoderSettings encoder;
-    ImageFileWriter fileWriter{encoder, trace};
-    MultipageFile multipage{encoder, trace};
+    FileFolder folder;
+    ImageFileWriter fileWriter{encoder, folder, trace};
+    MultipageFile multipage{encoder, folder, trace};
 
     void Fail(const std::string& text)
     {
@@ -619,6 +621,14 @@ void ScannerLibrary::SetFileSizeLimit(std::uint64_t bytes)
     impl_->Run(0, [&] {
         impl_->encoder.SetFileSizeLimit(bytes);
         impl_->trace.Line("Multipage files are kept to " + std::to_string(bytes) + " bytes");
+        return 0;
+    });
+}
+
+void ScannerLibrary::SetFileFolder(int folder)
+{
+    impl_->Run(0, [&] {
+        impl_->folder.Use(folder);
         return 0;
     });
 }

@@ -109,6 +109,12 @@ public:
     // Multipage files never grow past this many bytes: a page that would
     // make them larger fails to append and leaves the file as it was.
     void SetFileSizeLimit(std::uint64_t bytes);
+    // Relative file names (of SaveImage, WriteImage, AcquireToFile and the
+    // multipage file) are taken in this folder: the descriptor of an open
+    // directory, which the caller keeps open; -1 is the current directory.
+    // Files are opened relative to the descriptor, never through a symbolic
+    // link in their last part, and created afresh.
+    void SetFileFolder(int folder);
 
     // --- Images ------------------------------------------------------------
     // Scans one page; empty when the feeder is empty or the scan failed.

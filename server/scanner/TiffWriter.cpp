@@ -13,6 +13,7 @@
 
 #include <tiffio.h>
 
+#include "FileFolder.h"
 #include "ScannerImage.h"
 
 namespace lq {
@@ -142,12 +143,12 @@ bool WriteEncodedRows(TIFF* t, const ScannerImage& image, tmsize_t lineBytes, bo
 
 }  // namespace
 
-bool TiffWriter::Write(const ScannerImage& image, const std::string& path, Place place, int compression,
-                       int jpegQuality, std::uint64_t sizeLimit, std::string& failure)
+bool TiffWriter::Write(const FileFolder& folder, const ScannerImage& image, const std::string& path, Place place,
+                       int compression, int jpegQuality, std::uint64_t sizeLimit, std::string& failure)
 {
     const bool append = place == Place::NextPage;
     Target target;
-    target.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0666);
+    target.fd = append ? folder.Open(path, O_RDWR) : folder.Create(path, O_RDWR);
     const off_t before = target.fd >= 0 && append ? static_cast<off_t>(TargetSize(&target)) : 0;
     std::unique_ptr<TIFF, TiffCloser> tif;
     if (target.fd >= 0)

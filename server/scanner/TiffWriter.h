@@ -4,6 +4,7 @@
 
 namespace lq {
 
+class FileFolder;
 class ScannerImage;
 
 // Writes a page as a TIFF image directory through libtiff: 1-bit pages as
@@ -22,9 +23,10 @@ public:
     };
 
     // compression: a TIFF code that fits the page (1, 2, 3, 4, 5, 7, 32773);
-    // a page that would make the file larger than sizeLimit bytes fails.
-    static bool Write(const ScannerImage& image, const std::string& path, Place place, int compression, int jpegQuality,
-                      std::uint64_t sizeLimit, std::string& failure);
+    // a page that would make the file larger than sizeLimit bytes fails. The
+    // name is taken in folder.
+    static bool Write(const FileFolder& folder, const ScannerImage& image, const std::string& path, Place place,
+                      int compression, int jpegQuality, std::uint64_t sizeLimit, std::string& failure);
 };
 
 }  // namespace lq

@@ -334,13 +334,30 @@ TEST_F(ImageFileTest, WritingFailuresAreReportedAndLeaveNoFile)
     EXPECT_FALSE(library_.WriteImage(*image, Path("missing/page.png")));
     EXPECT_TRUE(library_.HasLibraryError());
     EXPECT_FALSE(std::filesystem::exists(Path("page.xyz")));
-    // A device that is full: the write fails and the name is taken away.
+    // A disk that fills up: the write fails and the name is taken away.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     for (const char* name : {"full.png", "full.pdf", "full.bmp", "full.jpg"}) {
         SCOPED_TRACE(name);
-        std::filesystem::create_symlink("/dev/full", Path(name));
-        EXPECT_FALSE(library_.SaveImage(*image, Path(name)));
-        EXPECT_NE(library_.LibraryErrorText().find("No space left"), std::string::npos) << library_.LibraryErrorText();
-        EXPECT_FALSE(std::filesystem::is_symlink(Path(name)));
+        rlimit tight = saved;
+        tight.rlim_cur = 64;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        const bool written = library_.SaveImage(*image, Path(name));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(written);
+        EXPECT_NE(library_.LibraryErrorText().find("File too large"), std::string::npos) << library_.LibraryErrorText();
+        EXPECT_FALSE(std::filesystem::exists(Path(name)));
+    }
+    // A link in the file's place is replaced by the new file, never written
+    // through: what it pointed to stays as it was.
+    {
+        std::ofstream(Path("kept.txt")) << "kept";
+        std::filesystem::create_symlink(Path("kept.txt"), Path("linked.png"));
+        EXPECT_TRUE(library_.SaveImage(*image, Path("linked.png")));
+        EXPECT_FALSE(std::filesystem::is_symlink(Path("linked.png")));
+        std::ifstream kept(Path("kept.txt"));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
     }
     // A folder in the file's place is not a file the write may take away.
     std::filesystem::create_directory(Path("folder.png"));

@@ -4,9 +4,14 @@
 // the allowed addresses.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Protocol.h"
 #include "ProtocolClient.h"
@@ -27,6 +32,14 @@ std::uint64_t fileSize(const std::string& path)
 std::string serverFolder(const ServerProcess& server)
 {
     return server.dataRoot() + "/Brightfen/Lanternquill Server/";
+}
+
+std::vector<std::string> folderEntries(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -91,4 +104,74 @@ TEST(HostilePeerTest, LongNamesAndRepeatedCommandsKeepTheLogsBoundedCutAndEscape
     next.opening();
     next.line(protocol::kCommandToken);
     EXPECT_EQ(next.scannerList().size(), 2u);
+}
+
+TEST(HostilePeerTest, ARemovedOrReplacedTemporaryFolderIsNeverUsedThroughItsName)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    std::string privateFolder;
+    for (const auto& name : folderEntries(server.tempDir())) {
+        if (name.rfind("lanternquill-", 0) == 0) privateFolder = server.tempDir() + "/" + name;
+    }
+    ASSERT_FALSE(privateFolder.empty());
+
+    // Another user's folder behind the old name: a canary, a secret behind
+    // temp.bmp, a file to overwrite behind temp.png.
+    const std::string victim = server.root() + "/victim";
+    std::filesystem::create_directory(victim);
+    writeFile(victim + "/canary", "canary");
+    writeFile(server.root() + "/secret", "top secret");
+    writeFile(server.root() + "/target", "keep me");
+    ASSERT_EQ(::symlink((server.root() + "/secret").c_str(), (victim + "/temp.bmp").c_str()), 0);
+    ASSERT_EQ(::symlink((server.root() + "/target").c_str(), (victim + "/temp.png").c_str()), 0);
+    // A tmp cleaner removes the idle folder; its name becomes a link there.
+    std::filesystem::remove_all(privateFolder);
+    ASSERT_EQ(::symlink(victim.c_str(), privateFolder.c_str()), 0);
+
+    {
+        // One byte, then gone: the session's end empties the private folder.
+        ProtocolClient client(server.tcpPort());
+        const char byte = 0;
+        client.stream().write(&byte, 1);
+        client.stream().flush();
+    }
+    ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+    {
+        // A save with no image, then a send: the length of temp.bmp, then its bytes.
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        client.line(protocol::kCommandToken);
+        client.integer(protocol::C_SaveDibToTemp);
+        client.integer(0);
+        EXPECT_EQ(client.readInteger(), -1);
+        client.integer(protocol::C_SendFile);
+        client.integer(protocol::kEndOfSession);
+        EXPECT_TRUE(client.closedWithoutData());
+    }
+    {
+        // A standard PNG job works and writes nothing through the old name.
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        StandardRequest job;
+        job.format = "PNG";
+        client.standard(job);
+        ASSERT_EQ(client.readInteger(), 1);
+        const std::int32_t length = client.readInteger();
+        ASSERT_GT(length, 0);
+        EXPECT_EQ(client.readBytes(static_cast<std::size_t>(length)).substr(1, 3), "PNG");
+    }
+    ASSERT_TRUE(server.waitForLog("============ End execution ============", 3));
+
+    EXPECT_EQ(folderEntries(victim), (std::vector<std::string>{"canary", "temp.bmp", "temp.png"}));
+    EXPECT_EQ(readFile(victim + "/canary"), "canary");
+    EXPECT_EQ(readFile(server.root() + "/secret"), "top secret");
+    EXPECT_EQ(readFile(server.root() + "/target"), "keep me");
+    const auto log = server.logMessages();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& m) {
+                                return m.rfind("Temporary folder " + privateFolder + " was removed; using ", 0) == 0;
+                            }),
+              1);
+    EXPECT_TRUE(std::filesystem::is_symlink(privateFolder));
 }

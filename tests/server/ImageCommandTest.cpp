@@ -267,15 +267,42 @@ TEST_F(ImageCommandTest, AcquiredImageIsWrittenUnderTheZipName)
     EXPECT_EQ(plain.substr(0, 2), "BM");
     EXPECT_NEAR(facts.width, 50, 1);
     EXPECT_NEAR(facts.height, 50, 1);
-    // Once the send is over (the next reply proves it), only temp.bmp (image
-    // A) and temp.bmp.zip (image B) are left.
+    // Once the send is over (the next reply proves it), only temp.bmp.zip
+    // (image B) is left: image A in temp.bmp went with the second save, since
+    // no send could reach it any more.
     client->integer(protocol::C_State);
     EXPECT_GE(client->readInteger(), 4);
     const auto files = server.tempFiles();
-    EXPECT_EQ(files.size(), 2u);
-    EXPECT_EQ(std::count_if(files.begin(), files.end(),
-                            [](const std::string& f) { return f.find("held-image") != std::string::npos; }),
-              0);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].substr(files[0].size() - 13), "/temp.bmp.zip");
+    end();
+}
+
+TEST_F(ImageCommandTest, CompressedSavesWithoutSendsKeepAtMostTwoFiles)
+{
+    // Each round stores its image under the last round's ".zip" name and
+    // compresses it under one more ".zip"; what earlier rounds stored goes.
+    open();
+    std::vector<std::int32_t> lengths;
+    for (int round = 1; round <= 3; ++round) {
+        params(region(0, 0, static_cast<float>(round), 1, 50, 2));
+        ASSERT_EQ(acquire(), 1);
+        lengths.push_back(save(true));
+        ASSERT_GT(lengths.back(), 0);
+        const auto files = server.tempFiles();
+        EXPECT_LE(files.size(), 2u) << "round " << round;
+    }
+    std::string name = "temp.bmp";
+    for (int i = 0; i < 2; ++i) name += ".zip";
+    auto files = server.tempFiles();
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].substr(files[0].find('/') + 1), name);
+    EXPECT_EQ(files[1].substr(files[1].find('/') + 1), name + ".zip");
+    // What is sent is the third image, once compressed.
+    const ImageFacts facts = decodeImage(inflateAll(sendFile(lengths.back())));
+    ASSERT_TRUE(facts.decoded);
+    EXPECT_NEAR(facts.width, 150, 1);
     end();
 }
 

@@ -12,6 +12,7 @@
 #include "CommandProcessor.h"
 #include "DisabledScannerList.h"
 #include "FileCompressor.h"
+#include "FileFolder.h"
 #include "FloatText.h"
 #include "ScanParameters.h"
 #include "ServerProcess.h"
@@ -214,7 +215,7 @@ TEST(FileCompressor, OneZlibStreamOfTheWholeFile)
     std::mt19937 random(7);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i % 251 < 100 ? random() : i);
     writeFile(tree.path() + "/in", data);
-    ASSERT_TRUE(lq::FileCompressor::CompressFile(tree.path() + "/in", tree.path() + "/in.zip"));
+    ASSERT_TRUE(lq::FileCompressor::CompressFile(lq::FileFolder{}, tree.path() + "/in", tree.path() + "/in.zip"));
     const std::string packed = readFile(tree.path() + "/in.zip");
     ASSERT_GE(packed.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x78);
@@ -226,7 +227,8 @@ TEST(FileCompressor, OneZlibStreamOfTheWholeFile)
               Z_OK);
     EXPECT_EQ(length, data.size());
     EXPECT_TRUE(unpacked == data);
-    EXPECT_FALSE(lq::FileCompressor::CompressFile(tree.path() + "/absent", tree.path() + "/absent.zip"));
+    EXPECT_FALSE(
+        lq::FileCompressor::CompressFile(lq::FileFolder{}, tree.path() + "/absent", tree.path() + "/absent.zip"));
     EXPECT_FALSE(fileExists(tree.path() + "/absent.zip"));
 }
 
