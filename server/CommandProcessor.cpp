@@ -34,6 +34,7 @@ public:
         session_.log("Disconnected");
         session_.heldImage.reset();
         session_.library().ReleaseScanner();
+        session_.library().SetScannerFilter({});
         session_.log("============ End execution ============");
     }
     ClosingBlock(const ClosingBlock&) = delete;
@@ -72,6 +73,16 @@ void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandle
     lib.SetTraceFile(ToAnsiText(session.dataFolder() + "/Brightfen/Lanternquill Server/SRVscan.log"));
     lib.SetTracing(1);
     lib.SetSessionOptions(1, 0, 1);
+    // A disabled scanner is not only left out of the list: no way of opening
+    // reaches it (by listed or device name, as the default, by a preview or
+    // a standard job).
+    if (!session.disabledNames().names().empty()) {
+        lib.SetScannerFilter([&session](const std::string& listedName, const std::string&) {
+            if (listedName.empty() || !session.disabledNames().contains(listedName)) return true;
+            session.log("Disabled scanner refused: " + listedName);
+            return false;
+        });
+    }
 
     ByteStream& stream = session.stream();
     session.log("C_CheckVer");

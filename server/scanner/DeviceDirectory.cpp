@@ -58,4 +58,20 @@ std::string DeviceDirectory::First() const
     return devices_.empty() ? std::string() : devices_.front().name;
 }
 
+std::vector<std::string> DeviceDirectory::DeviceNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(devices_.size());
+    for (const SaneDeviceInfo& device : devices_) names.push_back(device.name);
+    return names;
+}
+
+std::string DeviceDirectory::ListedNameOf(const std::string& deviceName) const
+{
+    for (std::size_t i = 0; i < devices_.size(); ++i) {
+        if (devices_[i].name == deviceName) return names_[i];
+    }
+    return {};
+}
+
 }  // namespace lq

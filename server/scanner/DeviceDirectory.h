@@ -23,6 +23,11 @@ public:
     std::string Find(const std::string& name) const;
     // The first device of the last listing, or empty.
     std::string First() const;
+    // The device names of the last listing, in order.
+    std::vector<std::string> DeviceNames() const;
+    // The listed name of a device of the last listing; empty when it is not
+    // listed.
+    std::string ListedNameOf(const std::string& deviceName) const;
 
     // The listed names for these devices, in their order.
     static std::vector<std::string> MakeListedNames(const std::vector<SaneDeviceInfo>& devices);

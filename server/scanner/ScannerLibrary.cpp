@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "BlankPageMeter.h"
 #include "DeviceDirectory.h"
@@ -53,6 +54,7 @@ public:
     int transferCount = -1;
     EncoderSettings encoder;
     FileFolder folder;
+    ScannerLibrary::ScannerFilter accepts;
     ImageFileWriter fileWriter{encoder, folder, trace};
     MultipageFile multipage{encoder, folder, trace};
 
@@ -95,6 +97,15 @@ public:
     }
 
     double Dpi() const { return settings ? settings->Resolution() : 0.0; }
+
+    // Whether the filter lets this device be opened; a refusal is the
+    // operation's failure.
+    bool Accepted(const std::string& deviceName, const std::string& asked)
+    {
+        if (!accepts || accepts(directory.ListedNameOf(deviceName), deviceName)) return true;
+        Fail("The scanner " + PeerText(asked) + " is disabled");
+        return false;
+    }
 
     bool Open(const std::string& deviceName, const std::string& asked)
     {
@@ -288,23 +299,35 @@ std::string ScannerLibrary::LibraryErrorText() const
     return impl_->error;
 }
 
+void ScannerLibrary::SetScannerFilter(ScannerFilter accepts)
+{
+    impl_->accepts = std::move(accepts);
+}
+
 bool ScannerLibrary::OpenDefaultScanner()
 {
     return impl_->Run(false, [&] {
         impl_->Settle();
         const char* configured = std::getenv("SANE_DEFAULT_DEVICE");
-        if (configured != nullptr && *configured != '\0') return impl_->Open(configured, configured);
+        const bool hasConfigured = configured != nullptr && *configured != '\0';
+        if (hasConfigured && !impl_->accepts) return impl_->Open(configured, configured);
+        // The filter judges a device by its listed name: the listing comes first.
         std::string failure;
-        if (!impl_->directory.Listed() && !impl_->directory.Refresh(failure)) {
+        if (!impl_->directory.Listed() && !impl_->directory.Refresh(failure) && !hasConfigured) {
             impl_->Fail(failure);
             return false;
         }
-        const std::string first = impl_->directory.First();
-        if (first.empty()) {
+        if (hasConfigured && impl_->Accepted(configured, configured)) return impl_->Open(configured, configured);
+        const std::vector<std::string> devices = impl_->directory.DeviceNames();
+        if (devices.empty()) {
             impl_->Fail("No scanner was found");
             return false;
         }
-        return impl_->Open(first, first);
+        for (const std::string& device : devices) {
+            if (impl_->Accepted(device, device)) return impl_->Open(device, device);
+        }
+        impl_->Fail("Every scanner is disabled");
+        return false;
     });
 }
 
@@ -327,7 +350,7 @@ bool ScannerLibrary::OpenScanner(const std::string& name)
             impl_->Fail("Unknown scanner: " + PeerText(name));
             return false;
         }
-        return impl_->Open(deviceName, name);
+        return impl_->Accepted(deviceName, name) && impl_->Open(deviceName, name);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,7 +62,15 @@ public:
     // operation clears the error when it begins.
     bool HasLibraryError() const;
     std::string LibraryErrorText() const;
-    // Opens $SANE_DEFAULT_DEVICE or the first device; true when open.
+    // Decides by a scanner's listed name and device name whether it may be
+    // opened. The listed name is empty for a device SANE does not list.
+    using ScannerFilter = std::function<bool(const std::string& listedName, const std::string& deviceName)>;
+    // Scanners the filter refuses are never opened: OpenScanner fails for
+    // them by any name, OpenDefaultScanner passes over them. An empty filter
+    // (the default) refuses none.
+    void SetScannerFilter(ScannerFilter accepts);
+    // Opens $SANE_DEFAULT_DEVICE or else the first listed device that the
+    // filter accepts; true when open.
     bool OpenDefaultScanner();
     // Opens by listed name or SANE device name; true when open.
     bool OpenScanner(const std::string& name);

@@ -175,3 +175,79 @@ TEST(HostilePeerTest, ARemovedOrReplacedTemporaryFolderIsNeverUsedThroughItsName
               1);
     EXPECT_TRUE(std::filesystem::is_symlink(privateFolder));
 }
+
+TEST(HostilePeerTest, ADisabledScannerIsRefusedByEveryWayOfOpeningIt)
+{
+    const std::string disabled = "Noname frontend-tester (test:0)";
+    ServerProcess::Options options;
+    options.scanners = {"Disabled=" + disabled};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    auto commandSession = [&] {
+        auto client = std::make_unique<ProtocolClient>(server.tcpPort());
+        client->opening();
+        client->line(protocol::kCommandToken);
+        return client;
+    };
+
+    for (const std::string& name : {disabled, std::string("test:0")}) {
+        SCOPED_TRACE(name);
+        auto client = commandSession();
+        client->integer(protocol::C_OpenSelectedSource);
+        client->line(name);
+        EXPECT_EQ(client->readInteger(), 0);
+        EXPECT_TRUE(client->closedWithoutData());
+
+        client = commandSession();
+        client->integer(protocol::C_Preview);
+        client->line(name);
+        EXPECT_EQ(client->readInteger(), -10);
+        client->integer(protocol::kEndOfSession);
+        EXPECT_TRUE(client->closedWithoutData());
+
+        ProtocolClient job(server.tcpPort());
+        job.opening();
+        StandardRequest request;
+        request.scanner = name;
+        job.standard(request);
+        EXPECT_EQ(job.readInteger(), -10);
+        EXPECT_TRUE(job.closedWithoutData());
+    }
+    const std::string trace = serverFolder(server) + "SRVscan.log";
+    EXPECT_EQ(readFile(trace).find("Opened scanner"), std::string::npos);
+
+    // The default is the first scanner that is not disabled.
+    auto client = commandSession();
+    client->integer(protocol::C_OpenDefaultSource);
+    EXPECT_EQ(client->readInteger(), 1);
+    client->integer(protocol::kEndOfSession);
+    EXPECT_TRUE(client->closedWithoutData());
+    ASSERT_TRUE(server.waitForLog("============ End execution ============", 7));
+    EXPECT_NE(readFile(trace).find("Opened scanner test:1"), std::string::npos);
+    EXPECT_EQ(readFile(trace).find("Opened scanner test:0"), std::string::npos);
+    const auto log = server.logMessages();
+    EXPECT_GE(std::count(log.begin(), log.end(), "Disabled scanner refused: " + disabled), 7);
+
+    // The other scanner serves as ever.
+    ProtocolClient job(server.tcpPort());
+    job.opening();
+    StandardRequest request;
+    request.scanner = "test:1";
+    job.standard(request);
+    EXPECT_EQ(job.readInteger(), 1);
+    EXPECT_GT(job.readInteger(), 0);
+}
+
+TEST(HostilePeerTest, NoDefaultScannerWhenEveryOneIsDisabled)
+{
+    ServerProcess::Options options;
+    options.scanners = {"Disabled=Noname frontend-tester (test:0), noname FRONTEND-tester (test:1)"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line(protocol::kCommandToken);
+    client.integer(protocol::C_OpenDefaultSource);
+    EXPECT_EQ(client.readInteger(), 0);
+    EXPECT_TRUE(client.closedWithoutData());
+}
