@@ -229,6 +229,12 @@ void SocketStream::shutdown() noexcept
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
+void SocketStream::shutdownReading() noexcept
+{
+    const int fd = fd_.load();
+    if (fd >= 0) ::shutdown(fd, SHUT_RD);
+}
+
 void SocketStream::close() noexcept
 {
     const int fd = fd_.exchange(-1);

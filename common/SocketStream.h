@@ -51,6 +51,11 @@ public:
     // it wakes a blocked read or write.
     void shutdown() noexcept override;
 
+    // Ends the reading direction only: a blocked read wakes and finds the end
+    // of the stream, while writes still reach the peer. Safe from another
+    // thread.
+    void shutdownReading() noexcept;
+
     // Closes the descriptor (pending output is dropped).
     void close() noexcept;
 

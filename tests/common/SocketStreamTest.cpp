@@ -76,6 +76,23 @@ TEST(SocketStreamTest, ShutdownFromAnotherThreadWakesABlockedRead)
     stopper.join();
 }
 
+TEST(SocketStreamTest, EndingTheReadingSideWakesAReadAndKeepsWriting)
+{
+    Listener listener;
+    auto client = SocketStream::connect("127.0.0.1", listener.port());
+    auto server = listener.accept();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        client->shutdownReading();
+    });
+    EXPECT_THROW(wire::readInteger(*client), StreamClosedError);
+    stopper.join();
+    // The peer still gets what is written afterwards.
+    wire::writeCharacters(*client, "n");
+    client->flush();
+    EXPECT_EQ(wire::readCharacters(*server, 1), "n");
+}
+
 // The kind of failure a call ends with; Other when it ends without one.
 template <class Call>
 StreamError::Kind failureOf(Call&& call)

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <regex>
 
 #include "ServerProcess.h"
 
@@ -79,6 +80,32 @@ std::string scanimagePnm(const std::string& saneConfigDir, const std::vector<std
     argv.insert(argv.end(), args.begin(), args.end());
     std::string out;
     return runProgram(argv, out) == 0 ? out : std::string();
+}
+
+int tiffPages(const std::string& bytes)
+{
+    TempTree tree;
+    writeFile(tree.path() + "/f.tif", bytes);
+    std::string out;
+    if (runProgram({"tiffinfo", tree.path() + "/f.tif"}, out) != 0) return -1;
+    int pages = 0;
+    for (std::size_t at = out.find("TIFF Directory"); at != std::string::npos;
+         at = out.find("TIFF Directory", at + 1)) {
+        ++pages;
+    }
+    return pages;
+}
+
+int pdfPages(const std::string& bytes)
+{
+    TempTree tree;
+    writeFile(tree.path() + "/f.pdf", bytes);
+    std::string out, check;
+    if (runProgram({"pdfinfo", tree.path() + "/f.pdf"}, out) != 0) return -1;
+    if (runProgram({"qpdf", "--check", tree.path() + "/f.pdf"}, check) != 0) return -1;
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("Pages:\\s+(\\d+)"))) return -1;
+    return std::stoi(m[1]);
 }
 
 std::string inflateAll(const std::string& packed)

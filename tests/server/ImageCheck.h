@@ -23,6 +23,13 @@ bool samePixels(const std::string& a, const std::string& b);
 // folder and arguments (e.g. {"-d", "test:0", "--resolution", "100"}).
 std::string scanimagePnm(const std::string& saneConfigDir, const std::vector<std::string>& args);
 
+// Pages of a TIFF file as tiffinfo counts them; -1 when it cannot read it.
+int tiffPages(const std::string& bytes);
+
+// Pages of a PDF file as pdfinfo counts them; -1 when pdfinfo cannot read it
+// or qpdf --check finds a fault.
+int pdfPages(const std::string& bytes);
+
 // zlib inflate of one whole stream; empty on failure.
 std::string inflateAll(const std::string& packed);
 
