@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace lq {
 
@@ -25,6 +26,8 @@ public:
         std::mutex& libraryLock;
         ScannerLease& lease;
         PrivateTempFolder& temp;
+        // Whether AllowedClients names this peer address (in text form).
+        std::function<bool(std::string_view peer)> admits;
     };
     using Factory = std::function<std::unique_ptr<EsclEndpoint>(const Parts&)>;
 

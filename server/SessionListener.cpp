@@ -54,6 +54,12 @@ private:
                 return;
             }
             std::error_code ignored;
+            const asio::ip::tcp::endpoint peer = socket.remote_endpoint(ignored);
+            if (!owner_.admit_(peer.address())) {
+                socket.close(ignored);
+                accept();
+                return;
+            }
             const int fd = socket.release(ignored);
             if (fd >= 0) owner_.startSession(fd);
             accept();
@@ -68,8 +74,8 @@ private:
 };
 
 SessionListener::SessionListener(ScannerLease& lease, std::function<void(SocketStream&)> execute,
-                                 std::function<void()> disconnect)
-    : lease_(lease), execute_(std::move(execute)), disconnect_(std::move(disconnect))
+                                 std::function<void()> disconnect, Admit admit)
+    : lease_(lease), execute_(std::move(execute)), disconnect_(std::move(disconnect)), admit_(std::move(admit))
 {
 }
 

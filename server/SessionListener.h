@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include <asio/ip/address.hpp>
+
 #include "ScannerLease.h"
 
 namespace lq {
@@ -24,9 +26,14 @@ class SocketStream;
 // finds the lease held by an eSCL job is closed at once like a second client.
 class SessionListener {
 public:
+    // Whether a client at this address may connect; one that may not is
+    // closed at once, without a byte and without taking the session slot.
+    using Admit = std::function<bool(const asio::ip::address& peer)>;
+
     // execute runs the session on its thread; disconnect runs on the same
     // thread after the connection was closed.
-    SessionListener(ScannerLease& lease, std::function<void(SocketStream&)> execute, std::function<void()> disconnect);
+    SessionListener(ScannerLease& lease, std::function<void(SocketStream&)> execute, std::function<void()> disconnect,
+                    Admit admit);
     ~SessionListener();
     SessionListener(const SessionListener&) = delete;
     SessionListener& operator=(const SessionListener&) = delete;
@@ -56,6 +63,7 @@ private:
     ScannerLease& lease_;
     std::function<void(SocketStream&)> execute_;
     std::function<void()> disconnect_;
+    Admit admit_;
     std::unique_ptr<Acceptor> acceptor_;
     std::atomic<bool> active_{false};
     std::atomic<std::uint16_t> port_{0};

@@ -36,7 +36,9 @@ void SocketOptions(int fd)
 
 }  // namespace
 
-EsclListener::EsclListener(std::function<void(httplib::Server&)> routes) : server_(std::make_unique<httplib::Server>())
+EsclListener::EsclListener(std::function<void(httplib::Server&)> routes,
+                           std::function<bool(std::string_view peer)> admits)
+    : server_(std::make_unique<httplib::Server>()), admits_(std::move(admits))
 {
     server_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     server_->set_socket_options(SocketOptions);
@@ -45,7 +47,7 @@ EsclListener::EsclListener(std::function<void(httplib::Server&)> routes) : serve
     server_->set_write_timeout(kWriteTimeoutSeconds, 0);
     server_->set_payload_max_length(kLargestBody);
     server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (allowed_.Allows(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
+        if (!admits_ || admits_(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
         Refuse(EsclResources::PeerText(req));
         res.status = 403;
         res.set_content("This computer may not use these scanners.\n", "text/plain; charset=utf-8");
@@ -60,9 +62,8 @@ EsclListener::~EsclListener()
     if (thread_.joinable()) thread_.join();
 }
 
-bool EsclListener::Open(std::uint16_t port, ClientAccessList allowed, std::string& failure)
+bool EsclListener::Open(std::uint16_t port, std::string& failure)
 {
-    allowed_ = std::move(allowed);
     errno = 0;
     bool bound = port == 0 ? (port_ = static_cast<std::uint16_t>(server_->bind_to_any_port("::")), port_ != 0)
                            : server_->bind_to_port("::", port);

@@ -6,9 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
-
-#include "ClientAccessList.h"
 
 namespace httplib {
 class Server;
@@ -21,8 +20,9 @@ namespace lq {
 // a pool of threads. A client outside the access list gets 403.
 class EsclListener {
 public:
-    // routes adds the resources to the server before it listens.
-    explicit EsclListener(std::function<void(httplib::Server&)> routes);
+    // routes adds the resources to the server before it listens; admits
+    // says whether a peer address may be served.
+    EsclListener(std::function<void(httplib::Server&)> routes, std::function<bool(std::string_view peer)> admits);
     // Closes the listener and waits for the requests under way.
     ~EsclListener();
     EsclListener(const EsclListener&) = delete;
@@ -30,7 +30,7 @@ public:
 
     // Listens on every address at port (0: a free one); false, with the
     // system's reason, when the port cannot be had.
-    bool Open(std::uint16_t port, ClientAccessList allowed, std::string& failure);
+    bool Open(std::uint16_t port, std::string& failure);
     // The port listened on.
     std::uint16_t Port() const { return port_; }
 
@@ -40,7 +40,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::uint16_t port_ = 0;
-    ClientAccessList allowed_;
+    std::function<bool(std::string_view peer)> admits_;
 
     std::mutex refusedMutex_;
     std::string lastRefused_;

@@ -26,6 +26,7 @@ std::string HostName()
 EsclService::EsclService(const Parts& parts)
     : library_(parts.library),
       libraryLock_(parts.libraryLock),
+      admits_(parts.admits),
       catalog_(parts.library, parts.libraryLock, parts.lease),
       resources_(catalog_, jobs_, parts.lease, parts.library, parts.libraryLock),
       page_(catalog_, resources_, parts.temp)
@@ -59,12 +60,14 @@ void EsclService::Restart()
     std::lock_guard<std::mutex> lock(mutex_);
     StopListening();
     if (settings_.port == 0) return;
-    auto listener = std::make_unique<EsclListener>([this](httplib::Server& server) {
-        resources_.Register(server);
-        page_.Register(server);
-    });
+    auto listener = std::make_unique<EsclListener>(
+        [this](httplib::Server& server) {
+            resources_.Register(server);
+            page_.Register(server);
+        },
+        admits_);
     std::string failure;
-    if (!listener->Open(settings_.port, settings_.allowed, failure)) {
+    if (!listener->Open(settings_.port, failure)) {
         failure_ = failure;
         LogWriter(kServerLog, "eSCL: cannot listen on TCP port " + std::to_string(settings_.port) + ": " + failure +
                                   "; eSCL scanning and the web page are off");

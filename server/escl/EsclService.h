@@ -41,6 +41,7 @@ private:
 
     ScannerLibrary& library_;
     std::mutex& libraryLock_;
+    const std::function<bool(std::string_view peer)> admits_;
     OwnDeviceFilter filter_;
     ScannerCatalog catalog_;
     ScanJobTable jobs_;

@@ -9,7 +9,6 @@ EsclSettings EsclSettings::Read(const ServerSettings& settings, const EsclSettin
     EsclSettings result;
     result.port = static_cast<std::uint16_t>(settings.integer("Server", "EsclPort", earlier.port, kDefaultPort));
     result.mdns = settings.integer("Server", "Mdns", earlier.mdns ? 1 : 0, 1) != 0;
-    result.allowed = ClientAccessList::Parse(settings.value("Server", "AllowedClients").value_or(std::string()));
     return result;
 }
 
