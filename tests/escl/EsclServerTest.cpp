@@ -112,6 +112,21 @@ TEST_F(EsclServer, CapabilitiesWithLiteralPrefixesAndDiscreteResolutions)
     EXPECT_EQ(http_->Get("/eSCL-00000000/ScannerCapabilities")->status, 404);
 }
 
+// macOS reaches scanners over IPv6: one socket serves both.
+TEST_F(EsclServer, AnswersOverIpv6AndIpv4)
+{
+    Start();
+    EXPECT_NE(server_->stderrText().find("eSCL scanning and web page: TCP port " + std::to_string(server_->esclPort())),
+              std::string::npos)
+        << server_->stderrText();
+    if (readFile("/proc/net/if_inet6").find("00000000000000000000000000000001") == std::string::npos)
+        GTEST_SKIP() << "this host has no IPv6 loopback";
+    httplib::Client six("::1", server_->esclPort());
+    const auto res = six.Get("/eSCL/ScannerCapabilities");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
 TEST_F(EsclServer, DisabledScannersAreNotShared)
 {
     ServerProcess::Options options;
@@ -296,6 +311,11 @@ TEST_F(EsclServer, ATakenPortIsLoggedAndTheRestRuns)
     ASSERT_TRUE(server.start()) << server.stderrText();
     EXPECT_TRUE(server.waitForLog("eSCL: cannot listen on TCP port " + std::to_string(taken) +
                                   ": Address already in use; eSCL scanning and the web page are off"));
+    for (int i = 0; i < 500 && server.stderrText().find("\nLog file: ") == std::string::npos; ++i) ::usleep(10000);
+    EXPECT_NE(server.stderrText().find("eSCL scanning and web page: not listening, TCP port " + std::to_string(taken) +
+                                       ": Address already in use"),
+              std::string::npos)
+        << server.stderrText();
     ProtocolClient session(server.tcpPort());
     session.opening();
     session.line("Lanternquill Pro");
