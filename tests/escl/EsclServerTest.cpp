@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "EsclTestKit.h"
 #include "ImageCheck.h"
@@ -250,6 +252,44 @@ TEST_F(EsclServer, AJobAndASessionKeepEachOtherOut)
         session.integer(999);
     }
     ASSERT_TRUE(server_->waitForLog("============ End execution ============"));
+    EXPECT_FALSE(CreateJob(platenSettings()).empty());
+}
+
+// A client that goes away in the middle of a page, and a stop of the
+// listeners while a page streams: the scanners are free again at once.
+TEST_F(EsclServer, NothingWedgesWhenAPageIsLeftHalfWay)
+{
+    Start();
+    const std::string big = platenSettings("image/png", 2480, 3508);
+    std::string job = CreateJob(big);
+    ASSERT_FALSE(job.empty());
+    std::size_t got = 0;
+    const auto cut = http_->Get(job + "/NextDocument", [&](const char*, std::size_t size) {
+        got += size;
+        return got < 10000;
+    });
+    EXPECT_FALSE(cut);
+    for (int i = 0; i < 100 && StateOf() != "Idle"; ++i) ::usleep(100000);
+    EXPECT_EQ(StateOf(), "Idle");
+    EXPECT_FALSE(logLinesWith(server_->logMessages(), "failed: sending a page failed").empty());
+
+    job = CreateJob(big);
+    ASSERT_FALSE(job.empty());
+    std::atomic<bool> started{false};
+    std::thread reader([&] {
+        httplib::Client slow("127.0.0.1", server_->esclPort());
+        slow.Get(job + "/NextDocument", [&](const char*, std::size_t) {
+            started = true;
+            ::usleep(20000);
+            return true;
+        });
+    });
+    for (int i = 0; i < 500 && !started; ++i) ::usleep(10000);
+    EXPECT_EQ(pipeCommand(server_->pipePath(), 10), 1u);
+    reader.join();
+    EXPECT_FALSE(tcpAccepts(server_->esclPort()));
+    EXPECT_EQ(pipeCommand(server_->pipePath(), 11), 1u);
+    EXPECT_EQ(StateOf(), "Idle");
     EXPECT_FALSE(CreateJob(platenSettings()).empty());
 }
 
