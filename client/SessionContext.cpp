@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "SessionHost.h"
+
 SessionContext::SessionContext(QObject* receiver) : receiver_(receiver) {}
 
 SessionContext::~SessionContext() = default;
@@ -45,14 +47,18 @@ void SessionContext::wait(std::chrono::microseconds time)
 {
     const auto deadline = std::chrono::steady_clock::now() + time + std::chrono::microseconds(1);
     std::unique_lock lock(mutex_);
-    if (changed_.wait_until(lock, deadline, [&] { return cancelled_; })) throw Cancelled{};
+    if (changed_.wait_until(lock, deadline, [&] { return cancelled_ || stopping_; })) {
+        if (cancelled_) throw Cancelled{};
+        throw SessionStopped{};
+    }
 }
 
 int SessionContext::waitCommand()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return cancelled_ || !commands_.empty(); });
+    changed_.wait(lock, [&] { return cancelled_ || stopping_ || !commands_.empty(); });
     if (cancelled_) throw Cancelled{};
+    if (stopping_) throw SessionStopped{};
     const int command = commands_.front();
     commands_.pop_front();
     return command;
@@ -65,8 +71,25 @@ lq::ByteStream& SessionContext::connect(const std::string& host, std::uint16_t p
     stream->configureSession();
     std::lock_guard lock(mutex_);
     if (cancelled_) throw Cancelled{};
+    if (stopping_) throw SessionStopped{};
     stream_ = std::move(stream);
     return *stream_;
+}
+
+bool SessionContext::stopRequested() const
+{
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+void SessionContext::requestStop()
+{
+    std::lock_guard lock(mutex_);
+    if (!running_ && jobs_.empty()) return;
+    stopping_ = true;
+    // Wakes a read; what the session still writes (a last "n") goes out.
+    if (stream_) stream_->shutdownReading();
+    changed_.notify_all();
 }
 
 void SessionContext::disconnect()
@@ -114,6 +137,7 @@ bool SessionContext::nextJob(Job& job)
     if (cancelled_) return false;
     job = std::move(jobs_.front());
     jobs_.pop_front();
+    running_ = true;
     return true;
 }
 
@@ -122,6 +146,8 @@ void SessionContext::endJob()
     std::lock_guard lock(mutex_);
     // Commands the session did not take must not reach the next one.
     commands_.clear();
+    running_ = false;
+    if (jobs_.empty()) stopping_ = false;
 }
 
 void SessionContext::markFinished()

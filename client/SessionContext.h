@@ -40,11 +40,16 @@ public:
     void call(std::function<void()> fn);
 
     // Waits more than the given time; the window stays responsive meanwhile.
+    // Throws SessionStopped once the window asked the session to stop.
     void wait(std::chrono::microseconds time);
 
     // The next command handed over by SessionWorker::postCommand (for dialogs
-    // that drive a running session).
+    // that drive a running session). Throws SessionStopped like wait().
     int waitCommand();
+
+    // True once the window asked the sessions to stop (see
+    // SessionWorker::requestStop).
+    bool stopRequested() const;
 
     // Connects to host:port, closing any earlier connection of this context.
     // Throws lq::StreamError with the failure's meaning.
@@ -66,6 +71,7 @@ private:
 
     // User-interface side.
     void cancel();
+    void requestStop();
     void enqueue(Job job);
     void pushCommand(int command);
 
@@ -79,6 +85,10 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool cancelled_ = false;
+    // Set until the queue has run dry: reads of the running session find the
+    // end of the stream, its waits end, queued sessions are skipped.
+    bool stopping_ = false;
+    bool running_ = false;
     bool finished_ = false;
     std::deque<Job> jobs_;
     std::deque<int> commands_;

@@ -1,5 +1,9 @@
 #include "SessionWorker.h"
 
+#include <optional>
+
+#include "SessionHost.h"
+
 SessionWorker::SessionWorker(QObject* parent) : QObject(parent), context_(std::make_shared<SessionContext>(this))
 {
     thread_ = std::thread(&SessionWorker::threadMain, context_, this);
@@ -27,7 +31,12 @@ void SessionWorker::postCommand(int command)
     context_->pushCommand(command);
 }
 
-void SessionWorker::setFailureHandler(std::function<void(const QString&)> handler)
+void SessionWorker::requestStop()
+{
+    context_->requestStop();
+}
+
+void SessionWorker::setFailureHandler(std::function<void(const SessionFailure&)> handler)
 {
     failureHandler_ = std::move(handler);
 }
@@ -37,16 +46,25 @@ void SessionWorker::threadMain(std::shared_ptr<SessionContext> context, SessionW
     SessionContext::Job job;
     while (context->nextJob(job)) {
         try {
-            QString failure;
+            std::optional<SessionFailure> failure;
             try {
-                if (job.work) job.work(*context);
-                if (job.done) context->call(job.done);
+                if (job.work && !context->stopRequested()) job.work(*context);
+            } catch (const SessionStopped&) {
+            } catch (const SessionFailure& e) {
+                failure = e;
             } catch (const std::exception& e) {
-                failure = QString::fromLocal8Bit(e.what());
+                failure = SessionFailure(SessionFailure::Kind::Unexpected, e.what());
             }
             context->disconnect();
+            if (failure) context->call([owner, f = *failure] { owner->reportFailure(f); });
+            try {
+                if (job.done) context->call(job.done);
+            } catch (const std::exception& e) {
+                context->call([owner, f = SessionFailure(SessionFailure::Kind::Unexpected, e.what())] {
+                    owner->reportFailure(f);
+                });
+            }
             context->endJob();
-            if (!failure.isNull()) context->call([owner, failure] { owner->reportFailure(failure); });
             context->post([owner] { owner->jobFinished(); });
         } catch (const SessionContext::Cancelled&) {
             break;
@@ -62,7 +80,7 @@ void SessionWorker::jobFinished()
     if (--pending_ == 0) emit idle();
 }
 
-void SessionWorker::reportFailure(const QString& message)
+void SessionWorker::reportFailure(const SessionFailure& failure)
 {
-    if (failureHandler_) failureHandler_(message);
+    if (failureHandler_) failureHandler_(failure);
 }

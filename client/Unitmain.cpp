@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,23 +21,29 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <exception>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
 
 #include "ClientLog.h"
 #include "MainSettings.h"
 #include "MessageBoxes.h"
 #include "Named.h"
-#include "ProgramVersion.h"
-#include "Protocol.h"
-#include "ScannerList.h"
+#include "PresetSettings.h"
+#include "ScanJob.h"
+#include "ScanJobHost.h"
+#include "ScanRequest.h"
+#include "ScannerListSession.h"
 #include "ServerListSettings.h"
 #include "SessionContext.h"
-#include "SessionTarget.h"
 #include "SessionWorker.h"
 #include "StatusPanel.h"
 #include "Translations.h"
@@ -44,10 +51,8 @@
 #include "Unitaddserver.h"
 #include "Unitprocess.h"
 #include "UpDownEdit.h"
-#include "VersionExchange.h"
 #include "WindowFont.h"
-#include "Wire.h"
-#include "WireRecords.h"
+#include "WindowHost.h"
 
 namespace {
 
@@ -86,13 +91,28 @@ void selectPosition(QComboBox* box, int position)
 }
 
 // The number in an edit field, or the end of the settings operation.
-int fieldNumber(const QString& name, const QString& text)
+int settingsNumber(const QString& name, const QString& text)
 {
     bool ok = false;
     const int number = text.toInt(&ok);
     if (!ok) throw MainSettings::BadValue(name.toStdString() + " field is not a whole number");
     return number;
 }
+
+// The number in a field a job reads; captionId names the field's label.
+int fieldNumber(const char* captionId, const QString& text)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw SessionFailure(SessionFailure::Kind::BadField,
+                             std::string(captionId) + " holds no whole number: " + text.toStdString(),
+                             QString::fromLatin1(captionId));
+    return number;
+}
+
+// How long a closing window waits for its running session to stop.
+constexpr int kCloseWait = 5000;
 
 // Shows a folder path from its start, as a path is read.
 void showFolder(QLineEdit* field, const QString& path)
@@ -124,8 +144,9 @@ Tfrm_Main::Tfrm_Main(Translations& translations, const QStringList& arguments, Q
     connectControls();
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
 
-    worker_->setFailureHandler([this](const QString& message) {
-        MessageBoxes::show(this, QMessageBox::Critical, qtTrId("std.Error"), message);
+    worker_->setFailureHandler([this](const SessionFailure& failure) { showSessionFailure(failure); });
+    connect(worker_.get(), &SessionWorker::idle, this, [this] {
+        if (closePending_) close();
     });
     FormCreate(arguments);
 }
@@ -141,6 +162,13 @@ void Tfrm_Main::setDialogs(Tfrm_AddServer* addServer, Tfrm_About* about, Tfrm_Pr
     frm_AddServer_ = addServer;
     frm_About_ = about;
     frm_Process_ = process;
+    // The page prompt's buttons reach the running job as commands.
+    if (frm_Process_) {
+        connect(frm_Process_, &Tfrm_Process::nextRequested, this,
+                [this] { worker_->postCommand(static_cast<int>(ScanJobHost::PromptCommand::Next)); });
+        connect(frm_Process_, &Tfrm_Process::cancelRequested, this,
+                [this] { worker_->postCommand(static_cast<int>(ScanJobHost::PromptCommand::Cancel)); });
+    }
 }
 
 void Tfrm_Main::createMenus()
@@ -364,6 +392,9 @@ void Tfrm_Main::connectControls()
     connect(spd_SelectFolder, &QToolButton::clicked, this, &Tfrm_Main::spd_SelectFolderClick);
     connect(cmb_Server, &QComboBox::activated, this, &Tfrm_Main::cmb_ServerSelect);
     connect(cmb_Scanner, &QComboBox::activated, this, &Tfrm_Main::cmb_ScannerSelect);
+    connect(sbtn_AddPreset, &QToolButton::clicked, this, &Tfrm_Main::sbtn_AddPresetClick);
+    connect(sbtn_DelPreset, &QToolButton::clicked, this, &Tfrm_Main::sbtn_DelPresetClick);
+    connect(cmb_Presets, &QComboBox::activated, this, &Tfrm_Main::cmb_PresetsSelect);
 
     // Check boxes and radio buttons run their rule whenever their state
     // changes, by the user or by the program.
@@ -511,8 +542,14 @@ void Tfrm_Main::FormShow()
         // After the scanner list the server list asked for; the window closes
         // after the scan.
         worker_->run({}, [this] {
+            startupScan_ = true;
             btn_GoClick();
-            if (options_.close != 0) worker_->run({}, [this] { close(); });
+            // A scan that could not start is no "Ready" either.
+            if (!jobRunning_) {
+                startupScan_ = false;
+                exitCode_ = 1;
+            }
+            if (options_.close != 0) closeWhenIdle();
         });
     }
 
@@ -523,8 +560,33 @@ void Tfrm_Main::FormShow()
 
 void Tfrm_Main::closeEvent(QCloseEvent* event)
 {
+    if (!worker_->isIdle() && !closeForced_) {
+        // The running session ends first, cleanly: a page prompt sends "n", a
+        // file keeps what arrived. One that cannot be woken (a connect in
+        // progress) is left behind after a while.
+        event->ignore();
+        if (!closePending_) {
+            closePending_ = true;
+            if (jobRunning_) ClientLog::write("\tThe window is closing: the scan job stops");
+            worker_->requestStop();
+            QTimer::singleShot(kCloseWait, this, [this] {
+                closeForced_ = true;
+                close();
+            });
+        }
+        return;
+    }
+    if (frm_Process_) frm_Process_->abandonRun();
     SaveSettings();
     event->accept();
+}
+
+void Tfrm_Main::closeWhenIdle()
+{
+    if (worker_->isIdle())
+        close();
+    else
+        closePending_ = true;
 }
 
 void Tfrm_Main::bringToFront()
@@ -610,15 +672,15 @@ void Tfrm_Main::SaveSettings()
         settings.setBoolean("Duplex", cb_Duplex->isChecked());
         settings.setBoolean("SkipBlank", cb_SkipBlank->isChecked());
         settings.setBoolean("Timer", cb_UseTimer->isChecked());
-        settings.setInteger("Delay", fieldNumber("Delay", edt_Delay->text()));
-        settings.setInteger("Quantity", fieldNumber("Quantity", edt_Quantity->text()));
+        settings.setInteger("Delay", settingsNumber("Delay", edt_Delay->text()));
+        settings.setInteger("Quantity", settingsNumber("Quantity", edt_Quantity->text()));
         // A typed resolution that matches no item is stored as -1.
         settings.setInteger("Resolution", cmb_Resolution->findText(cmb_Resolution->currentText()));
         settings.setInteger("ColorMode", cmb_ColorMode->currentIndex());
         settings.setText("Folder", edt_Folder->text());
         settings.setInteger("Format", cmb_Format->currentIndex());
         settings.setInteger("Language", translations_.languageNumber());
-        settings.setInteger("Compression", fieldNumber("Compression", edt_Compression->text()));
+        settings.setInteger("Compression", settingsNumber("Compression", edt_Compression->text()));
         settings.setInteger("TIFFCompression", cmb_TIFF->currentIndex());
         settings.setInteger("ActivePreset", cmb_Presets->currentIndex());
     } catch (const MainSettings::BadValue&) {
@@ -748,6 +810,7 @@ void Tfrm_Main::spd_AddServerClick()
 
 void Tfrm_Main::btn_GoClick()
 {
+    if (jobRunning_) return;
     StatusPanel1->clear();
     if (edt_Folder->text().isEmpty()) {
         MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, qtTrId("main.IDS_22"));
@@ -757,11 +820,320 @@ void Tfrm_Main::btn_GoClick()
         MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, qtTrId("main.IDS_21"));
         return;
     }
+    ScanRequest request;
+    try {
+        request = makeScanRequest();
+    } catch (const SessionFailure& failure) {
+        showSessionFailure(failure);
+        return;
+    }
+    lockForJob(true);
+    auto ready = std::make_shared<bool>(false);
+    worker_->run(
+        [this, request, ready](SessionContext& ctx) {
+            WindowHost host(ctx, *this, frm_Process_);
+            *ready = ScanJob(request, host, names_).run();
+        },
+        [this, ready] { jobEnded(*ready); });
+}
+
+ScanRequest Tfrm_Main::makeScanRequest() const
+{
+    ScanRequest r;
+    r.serverText = cmb_Server->currentText();
+    r.scannerText = cmb_Scanner->currentText();
+    r.target = options_.srv.isEmpty() ? r.serverText : options_.srv;
+    r.scanner = options_.scanner.isEmpty() ? r.scannerText : options_.scanner;
+    r.folder = edt_Folder->text();
+    r.fileTemplate = options_.file;
+    r.skipBlank = cb_SkipBlank->isChecked();
+    r.resolutionText = cmb_Resolution->currentText();
+    r.resolution = fieldNumber("main.lbl_Resolution.caption", r.resolutionText);
+    r.qualityText = edt_Compression->text();
+    r.jpegQuality = fieldNumber("main.lbl_Compression.caption", r.qualityText);
+    r.tiffCompression = ScanRequest::TiffCompressionCode(cmb_TIFF->currentText(), options_.start, options_.compression);
+    r.duplex = cb_Duplex->isChecked();
+    r.colorMode = cmb_ColorMode->currentIndex();
+    r.colorText = cmb_ColorMode->currentText();
+    r.formatText = cmb_Format->currentText();
+    r.multiple = cb_Multiple->isChecked();
+    r.oneFile = rb_OneFile->isChecked();
+    r.adf = cb_Adf->isChecked();
+    r.timer = cb_UseTimer->isChecked();
+    return r;
+}
+
+int Tfrm_Main::timerQuantity() const
+{
+    return fieldNumber("main.lbl_Quantity.caption", edt_Quantity->text());
+}
+
+int Tfrm_Main::timerDelay() const
+{
+    return fieldNumber("main.lbl_Delay.caption", edt_Delay->text());
+}
+
+void Tfrm_Main::lockForJob(bool locked)
+{
+    jobRunning_ = locked;
+    // No second session may share the job's connection.
+    for (QWidget* control : std::initializer_list<QWidget*>{btn_Go, cmb_Server, cmb_Scanner, spd_AddServer, cmb_Presets,
+                                                            sbtn_AddPreset, sbtn_DelPreset})
+        control->setEnabled(!locked);
+    Action1->setEnabled(!locked);
+    mnu_Language->menuAction()->setEnabled(!locked);
+}
+
+void Tfrm_Main::jobEnded(bool ready)
+{
+    // A job that failed while its page prompt was open leaves it closed.
+    if (frm_Process_ && frm_Process_->isVisible()) frm_Process_->abandonRun();
+    if (startupScan_) {
+        startupScan_ = false;
+        exitCode_ = ready ? 0 : 1;
+    }
+    lockForJob(false);
+}
+
+bool Tfrm_Main::CheckDestinationFolder()
+{
+    const QString folder = edt_Folder->text();
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(folder);
+    if (::stat(path.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        // Whatever cannot be examined counts as there.
+        return true;
+    }
+    const auto answer = MessageBoxes::show(this, QMessageBox::Question, kProductCaption, qtTrId("main.IDS_88"),
+                                           QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        ShowStatus(qtTrId("main.IDS_88"), true);
+        return false;
+    }
+    // Only the last level; its parent must exist.
+    if (::mkdir(path.constData(), 0777) == 0) return true;
+    MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, qtTrId("main.IDS_14"));
+    ShowStatus(qtTrId("main.IDS_14"), true);
+    return false;
+}
+
+void Tfrm_Main::showSessionStatus(SessionStatus status, bool error)
+{
+    const QString scanner = cmb_Scanner->currentText();
+    const QString server = cmb_Server->currentText();
+    const QString target = options_.srv.isEmpty() ? server : options_.srv;
+    QString text;
+    switch (status) {
+        case SessionStatus::ReceivingList: text = qtTrId("main.IDS_12") + server + "..."; break;
+        case SessionStatus::NoScanners: text = qtTrId("main.IDS_16"); break;
+        case SessionStatus::Ready: text = qtTrId("main.IDS_15"); break;
+        case SessionStatus::Starting: text = qtTrId("main.IDS_87"); break;
+        case SessionStatus::Connecting: text = qtTrId("main.IDS_92"); break;
+        case SessionStatus::SendingParameters: text = qtTrId("main.IDS_93"); break;
+        case SessionStatus::StartWithTimer: text = qtTrId("main.IDS_95"); break;
+        case SessionStatus::ScanningFrom:
+            text = qtTrId("main.IDS_97") + scanner + qtTrId("main.IDS_98") + server;
+            break;
+        case SessionStatus::StartFeeder: text = qtTrId("main.IDS_102"); break;
+        case SessionStatus::ConnectingTo: text = qtTrId("main.IDS_106") + target + qtTrId("main.IDS_107"); break;
+        case SessionStatus::ConnectedTo: text = qtTrId("main.IDS_108") + target + qtTrId("main.IDS_109"); break;
+        case SessionStatus::Scanning: text = qtTrId("main.IDS_20"); break;
+        case SessionStatus::OpenFailed: text = qtTrId("main.IDS_4"); break;
+        case SessionStatus::ScanFailed: text = qtTrId("main.IDS_13"); break;
+    }
+    ShowStatus(text, error);
+}
+
+void Tfrm_Main::showSessionFailure(const SessionFailure& failure)
+{
+    using Kind = SessionFailure::Kind;
+    const auto box = [this](const QString& text) {
+        MessageBoxes::show(this, QMessageBox::Critical, qtTrId("std.Error"), text);
+    };
+    // A file's failure names the file and the system's reason.
+    const auto withReason = [&failure](const QString& text) {
+        const QString reason =
+            failure.systemError() ? QString::fromLocal8Bit(std::strerror(failure.systemError())) : QString();
+        return text.arg(QDir::toNativeSeparators(failure.subject())) + (reason.isEmpty() ? "" : "\n" + reason);
+    };
+    switch (failure.kind()) {
+        case Kind::Busy:
+        case Kind::HostNotFound:
+        case Kind::TimedOut:
+        case Kind::Communication: {
+            ShowStatus(qtTrId("main.IDS_17"), true);
+            const char* id = failure.kind() == Kind::Busy           ? "main.IDS_18"
+                             : failure.kind() == Kind::HostNotFound ? "main.IDS_2"
+                             : failure.kind() == Kind::TimedOut     ? "main.IDS_3"
+                                                                    : nullptr;
+            if (id) ShowStatus(qtTrId(id), true);
+            break;
+        }
+        case Kind::BadPort: box(qtTrId("addserver.IDS_2")); break;
+        case Kind::BadField: box(qtTrId("main.IDS_202").arg(qtTrId(failure.subject().toLatin1().constData()))); break;
+        case Kind::FileCreate: box(withReason(qtTrId("main.IDS_200"))); break;
+        case Kind::FileWrite: box(withReason(qtTrId("main.IDS_201"))); break;
+        case Kind::Unexpected:
+            ClientLog::write("\t" + QString::fromLocal8Bit(failure.what()));
+            box(qtTrId("main.IDS_203"));
+            break;
+    }
+}
+
+void Tfrm_Main::showVersionVerdict(int verdict)
+{
+    const char* id = verdict == 1    ? "main.IDS_6"
+                     : verdict == 2  ? "main.IDS_8"
+                     : verdict == -1 ? "main.IDS_10"
+                                     : nullptr;
+    if (!id) return;
+    ClientLog::write(translations_.english(id).replace('\n', "\r\n"));
+    MessageBoxes::show(this, QMessageBox::Warning, qtTrId("main.IDS_9"), qtTrId(id));
+}
+
+void Tfrm_Main::showPageNumber(int page)
+{
+    StatusPanel1->setText(qtTrId("main.IDS_19") + QString::number(page));
 }
 
 void Tfrm_Main::LoadPresetList()
 {
     cmb_Presets->clear();
+    cmb_Presets->addItems(PresetSettings().loadList());
+    cmb_Presets->setCurrentIndex(-1);
+}
+
+void Tfrm_Main::sbtn_AddPresetClick()
+{
+    if (MessageBoxes::show(this, QMessageBox::Question, qtTrId("main.IDS_24"), qtTrId("main.IDS_23"),
+                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    // A cancelled name dialog stores the preset under the name it offered.
+    const QString offered = qtTrId("main.IDS_27");
+    bool confirmed = false;
+    QString name = MessageBoxes::askText(this, qtTrId("main.IDS_25"), qtTrId("main.IDS_26"), offered, &confirmed);
+    if (!confirmed) name = offered;
+    if (name.isEmpty()) {
+        MessageBoxes::show(this, QMessageBox::Warning, qtTrId("main.IDS_24"), qtTrId("main.IDS_1"));
+        return;
+    }
+    Preset preset;
+    preset.name = name;
+    preset.server = cmb_Server->currentIndex();
+    preset.scanner = cmb_Scanner->currentIndex();
+    preset.resolution = cmb_Resolution->currentText();
+    preset.colorMode = cmb_ColorMode->currentIndex();
+    preset.format = cmb_Format->currentIndex();
+    preset.tiffCompression = cmb_TIFF->currentIndex();
+    preset.jpegCompression = edt_Compression->text();
+    preset.multiple = cb_Multiple->isChecked();
+    preset.oneFile = rb_OneFile->isChecked();
+    preset.adf = cb_Adf->isChecked();
+    preset.duplex = cb_Duplex->isChecked();
+    preset.skipBlank = cb_SkipBlank->isChecked();
+    preset.folder = edt_Folder->text();
+    preset.timer = cb_UseTimer->isChecked();
+    preset.delay = edt_Delay->text();
+    preset.quantity = edt_Quantity->text();
+    PresetSettings().add(preset);
+    LoadPresetList();
+}
+
+void Tfrm_Main::sbtn_DelPresetClick()
+{
+    if (cmb_Presets->currentText().isEmpty()) return;
+    const QString question = qtTrId("main.IDS_44") + "\"" + cmb_Presets->currentText() + "\"" + qtTrId("main.IDS_45");
+    if (MessageBoxes::show(this, QMessageBox::Question, qtTrId("main.IDS_46"), question,
+                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    PresetSettings().remove(cmb_Presets->currentIndex());
+    LoadPresetList();
+    cmb_PresetsSelect();
+}
+
+void Tfrm_Main::cmb_PresetsSelect()
+{
+    const int n = cmb_Presets->currentIndex();
+    PresetSettings presets;
+    if (n < 0 || !presets.hasServer(n)) return;
+    // A value that is missing or of the wrong type is skipped (and logged);
+    // its control keeps what it shows, and the rest is applied.
+    const auto skipped = [n](const char* field) {
+        ClientLog::write(QString("\tPreset value %1%2 skipped: missing or not of its type").arg(field).arg(n));
+    };
+    const auto integer = [&](const char* field, const std::function<void(int)>& apply) {
+        if (const auto value = presets.integer(field, n))
+            apply(*value);
+        else
+            skipped(field);
+    };
+    const auto boolean = [&](const char* field, const std::function<void(bool)>& apply) {
+        if (const auto value = presets.boolean(field, n))
+            apply(*value);
+        else
+            skipped(field);
+    };
+    const auto text = [&](const char* field, const std::function<void(const QString&)>& apply) {
+        if (const auto value = presets.text(field, n))
+            apply(*value);
+        else
+            skipped(field);
+    };
+
+    // The scanner list of the stored server comes first; the stored scanner
+    // is chosen once it is there.
+    integer("Server", [&](int position) {
+        selectPosition(cmb_Server, position);
+        cmb_ServerSelect();
+    });
+    const std::optional<int> scanner = presets.integer("Scanner", n);
+    if (!scanner) skipped("Scanner");
+    worker_->run({}, [this, scanner] {
+        if (!scanner) return;
+        selectPosition(cmb_Scanner, *scanner);
+        cmb_ScannerSelect();
+    });
+    text("Resolution", [&](const QString& value) {
+        const int item = cmb_Resolution->findText(value);
+        if (item >= 0)
+            cmb_Resolution->setCurrentIndex(item);
+        else
+            cmb_Resolution->setEditText(value);
+    });
+    integer("ColorMode", [&](int position) {
+        selectPosition(cmb_ColorMode, position);
+        cmb_ColorModeChange();
+    });
+    integer("TIFFCompression", [&](int position) { selectPosition(cmb_TIFF, position); });
+    text("JPEGCompression", [&](const QString& value) { edt_Compression->setText(value); });
+    boolean("Multiple", [&](bool on) {
+        cb_Multiple->setChecked(on);
+        cb_MultipleClick();
+    });
+    boolean("OneFile", [&](bool on) {
+        (on ? rb_OneFile : rb_MultiFile)->setChecked(true);
+        rb_OneFileClick();
+        rb_MultiFileClick();
+    });
+    integer("Format", [&](int position) {
+        selectPosition(cmb_Format, position);
+        cmb_FormatChange();
+    });
+    boolean("ADF", [&](bool on) {
+        cb_Adf->setChecked(on);
+        cb_AdfClick();
+    });
+    boolean("Duplex", [&](bool on) { cb_Duplex->setChecked(on); });
+    boolean("SkipBlank", [&](bool on) { cb_SkipBlank->setChecked(on); });
+    text("Folder", [&](const QString& value) { showFolder(edt_Folder, value); });
+    boolean("Timer", [&](bool on) {
+        cb_UseTimer->setChecked(on);
+        cb_UseTimerClick();
+    });
+    text("Delay", [&](const QString& value) { edt_Delay->setText(value); });
+    text("Quantity", [&](const QString& value) { edt_Quantity->setText(value); });
 }
 
 void Tfrm_Main::LoadServerList()
@@ -796,114 +1168,28 @@ void Tfrm_Main::RestoreLastScanner()
 
 void Tfrm_Main::ConnectAndListScanners(std::function<void()> then)
 {
-    worker_->run([this](SessionContext& ctx) { ListScannersSession(ctx); }, std::move(then));
-}
-
-// Runs on the session worker: the window is reached only through ctx.
-void Tfrm_Main::ListScannersSession(SessionContext& ctx)
-{
-    ClientLog::write("");
-    ClientLog::write("Receiving scanners list");
-    QString serverText;
-    QString targetText;
-    ctx.call([&] {
-        ShowStatus(qtTrId("main.IDS_12") + cmb_Server->currentText() + "...", false);
-        if (cmb_Server->currentIndex() < 0 && cmb_Server->count() > 0) cmb_Server->setCurrentIndex(0);
-        cmb_Scanner->clear();
-        serverText = cmb_Server->currentText();
-        targetText = options_.srv.isEmpty() ? serverText : options_.srv;
-    });
-
-    bool answered = false;
-    std::exception_ptr unexpected;
-    try {
-        ctx.disconnect();
-        const SessionTarget target = SessionTarget::parse(targetText);
-        ClientLog::write("\tConnecting to server: " + serverText);
-        lq::ByteStream& stream = ctx.connect(target.host, target.port);
-        CheckVersion(ctx, stream);
-        answered = true;
-
-        ClientLog::write("\tTrying to receive scanner's list...");
-        lq::wire::writeLine(stream, lq::protocol::kCommandToken);
-        lq::wire::writeInteger(stream, lq::protocol::C_ScannersList);
-        const lq::ScannerList list = lq::ScannerList::read(stream);
-        if (list.count < 2) {
-            ClientLog::write("\tThis server doesn't have any TWAIN devices or TWAIN operation error on server");
-            ctx.post([this] { ShowStatus(qtTrId("main.IDS_16"), true); });
-        } else {
-            QStringList names;
-            for (const std::string& name : list.names) names.append(QString::fromLatin1(name));
-            for (const QString& name : names) ClientLog::write("\t\t" + name);
-            ctx.post([this, names] {
-                cmb_Scanner->addItems(names);
-                cmb_Scanner->setCurrentIndex(-1);
-                ShowStatus(qtTrId("main.IDS_15"), false);
+    worker_->run(
+        [this](SessionContext& ctx) {
+            ClientLog::write("");
+            ClientLog::write("Receiving scanners list");
+            QString serverText;
+            QString targetText;
+            ctx.call([&] {
+                showSessionStatus(SessionStatus::ReceivingList, false);
+                if (cmb_Server->currentIndex() < 0 && cmb_Server->count() > 0) cmb_Server->setCurrentIndex(0);
+                cmb_Scanner->clear();
+                serverText = cmb_Server->currentText();
+                targetText = options_.srv.isEmpty() ? serverText : options_.srv;
             });
-            ClientLog::write("\tScanners list received");
-        }
-        lq::wire::writeInteger(stream, lq::protocol::kEndOfSession);
-        stream.flush();
-    } catch (const lq::StreamError& e) {
-        // Only a connection dropped before the server said anything means it
-        // serves another client; later it is a broken connection.
-        const bool brokenLater = answered && e.kind() == lq::StreamError::Kind::Aborted;
-        ReportSocketFailure(ctx, e.what(), brokenLater ? nullptr : FailureTextId(e.kind()));
-    } catch (const lq::StreamClosedError& e) {
-        // Closed before the server said anything: it serves another client.
-        if (answered)
-            unexpected = std::current_exception();
-        else
-            ReportSocketFailure(ctx, e.what(), FailureTextId(lq::StreamError::Kind::Aborted));
-    } catch (const std::exception&) {
-        unexpected = std::current_exception();
-    }
-    ctx.disconnect();
-    ClientLog::write("\tDisconnecting");
-    ctx.wait(std::chrono::seconds(1));
-    if (unexpected) std::rethrow_exception(unexpected);
-}
-
-int Tfrm_Main::CheckVersion(SessionContext& ctx, lq::ByteStream& stream)
-{
-    const lq::VersionNumbers numbers = ProgramVersion::numbers();
-    const std::int32_t verdict =
-        lq::VersionExchange::offer(stream, {numbers.major, numbers.minor, numbers.release, numbers.build});
-
-    const char* id = verdict == 1    ? "main.IDS_6"
-                     : verdict == 2  ? "main.IDS_8"
-                     : verdict == -1 ? "main.IDS_10"
-                                     : nullptr;
-    if (id) {
-        // The session waits until the box is closed; the verdict never ends it.
-        ctx.call([this, id] {
-            ClientLog::write(translations_.english(id).replace('\n', "\r\n"));
-            MessageBoxes::show(this, QMessageBox::Warning, qtTrId("main.IDS_9"), qtTrId(id));
-        });
-    }
-    return verdict;
-}
-
-const char* Tfrm_Main::FailureTextId(lq::StreamError::Kind kind)
-{
-    switch (kind) {
-        case lq::StreamError::Kind::Aborted: return "main.IDS_18";
-        case lq::StreamError::Kind::HostNotFound: return "main.IDS_2";
-        case lq::StreamError::Kind::TimedOut: return "main.IDS_3";
-        default: return nullptr;
-    }
-}
-
-void Tfrm_Main::ReportSocketFailure(SessionContext& ctx, const std::string& message, const char* textId)
-{
-    QString line = QString::fromLocal8Bit(message);
-    line.replace("\r\n", "  ");
-    // No stack text exists here; the line keeps its separating space.
-    ClientLog::write("\t" + line + " ");
-    ctx.post([this, textId] {
-        ShowStatus(qtTrId("main.IDS_17"), true);
-        if (textId) ShowStatus(qtTrId(textId), true);
-    });
+            WindowHost host(ctx, *this, frm_Process_);
+            ScannerListSession(host, serverText, targetText, [this, &ctx](const QStringList& names) {
+                ctx.post([this, names] {
+                    cmb_Scanner->addItems(names);
+                    cmb_Scanner->setCurrentIndex(-1);
+                });
+            }).run();
+        },
+        std::move(then));
 }
 
 void Tfrm_Main::AddLanguageItem(QMenu* languageItem, const QString& name)

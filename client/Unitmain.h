@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "ByteStream.h"
+#include "OutputFileNames.h"
+#include "SessionFailure.h"
+#include "SessionHost.h"
 #include "StartOptions.h"
 
 class QAction;
@@ -27,6 +29,7 @@ class QToolButton;
 class SessionContext;
 class SessionWorker;
 class StatusPanel;
+struct ScanRequest;
 class Tfrm_About;
 class Tfrm_AddServer;
 class Tfrm_Process;
@@ -75,8 +78,25 @@ public:
 
     void spd_SelectFolderClick();
     void spd_AddServerClick();
+
+    // Scan job: the checks, then the job on the session worker. While it
+    // runs, Scan, File > Scan, the server and scanner choices, the server list,
+    // the presets and the language menu are locked.
     void btn_GoClick();
+    bool jobRunning() const { return jobRunning_; }
+    // The folder must exist or be created after the user's Yes.
+    bool CheckDestinationFolder();
+    // The timer fields as they read now; throw SessionFailure (BadField).
+    int timerQuantity() const;
+    int timerDelay() const;
+    // 0 unless a scan started from the command line did not end with "Ready".
+    int exitCode() const { return exitCode_; }
+
+    // Presets.
     void LoadPresetList();
+    void sbtn_AddPresetClick();
+    void sbtn_DelPresetClick();
+    void cmb_PresetsSelect();
 
     // Server and scanner choice.
     void LoadServerList();
@@ -86,16 +106,14 @@ public:
     // Queues one scanner-list session; then runs on this thread after it.
     void ConnectAndListScanners(std::function<void()> then = {});
 
-    // Session steps shared by every session (run on the worker thread): the
-    // version exchange right after connecting, which returns the verdict and
-    // shows its message box; and the report of a transport failure: the log
-    // line, then IDS_17 replaced by the text of the failure's meaning.
-    int CheckVersion(SessionContext& ctx, lq::ByteStream& stream);
-    void ReportSocketFailure(SessionContext& ctx, const std::string& message, const char* textId);
-    // The text id for a transport failure's meaning (nullptr: IDS_17 stays).
-    // A connection closed or reset before the server's first answer is a
-    // server busy with another client.
-    static const char* FailureTextId(lq::StreamError::Kind kind);
+    // What sessions report, turned into texts of the active language.
+    void showSessionStatus(SessionStatus status, bool error);
+    void showSessionFailure(const SessionFailure& failure);
+    // Logs the box's English text and shows it (verdicts 1, 2 and -1).
+    void showVersionVerdict(int verdict);
+    // "Page # " + page in the second status panel.
+    void showPageNumber(int page);
+    OutputFileNames& outputFileNames() { return names_; }
 
     // Languages.
     void AddLanguageItem(QMenu* languageItem, const QString& name);
@@ -172,11 +190,22 @@ private:
     void createMenus();
     void connectControls();
     void retranslateUi();
-    void ListScannersSession(SessionContext& ctx);
+    ScanRequest makeScanRequest() const;
+    void lockForJob(bool locked);
+    void jobEnded(bool ready);
+    // Closes the window once no session runs any more.
+    void closeWhenIdle();
 
     Translations& translations_;
     StartOptions options_;
     std::unique_ptr<SessionWorker> worker_;
+    OutputFileNames names_;
+    bool jobRunning_ = false;
+    bool startupScan_ = false;
+    int exitCode_ = 0;
+    // A close waits for the running session to stop, for a while.
+    bool closePending_ = false;
+    bool closeForced_ = false;
     QActionGroup* languageGroup_ = nullptr;
     Tfrm_AddServer* frm_AddServer_ = nullptr;
     Tfrm_About* frm_About_ = nullptr;

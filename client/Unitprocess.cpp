@@ -1,5 +1,6 @@
 #include "Unitprocess.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,8 @@ Tfrm_Process::Tfrm_Process(QWidget* parent) : QDialog(parent)
     Button1->setDefault(true);
     Button2 = named(new QPushButton(this), "Button2");
     Button2->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &Tfrm_Process::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &Tfrm_Process::Button2Click);
 
     auto* counter = new QHBoxLayout;
     counter->addWidget(Label1);
@@ -69,4 +72,79 @@ void Tfrm_Process::showEvent(QShowEvent* event)
 void Tfrm_Process::FormShow()
 {
     PageCount = 0;
+}
+
+void Tfrm_Process::setButtons(bool next, bool cancel)
+{
+    Button1->setEnabled(next);
+    Button2->setEnabled(cancel);
+}
+
+void Tfrm_Process::startRun()
+{
+    setButtons(true, true);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+}
+
+void Tfrm_Process::Button1Click()
+{
+    setButtons(false, false);
+    ++PageCount;
+    LabelInfo->setText(QString::number(PageCount));
+    emit nextRequested();
+}
+
+void Tfrm_Process::pageAnswered(bool havePage)
+{
+    setButtons(havePage, true);
+}
+
+void Tfrm_Process::Button2Click()
+{
+    emit cancelRequested();
+    setButtons(true, true);
+    PageCount = 0;
+    LabelInfo->setText(" ");
+    hide();
+}
+
+void Tfrm_Process::startTimedRun()
+{
+    setWindowModality(Qt::NonModal);
+    show();
+    setButtons(false, false);
+}
+
+void Tfrm_Process::showTimedPage(int pageCount)
+{
+    PageCount = pageCount;
+    LabelInfo->setText(QString::number(PageCount));
+}
+
+void Tfrm_Process::endTimedRun()
+{
+    setButtons(true, true);
+    PageCount = 0;
+    LabelInfo->setText("...");
+    hide();
+}
+
+void Tfrm_Process::abandonRun()
+{
+    setButtons(true, true);
+    hide();
+}
+
+void Tfrm_Process::reject()
+{
+    if (Button2->isEnabled() && windowModality() == Qt::ApplicationModal) Button2Click();
+}
+
+void Tfrm_Process::closeEvent(QCloseEvent* event)
+{
+    // Only the buttons leave the dialog; a close from outside is a Cancel
+    // while Cancel can be pressed.
+    event->ignore();
+    reject();
 }

@@ -1,13 +1,16 @@
 #include "Lqservice.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "CommandProcessor.h"
 #include "ControlPipe.h"
 #include "DisabledScannerList.h"
 #include "Discovery.h"
+#include "PeerText.h"
 #include "PrivateTempFolder.h"
 #include "Protocol.h"
 #include "ScanSession.h"
@@ -37,13 +40,21 @@ bool isBlank(std::string_view text)
 
 }  // namespace
 
-TLanternquill::TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp)
+TLanternquill::TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp, const EsclEndpoint::Factory& escl)
     : library_(library),
       temp_(temp),
-      IdTCPServer([this](SocketStream& connection) { IdTCPServerExecute(connection); },
-                  [this] { IdTCPServerDisconnect(); }),
-      IdUDPServer1([this] { return TcpPort(); })
+      IdTCPServer(
+          FLease, [this](SocketStream& connection) { IdTCPServerExecute(connection); },
+          [this] { IdTCPServerDisconnect(); }, [this](const asio::ip::address& peer) { return AdmitsSession(peer); }),
+      IdUDPServer1([this] { return TcpPort(); },
+                   [this](const asio::ip::address& peer) { return AdmitsDiscovery(peer); })
 {
+    if (escl) {
+        FEscl = escl(EsclEndpoint::Parts{library_, FLibraryLock, FLease, temp_, [this](std::string_view peer) {
+                                             std::lock_guard<std::mutex> lock(FLock);
+                                             return FAllowedClients.Allows(peer);
+                                         }});
+    }
 }
 
 TLanternquill::~TLanternquill()
@@ -69,6 +80,11 @@ void TLanternquill::ServiceStart()
     const bool haveSettings = settings.load(ServerSettings::SettingsPath(dataFolder));
     const ServerLimits limits = ServerLimits::Read(settings);
     SetLogSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FLimits = limits;
+    }
+    SetAllowedClients(limits.allowedClients);
     if (haveSettings) {
         SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
         port = settings.integer("Server", "Port", protocol::kDefaultSessionPort, protocol::kDefaultSessionPort);
@@ -76,6 +92,7 @@ void TLanternquill::ServiceStart()
         FAllowUDP = settings.integer("Server", "AllowUDP", 1, 0) != 0;
         IdUDPServer1.setPort(static_cast<std::uint16_t>(
             settings.integer("Server", "DiscoveryPort", kDiscoveryServerPort, kDiscoveryServerPort)));
+        ConfigureEscl(settings);
     }
     {
         // Held from before the listener opens: a client accepted at once
@@ -84,6 +101,7 @@ void TLanternquill::ServiceStart()
         FMode = mode;
         if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
         library_.SetTraceSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
+        library_.SetImageSizeLimit(ServerLimits::Megabytes(limits.imageMegabytes));
         library_.SetApplicationName("Lanternquill Service");
         library_.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
         library_.SetTracing(1);
@@ -118,13 +136,21 @@ ServiceFacts TLanternquill::Facts() const
     facts.controlSocket = FPipePath;
     facts.controlSocketError = FPipeError;
     facts.dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
+    if (FEscl) facts.escl = FEscl->Summary();
     return facts;
 }
 
 bool TLanternquill::ScannerNames(std::vector<std::string>& names, std::string& failure)
 {
-    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
     names.clear();
+    // A short look, as the eSCL side takes: it waits for the eSCL side's own
+    // look, not for a session or a job.
+    ScannerLease::Hold hold = FLease.TryAcquire(ScannerLease::User::Catalog, std::chrono::seconds(10));
+    if (!hold) {
+        failure = "the scanners are in use";
+        return false;
+    }
+    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
     if (!library_.BeginScannerEnumeration()) {
         failure = library_.LibraryErrorText();
         return false;
@@ -152,6 +178,10 @@ void TLanternquill::ServiceShutdown()
 
 void TLanternquill::RestartListeners(std::uint16_t port)
 {
+    std::lock_guard<std::mutex> listeners(FListenersLock);
+    // The eSCL side first: it takes the scanners for its first look at them
+    // before a session can, so its clients find them read.
+    if (FEscl) FEscl->Restart();
     std::lock_guard<std::mutex> lock(FLock);
     IdTCPServer.deactivate();
     IdUDPServer1.deactivate();
@@ -172,9 +202,23 @@ void TLanternquill::RestartListeners(std::uint16_t port)
 
 void TLanternquill::StopListeners()
 {
-    std::lock_guard<std::mutex> lock(FLock);
-    IdTCPServer.deactivate();
-    IdUDPServer1.deactivate();
+    std::lock_guard<std::mutex> listeners(FListenersLock);
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        IdTCPServer.deactivate();
+        IdUDPServer1.deactivate();
+    }
+    if (FEscl) FEscl->Stop();
+}
+
+void TLanternquill::ConfigureEscl(const ServerSettings& settings)
+{
+    if (FEscl) FEscl->Configure(settings);
+}
+
+std::uint16_t TLanternquill::EsclPort() const
+{
+    return FEscl ? FEscl->Port() : 0;
 }
 
 bool TLanternquill::TcpActive() const
@@ -199,9 +243,34 @@ void TLanternquill::SetDisabledScanners(std::string value)
     const std::string text = show ? "Disabled scanners: " + value : std::string();
     {
         std::lock_guard<std::mutex> lock(FLock);
-        FDisabledScanners = std::move(value);
+        FDisabledScanners = value;
     }
+    if (FEscl) FEscl->SetDisabledScanners(value);
     if (show) log(text);
+}
+
+void TLanternquill::SetAllowedClients(std::string_view text)
+{
+    std::vector<std::string> rejected;
+    ClientAccessList list = ClientAccessList::Parse(text, &rejected);
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FAllowedClients = std::move(list);
+    }
+    for (const std::string& entry : rejected) log("AllowedClients: not an address or range: " + PeerText(entry));
+}
+
+bool TLanternquill::AdmitsSession(const asio::ip::address& peer)
+{
+    if (AdmitsDiscovery(peer)) return true;
+    log("Connection from " + peer.to_string() + " refused: not in AllowedClients");
+    return false;
+}
+
+bool TLanternquill::AdmitsDiscovery(const asio::ip::address& peer) const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FAllowedClients.Allows(peer);
 }
 
 void TLanternquill::IdTCPServerExecute(SocketStream& connection)
@@ -218,7 +287,20 @@ void TLanternquill::IdTCPServerExecute(SocketStream& connection)
         log(std::string("Temporary folder: ") + e.what());
     }
     library_.SetFileFolder(temp_.descriptor());
+    ServerLimits limits;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        limits = FLimits;
+    }
+    // One idle peer must not hold the only session slot: the opening has a
+    // time limit; later waits have one only when the site sets it (a page
+    // prompt may wait for a person).
+    connection.setDeadline(SocketStream::Clock::now() + std::chrono::seconds(limits.openingSeconds));
     ScanSession session(connection, library_, temp_, dataFolder, DisabledScannerList(DisabledScanners()));
+    session.onOpeningDone([&connection, idle = limits.idleSeconds] {
+        connection.setDeadline(SocketStream::Clock::time_point::max());
+        connection.setIdleLimit(std::chrono::seconds(idle));
+    });
     try {
         CommandProcessor::RunScanSession(session, [this](ScanSession& s) { StandardJob::RunStandardJob(*this, s); });
     } catch (...) {

@@ -1,12 +1,12 @@
 #include "ScanSession.h"
 
+#include "ByteStream.h"
 #include "PrivateTempFolder.h"
-#include "SocketStream.h"
 #include "Unitverosinfo.h"
 
 namespace lq {
 
-ScanSession::ScanSession(SocketStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp,
+ScanSession::ScanSession(ByteStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp,
                          std::string dataFolder, DisabledScannerList disabledNames)
     : connection_(connection),
       library_(library),
@@ -26,6 +26,11 @@ void ScanSession::log(std::string_view message) const
     LogWriter(kServerLog, message);
 }
 
+void ScanSession::logImageLimit() const
+{
+    if (library_.ImageOverLimit()) log("Over MaxImageMegabytes: " + library_.LibraryErrorText());
+}
+
 void ScanSession::closeConnection() noexcept
 {
     if (closed_) return;
@@ -41,6 +46,13 @@ void ScanSession::closeConnection() noexcept
 bool ScanSession::peerGone()
 {
     return closed_ || connection_.peerClosed();
+}
+
+void ScanSession::openingDone()
+{
+    if (openingComplete_) return;
+    openingComplete_ = true;
+    if (onOpeningDone_) onOpeningDone_();
 }
 
 const FileFolder& ScanSession::files() const

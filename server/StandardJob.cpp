@@ -70,7 +70,10 @@ ImageHandle Job::acquire()
 {
     log("Acquiring...");
     ImageHandle image = lib_.AcquireImage();
-    if (image) log("Image acquired");
+    if (image)
+        log("Image acquired");
+    else
+        session_.logImageLimit();
     return image;
 }
 
@@ -95,6 +98,7 @@ bool Job::saveImage(ImageHandle& image)
 {
     const bool saved = jobFile_.empty() || lib_.SaveImage(*image, ToAnsiText(jobFile_));
     log("Image saved");
+    if (!saved) session_.logImageLimit();
     lib_.FreeImage(image);
     return saved;
 }
@@ -196,6 +200,7 @@ void Job::run()
     }
 
     settings_ = JobRequest::readSettings(stream_);
+    session_.openingDone();
     // A name in the private folder, where the scanner library takes it too.
     jobFile_ = StandardJob::JobFileName(settings_.format);
     blankMeter_ = BlankMeterStore().ReadOrCreate();

@@ -347,6 +347,22 @@ Bitte installieren Sie eine aktuelle Version von Lanternquill Server.</translati
         <source>) server. Open scanner</source>
         <translation>). Scanner wird geöffnet</translation>
     </message>
+    <message id="main.IDS_200">
+        <source>Cannot create the file %1</source>
+        <translation>Die Datei %1 kann nicht angelegt werden</translation>
+    </message>
+    <message id="main.IDS_201">
+        <source>Cannot write the file %1</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message id="main.IDS_202">
+        <source>The field "%1" does not hold a whole number</source>
+        <translation>Das Feld „%1“ enthält keine ganze Zahl</translation>
+    </message>
+    <message id="main.IDS_203">
+        <source>The operation failed unexpectedly; the client log has the details.</source>
+        <translation>Der Vorgang ist unerwartet fehlgeschlagen; Einzelheiten stehen im Protokoll des Clients.</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Warnung</translation>

@@ -347,6 +347,22 @@ Please install updated version of the Lanternquill Server.</translation>
         <source>) server. Open scanner</source>
         <translation>) server. Open scanner</translation>
     </message>
+    <message id="main.IDS_200">
+        <source>Cannot create the file %1</source>
+        <translation>Cannot create the file %1</translation>
+    </message>
+    <message id="main.IDS_201">
+        <source>Cannot write the file %1</source>
+        <translation>Cannot write the file %1</translation>
+    </message>
+    <message id="main.IDS_202">
+        <source>The field "%1" does not hold a whole number</source>
+        <translation>The field "%1" does not hold a whole number</translation>
+    </message>
+    <message id="main.IDS_203">
+        <source>The operation failed unexpectedly; the client log has the details.</source>
+        <translation>The operation failed unexpectedly; the client log has the details.</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Warning</translation>

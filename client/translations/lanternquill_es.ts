@@ -347,6 +347,22 @@ Instale una versión actualizada de Lanternquill Server.</translation>
         <source>) server. Open scanner</source>
         <translation>). Abriendo el escáner</translation>
     </message>
+    <message id="main.IDS_200">
+        <source>Cannot create the file %1</source>
+        <translation>No se puede crear el archivo %1</translation>
+    </message>
+    <message id="main.IDS_201">
+        <source>Cannot write the file %1</source>
+        <translation>No se puede escribir el archivo %1</translation>
+    </message>
+    <message id="main.IDS_202">
+        <source>The field "%1" does not hold a whole number</source>
+        <translation>El campo "%1" no contiene un número entero</translation>
+    </message>
+    <message id="main.IDS_203">
+        <source>The operation failed unexpectedly; the client log has the details.</source>
+        <translation>La operación falló de forma inesperada; los detalles están en el registro del cliente.</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Advertencia</translation>

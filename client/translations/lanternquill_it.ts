@@ -347,6 +347,22 @@ Installa una versione aggiornata di Lanternquill Server.</translation>
         <source>) server. Open scanner</source>
         <translation>). Apertura dello scanner</translation>
     </message>
+    <message id="main.IDS_200">
+        <source>Cannot create the file %1</source>
+        <translation>Impossibile creare il file %1</translation>
+    </message>
+    <message id="main.IDS_201">
+        <source>Cannot write the file %1</source>
+        <translation>Impossibile scrivere il file %1</translation>
+    </message>
+    <message id="main.IDS_202">
+        <source>The field "%1" does not hold a whole number</source>
+        <translation>Il campo "%1" non contiene un numero intero</translation>
+    </message>
+    <message id="main.IDS_203">
+        <source>The operation failed unexpectedly; the client log has the details.</source>
+        <translation>L'operazione non è riuscita in modo inatteso; i dettagli sono nel registro del client.</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Avviso</translation>

@@ -347,6 +347,22 @@ Please install updated version of the Lanternquill Server.</source>
         <source>) server. Open scanner</source>
         <translation>). Открытие сканера</translation>
     </message>
+    <message id="main.IDS_200">
+        <source>Cannot create the file %1</source>
+        <translation>Не удаётся создать файл %1</translation>
+    </message>
+    <message id="main.IDS_201">
+        <source>Cannot write the file %1</source>
+        <translation>Не удаётся записать файл %1</translation>
+    </message>
+    <message id="main.IDS_202">
+        <source>The field "%1" does not hold a whole number</source>
+        <translation>Поле «%1» не содержит целого числа</translation>
+    </message>
+    <message id="main.IDS_203">
+        <source>The operation failed unexpectedly; the client log has the details.</source>
+        <translation>Операция неожиданно завершилась ошибкой; подробности в журнале клиента.</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Предупреждение</translation>

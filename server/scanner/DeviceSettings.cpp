@@ -232,13 +232,13 @@ double DeviceSettings::Length(const char* optionName) const
     return value;
 }
 
-bool DeviceSettings::SetLength(const char* optionName, double mm, std::string& failure)
+bool DeviceSettings::SetLength(const char* optionName, double mm, std::string& failure, SaneOption::Rounding rounding)
 {
     auto option = device_.Find(optionName);
     if (!option || !option->Settable()) return true;
     double value = mm;
     if (option->GetUnit() == SaneOption::Unit::Pixel) value = mm / kMillimetresPerInch * Resolution();
-    const DeviceStatus status = option->SetNumber(value);
+    const DeviceStatus status = option->SetNumber(value, rounding);
     if (status != DeviceStatus::Good) {
         failure = Refused(std::string(optionName) + " " + NumberText::General(mm) + " mm", status);
         return false;
@@ -246,7 +246,7 @@ bool DeviceSettings::SetLength(const char* optionName, double mm, std::string& f
     return true;
 }
 
-bool DeviceSettings::SetArea(const ScanArea& area, std::string& failure)
+bool DeviceSettings::SetArea(const ScanArea& area, std::string& failure, bool covering)
 {
     if (!device_.Find(kRight)) {
         failure = "The device has no scan area to set";
@@ -257,13 +257,16 @@ bool DeviceSettings::SetArea(const ScanArea& area, std::string& failure)
     bool ok = true;
     // Backends may refuse a top-left corner beyond the current bottom-right
     // one, so each axis is set in the order that keeps them apart.
+    using Rounding = SaneOption::Rounding;
+    const Rounding lowSide = covering ? Rounding::Down : Rounding::Nearest;
+    const Rounding highSide = covering ? Rounding::Up : Rounding::Nearest;
     const auto axis = [&](const char* low, const char* high, double lowMm, double highMm, double currentHigh) {
         if (lowMm > currentHigh) {
-            ok = SetLength(high, highMm, failure) && ok;
-            ok = SetLength(low, lowMm, failure) && ok;
+            ok = SetLength(high, highMm, failure, highSide) && ok;
+            ok = SetLength(low, lowMm, failure, lowSide) && ok;
         } else {
-            ok = SetLength(low, lowMm, failure) && ok;
-            ok = SetLength(high, highMm, failure) && ok;
+            ok = SetLength(low, lowMm, failure, lowSide) && ok;
+            ok = SetLength(high, highMm, failure, highSide) && ok;
         }
     };
     axis(kLeft, kRight, area.left, area.right, before.right);
@@ -407,6 +410,60 @@ std::optional<bool> DeviceSettings::DocumentSensor() const
         if (option && option->GetNumber(value)) return value != 0.0;
     }
     return std::nullopt;
+}
+
+void DeviceSettings::Sources(bool& flatbed, bool& feeder, bool& duplex) const
+{
+    flatbed = feeder = duplex = false;
+    auto source = device_.Find(kSourceOption);
+    const std::vector<std::string> choices = source ? source->Choices() : std::vector<std::string>{};
+    if (choices.empty()) {
+        flatbed = !IsFeederSource(Source());
+        feeder = !flatbed;
+    }
+    for (const std::string& choice : choices) {
+        if (IsDuplexSource(choice)) duplex = true;
+        if (IsFeederSource(choice))
+            feeder = true;
+        else
+            flatbed = true;
+    }
+    if (feeder && !duplex) {
+        if (auto flag = device_.Find("duplex"); flag && flag->GetType() == SaneOption::Type::Bool) duplex = true;
+        if (auto mode = device_.Find("adf-mode"))
+            duplex = duplex || !PickChoice(mode->Choices(), "Duplex", {"duplex"}).empty();
+    }
+}
+
+std::vector<int> DeviceSettings::Resolutions() const
+{
+    std::vector<int> values;
+    auto option = device_.Find(kResolutionOption);
+    if (!option) option = device_.Find("x-resolution");
+    if (!option) return values;
+    const auto add = [&](double dpi) {
+        const int rounded = static_cast<int>(std::lround(dpi));
+        if (rounded > 0 && std::find(values.begin(), values.end(), rounded) == values.end()) values.push_back(rounded);
+    };
+    for (double dpi : option->Numbers()) add(dpi);
+    double minimum = 0.0;
+    double maximum = 0.0;
+    if (values.empty() && option->Limits(minimum, maximum)) {
+        static constexpr int kSteps[] = {75, 100, 150, 200, 240, 300, 400, 600, 1200, 2400, 4800};
+        for (int step : kSteps) {
+            if (step >= minimum && step <= maximum && std::fabs(option->Nearest(step) - step) < 0.01) add(step);
+        }
+        if (values.empty()) {
+            add(minimum);
+            add(maximum);
+        }
+    }
+    if (values.empty()) {
+        double current = 0.0;
+        if (option->GetNumber(current)) add(current);
+    }
+    std::sort(values.begin(), values.end());
+    return values;
 }
 
 }  // namespace lq

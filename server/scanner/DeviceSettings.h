@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SaneDevice.h"
 #include "TraceWriter.h"
@@ -37,7 +38,9 @@ public:
     bool SetContrast(double value, std::string& failure);
     bool SetBrightness(double value, std::string& failure);
 
-    bool SetArea(const ScanArea& area, std::string& failure);
+    // covering: the corners go outward to the device's steps, so that the
+    // area scanned holds all of the one asked; otherwise to the nearest.
+    bool SetArea(const ScanArea& area, std::string& failure, bool covering = false);
     ScanArea Area() const;
     // The area the device held when it was opened, unless replaced.
     const ScanArea& DefaultArea() const { return defaultArea_; }
@@ -51,9 +54,17 @@ public:
     // A document sensor's reading, when the device has one.
     std::optional<bool> DocumentSensor() const;
 
+    // Which sources the device offers: a flatbed (also a device without a
+    // source choice), a feeder, a feeder that scans both sides.
+    void Sources(bool& flatbed, bool& feeder, bool& duplex) const;
+    // The resolutions to offer, ascending: the device's own list, or the
+    // common steps its range allows (and its limits when none fits).
+    std::vector<int> Resolutions() const;
+
 private:
     bool SetLevel(const char* optionName, const char* label, double value, std::string& failure);
-    bool SetLength(const char* optionName, double mm, std::string& failure);
+    bool SetLength(const char* optionName, double mm, std::string& failure,
+                   SaneOption::Rounding rounding = SaneOption::Rounding::Nearest);
     double Length(const char* optionName) const;
     bool SetSource(const std::string& source, std::string& failure);
     std::string Source() const;

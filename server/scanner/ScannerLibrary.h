@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "DeviceStatus.h"
+#include "SaneRuntime.h"
+#include "ScannerFacts.h"
 
 namespace lq {
 
@@ -62,6 +67,11 @@ public:
     // operation clears the error when it begins.
     bool HasLibraryError() const;
     std::string LibraryErrorText() const;
+    // Devices for which hidden says true are never listed nor opened by name,
+    // from the next listing on.
+    void SetDeviceFilter(std::function<bool(const SaneDeviceInfo&)> hidden);
+    // What the open device offers; false when no device is open.
+    bool GetScannerFacts(ScannerFacts& facts);
     // Decides by a scanner's listed name and device name whether it may be
     // opened. The listed name is empty for a device SANE does not list.
     using ScannerFilter = std::function<bool(const std::string& listedName, const std::string& deviceName)>;
@@ -103,6 +113,10 @@ public:
     void SetContrast(double value);
     void SetBrightness(double value);
     void SetRegion(double left, double top, double right, double bottom);
+    // The smallest region on the device's steps that holds the one asked
+    // (within the device's area): an image cut to the asked size then has
+    // every pixel of it.
+    void SetCoveringRegion(double left, double top, double right, double bottom);
     void GetLayout(double& left, double& top, double& right, double& bottom);
     void GetDefaultLayout(double& left, double& top, double& right, double& bottom);
     void ResetLayout();
@@ -118,6 +132,12 @@ public:
     // Multipage files never grow past this many bytes: a page that would
     // make them larger fails to append and leaves the file as it was.
     void SetFileSizeLimit(std::uint64_t bytes);
+    // No page larger than this many bytes (as the device announces it) is
+    // taken: AcquireImage gives none, before its memory is taken, and a GIF
+    // whose quantising would need more beside the page is not written.
+    void SetImageSizeLimit(std::uint64_t bytes);
+    // Whether the last operation failed because of that limit.
+    bool ImageOverLimit() const;
     // Relative file names (of SaveImage, WriteImage, AcquireToFile and the
     // multipage file) are taken in this folder: the descriptor of an open
     // directory, which the caller keeps open; -1 is the current directory.
@@ -138,6 +158,17 @@ public:
     // device's reason, and no file is left behind; a page that ends early
     // keeps the rows that came (its files are written again at that height).
     ImageHandle AcquireImage(int unused = 0);
+    // The device's answer that ended the last AcquireImage without a page
+    // (Good after a page): an empty or jammed feeder, an open cover, ...
+    DeviceStatus LastDeviceStatus() const;
+    // Takes the bytes of a streamed image; false stops the stream.
+    using ByteSink = std::function<bool(const void* data, std::size_t size)>;
+    // Writes the image as one file of the format the extension names (jpg,
+    // png, pdf, gif) into sink while it is encoded, so that a page
+    // still coming from the device goes out while it comes. False when the
+    // page failed or ended early on the way or the sink stopped: the bytes
+    // given so far are then no usable file.
+    bool StreamImage(const ScannerImage& image, const std::string& extension, const ByteSink& sink);
     // Scans one page into a file; 0 when the file was written, 1 when no page
     // came, 2 when the file could not be written (nothing is scanned for a
     // path without a known image extension).

@@ -5,10 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
-
 #include "Protocol.h"
 #include "SocketStream.h"
+#include "VersionExchange.h"
 #include "Wire.h"
 
 FakeServer::FakeServer(Script script) : script_(std::move(script))
@@ -52,10 +51,8 @@ void FakeServer::serve()
         lq::SocketStream stream(fd);
         Received received;
         try {
-            std::array<unsigned char, lq::VersionBlock::kSize> version{};
-            lq::wire::readBlock(stream, version.data(), version.size());
-            received.version = lq::VersionBlock::decode(version.data());
-            lq::wire::writeInteger(stream, script_.verdict);
+            received.version = lq::VersionExchange::receiveOffer(stream);
+            lq::VersionExchange::answer(stream, script_.verdict);
             received.token = lq::wire::readLine(stream);
             received.command = lq::wire::readInteger(stream);
             if (script_.resetAfterCommand) {
@@ -63,6 +60,7 @@ void FakeServer::serve()
                 ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
                 throw lq::ProtocolError("reset");
             }
+            // Any count, not only what the names make: written by hand.
             lq::wire::writeInteger(stream, script_.count);
             lq::wire::writeLine(stream, "");
             for (const std::string& name : script_.names) lq::wire::writeLine(stream, name);

@@ -220,6 +220,7 @@ TEST_F(MainWindow, TextsFromTheNetworkAreShownAsTheyAre)
 
     // A real box, not the test's answering handler.
     MessageBoxes::setHandler({});
+    MessageBoxes::setHeadlessAnswers(false);
     Qt::TextFormat format = Qt::AutoText;
     QString shown;
     QTimer::singleShot(0, [&] {
@@ -230,6 +231,7 @@ TEST_F(MainWindow, TextsFromTheNetworkAreShownAsTheyAre)
         box->done(QMessageBox::Ok);
     });
     MessageBoxes::show(&main, QMessageBox::Critical, "Error", "'<b>90x0</b>' is not a valid port number");
+    MessageBoxes::setHeadlessAnswers(true);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, "'<b>90x0</b>' is not a valid port number");
 }

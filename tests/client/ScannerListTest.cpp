@@ -10,6 +10,7 @@
 
 #include "ClientFixture.h"
 #include "FakeServer.h"
+#include "SessionFailure.h"
 #include "SessionWorker.h"
 #include "Unitmain.h"
 
@@ -125,19 +126,32 @@ TEST_F(ScannerList, ThePortOfTheEntryIsUsedAndTheWaitKeepsTheWindowResponsive)
     EXPECT_EQ(server.sessions(), 1);
 }
 
-TEST(ScannerListFailure, TextsByTheFailuresMeaning)
+TEST(ScannerListFailure, FailuresByTheirMeaning)
 {
-    using Kind = lq::StreamError::Kind;
-    const std::pair<Kind, const char*> cases[] = {
-        {Kind::Aborted, "main.IDS_18"}, {Kind::HostNotFound, "main.IDS_2"},
-        {Kind::TimedOut, "main.IDS_3"}, {Kind::Refused, nullptr},
-        {Kind::Other, nullptr},
+    using Stream = lq::StreamError::Kind;
+    using Kind = SessionFailure::Kind;
+    struct Case {
+        Stream stream;
+        bool answered;
+        Kind kind;
     };
-    for (const auto& [kind, id] : cases) {
-        const char* got = Tfrm_Main::FailureTextId(kind);
-        EXPECT_EQ(got ? std::string(got) : std::string(), id ? std::string(id) : std::string())
-            << static_cast<int>(kind);
+    // Closed or reset before the server's first answer: busy with another
+    // client; afterwards a broken connection.
+    const Case cases[] = {
+        {Stream::Aborted, false, Kind::Busy},
+        {Stream::Aborted, true, Kind::Communication},
+        {Stream::HostNotFound, false, Kind::HostNotFound},
+        {Stream::TimedOut, true, Kind::TimedOut},
+        {Stream::Refused, false, Kind::Communication},
+        {Stream::Other, false, Kind::Communication},
+    };
+    for (const Case& c : cases) {
+        const lq::StreamError error("failure", c.stream, 0);
+        EXPECT_EQ(SessionFailure::fromStream(error, c.answered).kind(), c.kind) << static_cast<int>(c.stream);
     }
+    EXPECT_EQ(SessionFailure::fromStream(lq::StreamClosedError("closed"), false).kind(), Kind::Busy);
+    EXPECT_EQ(SessionFailure::fromStream(lq::StreamClosedError("closed"), true).kind(), Kind::Communication);
+    EXPECT_EQ(SessionFailure::fromStream(lq::ProtocolError("long line"), true).kind(), Kind::Communication);
 }
 
 TEST_F(ScannerList, FailuresByMeaning)
@@ -175,13 +189,16 @@ TEST_F(ScannerList, FailuresByMeaning)
     EXPECT_TRUE(log.contains("\tDisconnecting\r\n"));
 }
 
-TEST_F(ScannerList, APortThatIsNotANumberGoesToTheErrorBox)
+TEST_F(ScannerList, APortThatIsNotANumberGoesToTheErrorBoxInTheActiveLanguage)
 {
+    QSettings("Brightfen", "Lanternquill").setValue("Language", 4);
     Tfrm_Main& main = listFrom("127.0.0.1", "90x0");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(boxes[0].text.contains("90x0"));
+    EXPECT_EQ(boxes[0].text, qtTrId("addserver.IDS_2"));
+    EXPECT_NE(boxes[0].text, "Port should be integer number");
     EXPECT_EQ(main.cmb_Scanner->count(), 0);
+    EXPECT_TRUE(clientLog().contains("\tDisconnecting\r\n"));
 }
 
 TEST_F(ScannerList, NoStoredServerTriesNoConnection)

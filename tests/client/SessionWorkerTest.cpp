@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ClientFixture.h"
+#include "SessionHost.h"
 #include "SessionWorker.h"
 #include "Wire.h"
 
@@ -44,16 +45,51 @@ TEST(SessionWorkerTest, SessionsRunInOrderEachFollowedByItsDone)
               QStringList({"post 1", "call 1", "done 1", "post 2", "call 2", "done 2", "post 3", "call 3", "done 3"}));
 }
 
-TEST(SessionWorkerTest, AFailureSkipsDoneAndIsReported)
+TEST(SessionWorkerTest, AFailureIsReportedByKindAndDoneStillRuns)
 {
     SessionWorker worker;
-    QString reported;
-    bool done = false;
-    worker.setFailureHandler([&](const QString& message) { reported = message; });
-    worker.run([](SessionContext&) { throw std::runtime_error("port '90x0'"); }, [&] { done = true; });
+    QStringList events;
+    worker.setFailureHandler([&](const SessionFailure& failure) {
+        events << QString("failure %1 %2").arg(static_cast<int>(failure.kind())).arg(failure.subject());
+    });
+    worker.run([](SessionContext&) { throw SessionFailure(SessionFailure::Kind::FileCreate, "x", "/a/b"); },
+               [&] { events << "done 1"; });
+    // Anything else is an unexpected failure; the session's own text stays
+    // out of the report.
+    worker.run([](SessionContext&) { throw std::runtime_error("port '90x0'"); }, [&] { events << "done 2"; });
     ASSERT_TRUE(processEventsUntil([&] { return worker.isIdle(); }, 10s));
-    EXPECT_EQ(reported, "port '90x0'");
-    EXPECT_FALSE(done);
+    EXPECT_EQ(events,
+              QStringList({QString("failure %1 /a/b").arg(static_cast<int>(SessionFailure::Kind::FileCreate)), "done 1",
+                           QString("failure %1 ").arg(static_cast<int>(SessionFailure::Kind::Unexpected)), "done 2"}));
+}
+
+TEST(SessionWorkerTest, AStopEndsTheRunningSessionAndSkipsTheQueuedOnes)
+{
+    SessionWorker worker;
+    std::atomic<bool> waiting = false;
+    QStringList events;
+    worker.run(
+        [&](SessionContext& ctx) {
+            waiting = true;
+            try {
+                ctx.waitCommand();
+            } catch (const SessionStopped&) {
+                events << "stopped";
+                throw;
+            }
+        },
+        [&] { events << "done 1"; });
+    worker.run([&](SessionContext&) { events << "second ran"; }, [&] { events << "done 2"; });
+    ASSERT_TRUE(processEventsUntil([&] { return waiting.load(); }, 10s));
+    worker.requestStop();
+    ASSERT_TRUE(processEventsUntil([&] { return worker.isIdle(); }, 10s));
+    EXPECT_EQ(events, QStringList({"stopped", "done 1", "done 2"}));
+
+    // The next session runs as usual.
+    bool ran = false;
+    worker.run([&](SessionContext& ctx) { ctx.wait(1ms); }, [&] { ran = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return worker.isIdle(); }, 10s));
+    EXPECT_TRUE(ran);
 }
 
 TEST(SessionWorkerTest, CommandsReachTheRunningSession)

@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Discovery.h"
+#include "LocalChannels.h"
 #include "Protocol.h"
 #include "ProtocolClient.h"
 #include "ServerProcess.h"
@@ -32,6 +36,35 @@ std::uint64_t fileSize(const std::string& path)
 std::string serverFolder(const ServerProcess& server)
 {
     return server.dataRoot() + "/Brightfen/Lanternquill Server/";
+}
+
+// True when the server ends the connection without sending a byte.
+bool closedWithoutData(lq::SocketStream& stream)
+{
+    try {
+        char byte;
+        return stream.read(&byte, 1) == 0;
+    } catch (const lq::StreamError&) {
+        return true;
+    }
+}
+
+// A standard job of one small image; true when its file arrived.
+bool scanOnce(std::uint16_t port)
+{
+    ProtocolClient client(port);
+    client.opening();
+    StandardRequest job;
+    job.resolution = 50;
+    client.standard(job);
+    if (client.readInteger() != 1) return false;
+    const std::int32_t length = client.readInteger();
+    return length > 0 && client.readBytes(static_cast<std::size_t>(length)).substr(0, 2) == "BM";
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 std::vector<std::string> folderEntries(const std::string& path)
@@ -249,5 +282,155 @@ TEST(HostilePeerTest, NoDefaultScannerWhenEveryOneIsDisabled)
     client.line(protocol::kCommandToken);
     client.integer(protocol::C_OpenDefaultSource);
     EXPECT_EQ(client.readInteger(), 0);
+    EXPECT_TRUE(client.closedWithoutData());
+}
+
+TEST(HostilePeerTest, AnIdlePeerLosesTheSessionSlotAfterTheOpeningTimeLimit)
+{
+    ServerProcess::Options options;
+    options.server = {"OpeningTimeLimit=2"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    const std::string timedOut = "Opening not completed within its time limit - Disconnecting";
+
+    // A peer that connects and sends nothing holds the slot: the next client
+    // is told the server is busy...
+    ProtocolClient idle(server.tcpPort());
+    ASSERT_TRUE(server.waitForLog("=========== Start execution ==========="));
+    ProtocolClient busy(server.tcpPort());
+    EXPECT_TRUE(busy.closedWithoutData());
+    // ...until the opening's time is up: the idle peer is closed and logged,
+    // and the next client scans.
+    ASSERT_TRUE(server.waitForLog(timedOut, 1, 15000));
+    EXPECT_TRUE(idle.closedWithoutData());
+    EXPECT_TRUE(scanOnce(server.tcpPort()));
+
+    // In standard mode the settings belong to the opening: a peer that stops
+    // in the middle of them is closed as well.
+    ProtocolClient stalled(server.tcpPort());
+    stalled.opening();
+    stalled.line(protocol::kStandardToken);
+    stalled.line("test:0");
+    stalled.integer(0);
+    ASSERT_TRUE(server.waitForLog(timedOut, 2, 15000));
+    EXPECT_TRUE(stalled.closedWithoutData());
+    const auto log = server.lastSessionLog();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{timedOut, "Disconnected", "============ End execution ============"}));
+
+    // Once the opening is complete, a client may take its time.
+    ProtocolClient slow(server.tcpPort());
+    slow.opening();
+    slow.line(protocol::kCommandToken);
+    slow.stream().flush();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_EQ(slow.scannerList().size(), 2u);
+}
+
+TEST(HostilePeerTest, SessionIdleLimitEndsASilentSessionAfterTheOpening)
+{
+    ServerProcess::Options options;
+    options.server = {"SessionIdleLimit=2"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line(protocol::kCommandToken);
+    EXPECT_EQ(client.scannerList().size(), 2u);
+    ASSERT_TRUE(server.waitForLog("No word from the client within SessionIdleLimit - Disconnecting", 1, 15000));
+    EXPECT_TRUE(client.closedWithoutData());
+    EXPECT_TRUE(scanOnce(server.tcpPort()));
+}
+
+TEST(HostilePeerTest, AllowedClientsDecidesWhoMayConnectAndWhoIsAnswered)
+{
+    ServerProcess::Options options;
+    options.server = {"AllowedClients=127.0.0.1, 10.0.0.0/8, ::1, bogus"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+
+    // Outside the list: closed at once, without a byte, and logged.
+    const int fd = tcpConnectFrom("127.0.0.2", server.tcpPort());
+    ASSERT_GE(fd, 0);
+    lq::SocketStream outsider(fd);
+    EXPECT_TRUE(closedWithoutData(outsider));
+    ASSERT_TRUE(server.waitForLog("Connection from 127.0.0.2 refused: not in AllowedClients"));
+    EXPECT_TRUE(server.waitForLog("AllowedClients: not an address or range: bogus"));
+    // It took no session: nothing of a session was logged.
+    const auto log = server.logMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "=========== Start execution ==========="), 0);
+
+    // Inside the list: served as ever.
+    EXPECT_TRUE(scanOnce(server.tcpPort()));
+
+    const std::string request = lq::DiscoveryRequest::payload();
+    EXPECT_FALSE(udpExchange("127.0.0.1", server.udpPort(), request, 1000, "127.0.0.2"));
+    const auto answer = udpExchange("127.0.0.1", server.udpPort(), request, 3000, "127.0.0.1");
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->find(":" + std::to_string(server.tcpPort())), std::string::npos);
+}
+
+TEST(HostilePeerTest, PagesOverMaxImageMegabytesAreRefusedBeforeTheyAreTaken)
+{
+    ServerProcess::Options options;
+    options.server = {"MaxImageMegabytes=1"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    auto job = [&](std::int32_t resolution, std::int32_t pixelType, const std::string& format) {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        StandardRequest request;
+        request.resolution = resolution;
+        request.pixelType = pixelType;
+        request.format = format;
+        client.standard(request);
+        EXPECT_EQ(client.readInteger(), 1);
+        const std::int32_t length = client.readInteger();
+        if (length > 0) client.readBytes(static_cast<std::size_t>(length));
+        return length;
+    };
+    auto overLimitLines = [&] {
+        const auto log = server.logMessages();
+        return std::count_if(log.begin(), log.end(),
+                             [](const std::string& m) { return m.rfind("Over MaxImageMegabytes: ", 0) == 0; });
+    };
+
+    // A colour page at 100 dpi takes more than 1 MB: no file, and the reason
+    // in the log.
+    EXPECT_EQ(job(100, 2, "BMP"), -1);
+    EXPECT_EQ(overLimitLines(), 1);
+    EXPECT_TRUE(contains(server.lastSessionLog(), "Starting send file"));
+    // Smaller pages pass, and a colour GIF only while its quantising fits.
+    EXPECT_GT(job(50, 1, "BMP"), 0);
+    EXPECT_EQ(job(50, 2, "GIF"), -1);
+    EXPECT_EQ(overLimitLines(), 2);
+    EXPECT_GT(job(50, 2, "PNG"), 0);
+    EXPECT_GT(job(50, 1, "GIF"), 0);
+
+    // The same for C_Acquire: 0, and the next one works.
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line(protocol::kCommandToken);
+    client.integer(protocol::C_OpenSelectedSource);
+    client.line("test:0");
+    ASSERT_EQ(client.readInteger(), 1);
+    auto acquire = [&](float resolution, std::int32_t pixelType) {
+        lq::ParameterBlock p;
+        p.right = 8.5f;
+        p.bottom = 11;
+        p.resolution = resolution;
+        p.transferCount = 1;
+        p.pixelType = pixelType;
+        const auto bytes = p.encode();
+        lq::wire::writeInteger(client.stream(), protocol::C_Params);
+        lq::wire::writeBlock(client.stream(), bytes.data(), bytes.size());
+        for (int i = 0; i < 3; ++i) client.readInteger();
+        client.integer(protocol::C_Acquire);
+        return client.readInteger();
+    };
+    EXPECT_EQ(acquire(100, 2), 0);
+    EXPECT_EQ(overLimitLines(), 3);
+    EXPECT_EQ(acquire(50, 1), 1);
+    client.integer(protocol::kEndOfSession);
     EXPECT_TRUE(client.closedWithoutData());
 }

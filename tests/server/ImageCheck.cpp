@@ -8,7 +8,9 @@
 #include <leptonica/allheaders.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
+#include <regex>
 
 #include "ServerProcess.h"
 
@@ -52,6 +54,38 @@ bool samePixels(const std::string& a, const std::string& b)
     return pixEqual(ca.get(), cb.get(), &same) == 0 && same == 1;
 }
 
+bool imageSize(const std::string& bytes, int& width, int& height, int& samples)
+{
+    Pix pix = read(bytes);
+    if (!pix) return false;
+    width = pixGetWidth(pix.get());
+    height = pixGetHeight(pix.get());
+    samples = pixGetDepth(pix.get()) >= 24 ? 3 : 1;
+    return true;
+}
+
+bool sameWhereOverlapping(const std::string& a, const std::string& b, long& compared)
+{
+    compared = 0;
+    Pix pa = read(a), pb = read(b);
+    if (!pa || !pb) return false;
+    Pix ca(pixConvertTo32(pa.get())), cb(pixConvertTo32(pb.get()));
+    if (!ca || !cb) return false;
+    const int width = std::min(pixGetWidth(ca.get()), pixGetWidth(cb.get()));
+    const int height = std::min(pixGetHeight(ca.get()), pixGetHeight(cb.get()));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            l_uint32 va = 0, vb = 0;
+            pixGetPixel(ca.get(), x, y, &va);
+            pixGetPixel(cb.get(), x, y, &vb);
+            // The low byte is unused (alpha).
+            if ((va & 0xffffff00) != (vb & 0xffffff00)) return false;
+            ++compared;
+        }
+    }
+    return true;
+}
+
 int runProgram(const std::vector<std::string>& args, std::string& out)
 {
     TempTree capture;
@@ -79,6 +113,32 @@ std::string scanimagePnm(const std::string& saneConfigDir, const std::vector<std
     argv.insert(argv.end(), args.begin(), args.end());
     std::string out;
     return runProgram(argv, out) == 0 ? out : std::string();
+}
+
+int tiffPages(const std::string& bytes)
+{
+    TempTree tree;
+    writeFile(tree.path() + "/f.tif", bytes);
+    std::string out;
+    if (runProgram({"tiffinfo", tree.path() + "/f.tif"}, out) != 0) return -1;
+    int pages = 0;
+    for (std::size_t at = out.find("TIFF Directory"); at != std::string::npos;
+         at = out.find("TIFF Directory", at + 1)) {
+        ++pages;
+    }
+    return pages;
+}
+
+int pdfPages(const std::string& bytes)
+{
+    TempTree tree;
+    writeFile(tree.path() + "/f.pdf", bytes);
+    std::string out, check;
+    if (runProgram({"pdfinfo", tree.path() + "/f.pdf"}, out) != 0) return -1;
+    if (runProgram({"qpdf", "--check", tree.path() + "/f.pdf"}, check) != 0) return -1;
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("Pages:\\s+(\\d+)"))) return -1;
+    return std::stoi(m[1]);
 }
 
 std::string inflateAll(const std::string& packed)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
 
 #include "ImageCheck.h"
 #include "Protocol.h"
@@ -34,33 +33,6 @@ std::string fileOf(ProtocolClient& client)
     const std::int32_t length = client.readInteger();
     if (length < 0) return "<none>";
     return client.readBytes(static_cast<std::size_t>(length));
-}
-
-int tiffPages(const std::string& bytes)
-{
-    TempTree tree;
-    writeFile(tree.path() + "/f.tif", bytes);
-    std::string out;
-    if (runProgram({"tiffinfo", tree.path() + "/f.tif"}, out) != 0) return -1;
-    int pages = 0;
-    for (std::size_t at = out.find("TIFF Directory"); at != std::string::npos;
-         at = out.find("TIFF Directory", at + 1)) {
-        ++pages;
-    }
-    return pages;
-}
-
-// Pages of a PDF by pdfinfo, -1 when pdfinfo or qpdf --check finds fault.
-int pdfPages(const std::string& bytes)
-{
-    TempTree tree;
-    writeFile(tree.path() + "/f.pdf", bytes);
-    std::string out, check;
-    if (runProgram({"pdfinfo", tree.path() + "/f.pdf"}, out) != 0) return -1;
-    if (runProgram({"qpdf", "--check", tree.path() + "/f.pdf"}, check) != 0) return -1;
-    std::smatch m;
-    if (!std::regex_search(out, m, std::regex("Pages:\\s+(\\d+)"))) return -1;
-    return std::stoi(m[1]);
 }
 
 const std::vector<std::string> kFullArea = {"-l", "0", "-t", "0", "-x", "297", "-y", "297"};

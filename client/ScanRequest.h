@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QString>
+
+#include "JobRequest.h"
+
+// Everything a scan job needs from the window, read on the window's thread
+// when the job starts and copied to the session worker. The timer's quantity
+// and delay are not here: the job reads them afresh before every use.
+struct ScanRequest {
+    // The three ways a job can go (the first matching row wins).
+    enum class Flow {
+        TimedSeries,  // multiple, one file per image, timer: single jobs one after the other
+        Feeder,       // multiple and feeder: one feeder job
+        Single,       // everything else: one job, one file
+    };
+
+    QString target;        // the start option srv, or else the server choice
+    QString serverText;    // the server choice as shown
+    QString scannerText;   // the scanner choice as shown
+    QString scanner;       // the start option scanner, or else the scanner choice
+    QString folder;        // as typed
+    QString fileTemplate;  // the start option file
+
+    bool skipBlank = false;
+    int resolution = 0;
+    QString resolutionText;
+    int jpegQuality = 0;
+    QString qualityText;
+    std::int32_t tiffCompression = 1;
+    bool duplex = false;
+    int colorMode = 0;
+    QString colorText;
+    QString formatText;  // the format choice; its first three letters are the code
+
+    bool multiple = false;
+    bool oneFile = false;
+    bool adf = false;
+    bool timer = false;
+
+    Flow flow() const;
+    // The mode of the settings block for the flow's job.
+    std::int32_t mode() const;
+    // "BMP", "GIF", "JPG", "PDF", "PNG" or "TIF".
+    QString formatCode() const;
+    // The settings block as it goes on the wire.
+    lq::JobRequest wire() const;
+
+    // The TIFF compression number: the start options' compression when the
+    // client started a scan with one above 0, otherwise the number the
+    // compression choice names (1 for a name it does not know).
+    static std::int32_t TiffCompressionCode(const QString& choice, int startOption, int compressionOption);
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ScanJobHost.h"
+
+class SessionContext;
+class Tfrm_Main;
+class Tfrm_Process;
+
+// The host of the sessions the main window starts: every call from the
+// worker is handed to the window's thread through the session's context,
+// either posted (the session goes on) or called (the session waits for the
+// answer). The page prompt's buttons reach the session as commands.
+class WindowHost : public ScanJobHost {
+public:
+    WindowHost(SessionContext& ctx, Tfrm_Main& window, Tfrm_Process* prompt);
+
+    lq::ByteStream& connect(const std::string& host, std::uint16_t port) override;
+    void disconnect() override;
+    void wait(std::chrono::microseconds time) override;
+    bool stopRequested() const override;
+    void status(SessionStatus status, bool error) override;
+    void failure(const SessionFailure& failure) override;
+    void versionVerdict(std::int32_t verdict) override;
+
+    void pageNumber(std::int32_t page) override;
+    bool checkDestinationFolder() override;
+    int quantity() override;
+    int delaySeconds() override;
+    void openPrompt(bool timed) override;
+    PromptCommand nextPromptCommand() override;
+    void promptAnswered(bool havePage) override;
+    void timedPromptPage(int pageCount) override;
+    void closeTimedPrompt() override;
+
+private:
+    SessionContext& ctx_;
+    Tfrm_Main& window_;
+    Tfrm_Process* prompt_;
+};

@@ -1,0 +1,457 @@
+// Scan jobs from the window against the real server on SANE's test backend
+// (and the fake backend where a page must fail or a feeder be empty): every
+// row of the choice table with the files it gives, each opened by a real
+// decoder; failures by meaning; names; the window during and after a job.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "ClientFixture.h"
+#include "ImageCheck.h"
+#include "ServerProcess.h"
+#include "SessionWorker.h"
+#include "StatusPanel.h"
+#include "Unitmain.h"
+#include "Unitprocess.h"
+#include "UpDownEdit.h"
+#include "VersionExchange.h"
+
+namespace {
+
+using lqtest::ServerProcess;
+
+class ScanJobs : public ClientTest {
+protected:
+    void TearDown() override
+    {
+        ClientTest::TearDown();
+        server.reset();
+    }
+
+    void serve(ServerProcess::Options options = {})
+    {
+        server = std::make_unique<ServerProcess>(std::move(options));
+        ASSERT_TRUE(server->start()) << server->stderrText();
+    }
+    void serveFake(const std::vector<std::string>& devices)
+    {
+        serve(ServerProcess::withFakeScanners(sane.path(), devices));
+    }
+    QString port() const { return QString::number(server->tcpPort()); }
+
+    // The window on the server, its first scanner chosen, 75 dpi gray into
+    // the output folder, single documents.
+    Tfrm_Main& window()
+    {
+        storeServers({{"127.0.0.1", port()}});
+        start();
+        EXPECT_TRUE(waitIdle());
+        Tfrm_Main& main = shell->main();
+        EXPECT_GT(main.cmb_Scanner->count(), 0) << main.statusText().toStdString();
+        main.cmb_Scanner->setCurrentIndex(0);
+        main.edt_Folder->setText(out.path());
+        main.cmb_Resolution->setCurrentIndex(0);
+        main.cmb_ColorMode->setCurrentIndex(1);
+        main.cmb_ColorModeChange();
+        return main;
+    }
+
+    static void documents(Tfrm_Main& main, bool multiple, bool oneFile, bool adf, bool timer)
+    {
+        main.cb_Multiple->setChecked(multiple);
+        main.cb_MultipleClick();
+        (oneFile ? main.rb_OneFile : main.rb_MultiFile)->setChecked(true);
+        main.cb_Adf->setChecked(adf);
+        main.cb_AdfClick();
+        main.cb_UseTimer->setChecked(timer);
+        main.cb_UseTimerClick();
+    }
+
+    static void format(Tfrm_Main& main, const QString& code)
+    {
+        for (int i = 0; i < main.cmb_Format->count(); ++i) {
+            if (main.cmb_Format->itemText(i).startsWith(code)) main.cmb_Format->setCurrentIndex(i);
+        }
+        ASSERT_TRUE(main.cmb_Format->currentText().startsWith(code));
+        main.cmb_FormatChange();
+    }
+
+    // Presses Scan and waits until the job has ended.
+    bool scan(Tfrm_Main& main)
+    {
+        main.btn_GoClick();
+        return waitIdle(std::chrono::seconds(90));
+    }
+
+    QStringList files() const { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
+    std::string bytes(const QString& name) const { return lqtest::readFile(out.filePath(name).toStdString()); }
+    int sessions() const
+    {
+        const auto log = server->logMessages();
+        return static_cast<int>(std::count(log.begin(), log.end(), "=========== Start execution ==========="));
+    }
+
+    lqtest::TempTree sane;
+    std::unique_ptr<ServerProcess> server;
+    QTemporaryDir out;
+};
+
+TEST_F(ScanJobs, SingleDocumentRows)
+{
+    serve();
+    Tfrm_Main& main = window();
+    // Multiple off: one document. Multiple with one file per image but
+    // neither timer nor feeder: one document as well.
+    for (const bool multiple : {false, true}) {
+        SCOPED_TRACE(multiple);
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        documents(main, multiple, false, false, false);
+        format(main, multiple ? "PNG" : "JPG");
+        ASSERT_TRUE(scan(main));
+        EXPECT_EQ(main.statusText(), "Ready");
+        EXPECT_FALSE(main.statusIsError());
+        ASSERT_EQ(files().size(), 1) << clientLog().toStdString();
+        EXPECT_TRUE(QRegularExpression(multiple ? "^img_.*\\.png$" : "^img_.*\\.jpg$").match(files()[0]).hasMatch())
+            << files()[0].toStdString();
+        const lqtest::ImageFacts facts = lqtest::decodeImage(bytes(files()[0]));
+        EXPECT_TRUE(facts.decoded);
+        EXPECT_GT(facts.width, 200);
+        EXPECT_TRUE(server->waitForLog("ScanMode: 0", multiple ? 2 : 1));
+    }
+    // The log of the job, in its order.
+    EXPECT_TRUE(
+        QRegularExpression("Starting scanning from remote scanner\r\n.*\tHost:127\\.0\\.0\\.1\r\n.*\tPort:" + port() +
+                               "\r\n.*\tConnected to:127\\.0\\.0\\.1:" + port() +
+                               "\r\n.*\tSelected scanner: .*\r\n.*\tSkipBlank: 0\r\n.*\tResolution: 75\r\n"
+                               ".*\tCompression: 75\r\n.*\tTiff Compression: 1\r\n.*\tDuplex: 0\r\n"
+                               ".*\tColor: Gray\r\n.*\tMode: 0\r\n.*\tFormat: PNG \\(Portable Network Graphics\\)"
+                               "\r\n.*\tFile received: \\d+ bytes\r\n.*\tDisconnecting from server\r\n",
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(clientLog())
+            .hasMatch())
+        << clientLog().toStdString();
+}
+
+TEST_F(ScanJobs, TimedSeriesGivesOneFilePerDocumentAndKeepsTheWindowResponsive)
+{
+    serve();
+    Tfrm_Main& main = window();
+    documents(main, true, false, false, true);
+    format(main, "BMP");
+    main.edt_Quantity->setText("3");
+    main.edt_Delay->setText("1");
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    ASSERT_TRUE(scan(main));
+    EXPECT_GE(ticks, 40) << "the window did not respond during the delays";
+    EXPECT_EQ(main.statusText(), "Ready");
+    // Three sessions; names of the same second do not overwrite each other.
+    EXPECT_EQ(sessions(), 1 + 3);
+    ASSERT_EQ(files().size(), 3) << files().join(", ").toStdString();
+    for (const QString& f : files()) EXPECT_TRUE(lqtest::decodeImage(bytes(f)).decoded) << f.toStdString();
+}
+
+TEST_F(ScanJobs, FeederOneFilePerImage)
+{
+    serve();
+    Tfrm_Main& main = window();
+    documents(main, true, false, true, false);
+    format(main, "PNG");
+    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(main.statusText(), "Ready");
+    EXPECT_TRUE(main.statusIsError()) << "the feeder's Ready is drawn in the error colour";
+    EXPECT_EQ(main.StatusPanel1->text(), "Page # 10");
+    ASSERT_EQ(files().size(), 10) << files().join(", ").toStdString();
+    for (int k = 1; k <= 10; ++k) {
+        const QStringList named = files().filter(QRegularExpression(QString("^img-%1_.*\\.PNG$").arg(k)));
+        ASSERT_EQ(named.size(), 1) << k;
+        EXPECT_TRUE(lqtest::decodeImage(bytes(named[0])).decoded) << named[0].toStdString();
+    }
+}
+
+TEST_F(ScanJobs, FeederOneMultipagePdf)
+{
+    serve();
+    Tfrm_Main& main = window();
+    documents(main, true, true, true, false);
+    format(main, "PDF");
+    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(main.statusText(), "Ready");
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_TRUE(QRegularExpression("^img_.*\\.PDF$").match(files()[0]).hasMatch()) << files()[0].toStdString();
+    EXPECT_EQ(lqtest::pdfPages(bytes(files()[0])), 10);
+}
+
+TEST_F(ScanJobs, PagePromptNextNextNextCancelGivesAThreePageTiff)
+{
+    serve();
+    Tfrm_Main& main = window();
+    Tfrm_Process& prompt = shell->process();
+    documents(main, true, true, false, false);
+    format(main, "TIF");
+    main.btn_GoClick();
+    ASSERT_TRUE(waitFor([&] { return prompt.isVisible(); }));
+    EXPECT_EQ(prompt.windowModality(), Qt::ApplicationModal);
+    for (int page = 1; page <= 3; ++page) {
+        ASSERT_TRUE(prompt.Button1->isEnabled());
+        prompt.Button1->click();
+        EXPECT_FALSE(prompt.Button1->isEnabled());
+        EXPECT_FALSE(prompt.Button2->isEnabled());
+        EXPECT_EQ(prompt.LabelInfo->text(), QString::number(page));
+        ASSERT_TRUE(waitFor([&] { return prompt.Button1->isEnabled(); }));
+        EXPECT_TRUE(prompt.Button2->isEnabled());
+    }
+    prompt.Button2->click();
+    EXPECT_FALSE(prompt.isVisible());
+    EXPECT_EQ(prompt.LabelInfo->text(), " ");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(main.statusText(), "Ready");
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_TRUE(files()[0].endsWith(".tif"));
+    EXPECT_EQ(lqtest::tiffPages(bytes(files()[0])), 3);
+
+    // Cancel at once: no page asked for, no file, and that is no failure.
+    QFile::remove(out.filePath(files()[0]));
+    main.btn_GoClick();
+    ASSERT_TRUE(waitFor([&] { return prompt.isVisible(); }));
+    EXPECT_EQ(prompt.PageCount, 0);
+    prompt.Button2->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(main.statusText(), "Ready");
+    EXPECT_FALSE(main.statusIsError());
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(clientLog().contains("\tFile received: -1 bytes\r\n"));
+}
+
+TEST_F(ScanJobs, TimedPageLoopCollectsQuantityPages)
+{
+    serve();
+    Tfrm_Main& main = window();
+    Tfrm_Process& prompt = shell->process();
+    documents(main, true, true, false, true);
+    format(main, "PDF");
+    main.edt_Quantity->setText("2");
+    main.edt_Delay->setText("0");
+    main.btn_GoClick();
+    ASSERT_TRUE(waitFor([&] { return prompt.isVisible() || main.worker().isIdle(); }));
+    // Only a counter: both buttons off, the main window not blocked.
+    if (prompt.isVisible()) {
+        EXPECT_FALSE(prompt.Button1->isEnabled());
+        EXPECT_FALSE(prompt.Button2->isEnabled());
+        EXPECT_EQ(prompt.windowModality(), Qt::NonModal);
+    }
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(prompt.isVisible());
+    EXPECT_EQ(prompt.LabelInfo->text(), "...");
+    EXPECT_EQ(main.statusText(), "Ready");
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_EQ(lqtest::pdfPages(bytes(files()[0])), 2);
+}
+
+TEST_F(ScanJobs, ARefusedScannerLeavesNoFile)
+{
+    serve();
+    storeServers({{"127.0.0.1", port()}});
+    start({"/scanner=No such scanner", "/srv=127.0.0.1:" + port(), "/path=" + out.path()});
+    Tfrm_Main& main = shell->main();
+    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(main.statusText(), "Error opening remote Data Source");
+    EXPECT_TRUE(main.statusIsError());
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(clientLog().contains("\tSelected scanner: No such scanner\r\n"));
+    EXPECT_TRUE(clientLog().contains("\tError opening remote Data Source\r\n"));
+    EXPECT_TRUE(main.btn_Go->isEnabled());
+}
+
+TEST_F(ScanJobs, ABusyServer)
+{
+    serve();
+    Tfrm_Main& main = window();
+    // Another client holds the one session.
+    auto other = lq::SocketStream::connect("127.0.0.1", server->tcpPort());
+    lq::VersionExchange::offer(*other, {2, 30, 0, 0});
+    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(main.statusText(), "Selected server busied by another user. Try another server or wait please.");
+    EXPECT_TRUE(main.statusIsError());
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(main.btn_Go->isEnabled());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ScanJobs, PagesThatDoNotComeLeaveNoFileBehind)
+{
+    // A feeder without paper, and a scanner that jams in every page.
+    serveFake({"empty;Feeder;Empty;0;pattern", "jam;Feeder;Jam;3;pattern;20000;jammed"});
+    Tfrm_Main& main = window();
+    Tfrm_Process& prompt = shell->process();
+    format(main, "PNG");
+
+    // Feeder, one file per image: the first size is 0.
+    main.cmb_Scanner->setCurrentIndex(main.cmb_Scanner->findText("Feeder Empty"));
+    documents(main, true, false, true, false);
+    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(main.statusText(), "Scanning failed. Check the scanner");
+    EXPECT_TRUE(main.statusIsError());
+    EXPECT_TRUE(files().isEmpty()) << files().join(", ").toStdString();
+
+    // One image that fails: size -1, no file, and a failure.
+    main.cmb_Scanner->setCurrentIndex(main.cmb_Scanner->findText("Feeder Jam"));
+    main.cmb_Resolution->setEditText("42");
+    documents(main, false, false, false, false);
+    format(main, "TIF");
+    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(main.statusText(), "Scanning failed. Check the scanner");
+    EXPECT_TRUE(files().isEmpty());
+
+    // The page prompt: the page gives "nopage", Cancel stays usable and ends
+    // the document.
+    documents(main, true, true, false, false);
+    format(main, "TIF");
+    main.btn_GoClick();
+    ASSERT_TRUE(waitFor([&] { return prompt.isVisible(); }));
+    prompt.Button1->click();
+    ASSERT_TRUE(waitFor([&] { return prompt.Button2->isEnabled(); }));
+    EXPECT_FALSE(prompt.Button1->isEnabled());
+    prompt.Button2->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(main.statusText(), "Scanning failed. Check the scanner");
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(server->waitForLog("End multipage file", 1));
+    EXPECT_TRUE(main.btn_Go->isEnabled());
+}
+
+TEST_F(ScanJobs, TemplateNamesCountAndNothingIsOverwritten)
+{
+    serve();
+    storeServers({{"127.0.0.1", port()}});
+    start({"/file=<###>", "/path=" + out.path(), "/ext=png", "/resolution=75"});
+    ASSERT_TRUE(waitIdle());
+    Tfrm_Main& main = shell->main();
+    main.cmb_Scanner->setCurrentIndex(0);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(scan(main));
+    EXPECT_EQ(files(), QStringList({"001.png", "002.png", "003.png"}));
+    for (const QString& f : files()) EXPECT_TRUE(lqtest::decodeImage(bytes(f)).decoded);
+
+    stop();
+    lqtest::writeFile(out.filePath("fixed.png").toStdString(), "mine");
+    start({"/file=fixed", "/path=" + out.path(), "/ext=png", "/resolution=75"});
+    ASSERT_TRUE(waitIdle());
+    shell->main().cmb_Scanner->setCurrentIndex(0);
+    ASSERT_TRUE(scan(shell->main()));
+    EXPECT_EQ(bytes("fixed.png"), "mine");
+    EXPECT_TRUE(lqtest::decodeImage(bytes("fixed_1.png")).decoded);
+}
+
+TEST_F(ScanJobs, TheFolderQuestion)
+{
+    serve();
+    Tfrm_Main& main = window();
+    const QString missing = out.filePath("new");
+    main.edt_Folder->setText(missing);
+    answer = QMessageBox::No;
+    ASSERT_TRUE(scan(main));
+    EXPECT_FALSE(QDir(missing).exists());
+    EXPECT_EQ(main.statusText(), "Selected folder doesn't exists. Would you like to create it?");
+    EXPECT_TRUE(main.statusIsError());
+    EXPECT_EQ(sessions(), 1) << "a job without its folder connected";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Lanternquill Standard");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
+
+    // Yes creates the last level only.
+    answer = QMessageBox::Yes;
+    ASSERT_TRUE(scan(main));
+    EXPECT_TRUE(QDir(missing).exists());
+    EXPECT_EQ(QDir(missing).entryList(QDir::Files).size(), 1);
+    main.edt_Folder->setText(out.filePath("a/b"));
+    boxes.clear();
+    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(main.statusText(), "Unable to create directory.");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Unable to create directory.");
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Warning);
+
+    // Empty folder, empty scanner: a box each and no connection.
+    boxes.clear();
+    main.edt_Folder->clear();
+    main.btn_GoClick();
+    main.edt_Folder->setText(out.path());
+    main.cmb_Scanner->setCurrentIndex(-1);
+    main.btn_GoClick();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Select a destination folder");
+    EXPECT_EQ(boxes[1].text, "Select a scanner");
+    EXPECT_TRUE(main.worker().isIdle());
+}
+
+TEST_F(ScanJobs, TheWindowIsLockedDuringAJobAndClosingEndsItCleanly)
+{
+    serve();
+    Tfrm_Main& main = window();
+    Tfrm_Process& prompt = shell->process();
+    documents(main, true, true, false, false);
+    format(main, "TIF");
+    main.btn_GoClick();
+    ASSERT_TRUE(waitFor([&] { return prompt.isVisible(); }));
+    for (QWidget* locked :
+         std::initializer_list<QWidget*>{main.btn_Go, main.cmb_Server, main.cmb_Scanner, main.spd_AddServer,
+                                         main.cmb_Presets, main.sbtn_AddPreset, main.sbtn_DelPreset})
+        EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
+    EXPECT_FALSE(main.Action1->isEnabled());
+    EXPECT_FALSE(main.mnu_Language->menuAction()->isEnabled());
+    // File > Scan does nothing meanwhile.
+    main.Action1->trigger();
+    main.btn_GoClick();
+
+    prompt.Button1->click();
+    ASSERT_TRUE(waitFor([&] { return prompt.Button1->isEnabled(); }));
+    // The window closes while the prompt is open: "n" ends the document.
+    main.close();
+    ASSERT_TRUE(waitFor([&] { return !main.isVisible(); }));
+    EXPECT_FALSE(prompt.isVisible());
+    EXPECT_TRUE(server->waitForLog("End multipage file", 1));
+    EXPECT_TRUE(clientLog().contains("\tThe window is closing: the scan job stops\r\n"));
+    EXPECT_TRUE(clientLog().contains("\tScan job stopped: the window was closed\r\n"));
+    EXPECT_EQ(sessions(), 2);
+    shell.reset();
+}
+
+TEST_F(ScanJobs, AfterAJobEverythingIsUsableAgain)
+{
+    serve();
+    Tfrm_Main& main = window();
+    ASSERT_TRUE(scan(main));
+    for (QWidget* control : std::initializer_list<QWidget*>{main.btn_Go, main.cmb_Server, main.cmb_Scanner,
+                                                            main.spd_AddServer, main.cmb_Presets})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(main.Action1->isEnabled());
+    EXPECT_TRUE(main.mnu_Language->menuAction()->isEnabled());
+    // File > Scan is the same job.
+    main.Action1->trigger();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(files().size(), 2);
+}
+
+}  // namespace
