@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClientAccessList.h"
+#include "ControlTarget.h"
 #include "DiscoveryResponder.h"
 #include "ServerLimits.h"
 #include "SessionListener.h"
@@ -34,10 +35,10 @@ struct ServiceFacts {
 
 // The one service object of the server: its TCP listener for scan sessions,
 // its discovery socket, its settings and the control pipe.
-class TLanternquill {
+class TLanternquill : public ControlTarget {
 public:
     TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp);
-    ~TLanternquill();
+    ~TLanternquill() override;
     TLanternquill(const TLanternquill&) = delete;
     TLanternquill& operator=(const TLanternquill&) = delete;
 
@@ -51,9 +52,9 @@ public:
 
     // Reopens the TCP listener at port and, when allowed, the discovery
     // socket. Throws std::system_error when a socket cannot be bound.
-    void RestartListeners(std::uint16_t port);
-    void StopListeners();
-    bool TcpActive() const;
+    void RestartListeners(std::uint16_t port) override;
+    void StopListeners() override;
+    bool TcpActive() const override;
     std::uint16_t TcpPort() const;
 
     // A snapshot of the listeners and the control socket.
@@ -65,11 +66,11 @@ public:
     // The raw "Disabled" value; copied under the lock.
     std::string DisabledScanners() const;
     // Replaces it whole and logs a value that is not blank.
-    void SetDisabledScanners(std::string value);
+    void SetDisabledScanners(std::string value) override;
 
     // Who may connect (the AllowedClients text); entries that are no
     // address or range are logged and allow nobody.
-    void SetAllowedClients(std::string_view text);
+    void SetAllowedClients(std::string_view text) override;
     // Whether a client at this address may open a session; a refusal is
     // logged. Discovery asks quietly.
     bool AdmitsSession(const asio::ip::address& peer);
