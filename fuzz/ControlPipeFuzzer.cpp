@@ -17,6 +17,7 @@ public:
     bool TcpActive() const override { return active; }
     void SetDisabledScanners(std::string) override {}
     void SetAllowedClients(std::string_view) override {}
+    void ConfigureEscl(const lq::ServerSettings&) override {}
     bool active = false;
 };
 

@@ -6,6 +6,8 @@
 
 namespace lq {
 
+class ServerSettings;
+
 // What the control pipe drives: the service's listeners and the settings a
 // Start or Restart reads again.
 class ControlTarget {
@@ -19,6 +21,8 @@ public:
     virtual bool TcpActive() const = 0;
     virtual void SetDisabledScanners(std::string value) = 0;
     virtual void SetAllowedClients(std::string_view text) = 0;
+    // Takes the eSCL keys of Settings.ini for the next RestartListeners.
+    virtual void ConfigureEscl(const ServerSettings& settings) = 0;
 };
 
 }  // namespace lq

@@ -62,7 +62,7 @@ public:
     void RestartListeners(std::uint16_t port) override;
     void StopListeners() override;
     // Takes the eSCL keys of Settings.ini for the next RestartListeners.
-    void ConfigureEscl(const ServerSettings& settings);
+    void ConfigureEscl(const ServerSettings& settings) override;
     // The eSCL listener's port, 0 when it is closed.
     std::uint16_t EsclPort() const;
     bool TcpActive() const override;
