@@ -564,9 +564,9 @@ void Tfrm_Main::FormShow()
     }
 
     if (options_.start == 1) {
-        // After the scanner list the server list asked for; the window closes
-        // after the scan.
-        worker_->run({}, [this] {
+        // After the scanner list the server list asked for, if any; the
+        // window closes after the scan.
+        const auto startupScan = [this] {
             startupScan_ = true;
             btn_GoClick();
             // A scan that could not start is no "Ready" either.
@@ -575,7 +575,11 @@ void Tfrm_Main::FormShow()
                 exitCode_ = 1;
             }
             if (options_.close != 0) closeWhenIdle();
-        });
+        };
+        if (worker_->isIdle())
+            startupScan();
+        else
+            worker_->run({}, startupScan);
     }
 
     if (languageActions.isEmpty()) {
@@ -608,8 +612,9 @@ void Tfrm_Main::closeEvent(QCloseEvent* event)
 
 void Tfrm_Main::closeWhenIdle()
 {
+    // From the event loop, which may not run yet when the window is shown.
     if (worker_->isIdle())
-        close();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     else
         closePending_ = true;
 }
