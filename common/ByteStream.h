@@ -55,6 +55,14 @@ public:
     // Pushes out anything a buffered writer still holds.
     virtual void flush() {}
 
+    // Ends the stream both ways: later reads find its end, later writes
+    // fail. A socket takes this from any thread and wakes a blocked call.
+    virtual void shutdown() noexcept {}
+
+    // True when the peer has ended the stream and nothing unread is left;
+    // never blocks.
+    virtual bool peerClosed() { return false; }
+
     // Copies length bytes from the open file descriptor fd (from its current
     // offset) to the stream. Returns the number of bytes copied, which is less
     // than length only when the file ended early.

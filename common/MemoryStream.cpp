@@ -16,7 +16,14 @@ std::size_t MemoryStream::read(void* data, std::size_t n)
 
 void MemoryStream::write(const void* data, std::size_t n)
 {
+    if (shut_) throw StreamError("write to a stream that was shut down", StreamError::Kind::Aborted, 0);
     output_.append(static_cast<const char*>(data), n);
+}
+
+void MemoryStream::shutdown() noexcept
+{
+    shut_ = true;
+    position_ = input_.size();
 }
 
 }  // namespace lq

@@ -17,6 +17,9 @@ public:
 
     std::size_t read(void* data, std::size_t n) override;
     void write(const void* data, std::size_t n) override;
+    // The rest of the input is dropped; later writes fail.
+    void shutdown() noexcept override;
+    bool peerClosed() override { return remaining() == 0; }
 
     const std::string& written() const { return output_; }
     std::size_t remaining() const { return input_.size() - position_; }
@@ -26,6 +29,7 @@ private:
     std::size_t position_ = 0;
     std::size_t maxPiece_;
     std::string output_;
+    bool shut_ = false;
 };
 
 }  // namespace lq

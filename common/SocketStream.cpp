@@ -1,5 +1,6 @@
 #include "SocketStream.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -75,6 +76,49 @@ void SocketStream::configureSession()
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
+void SocketStream::setDeadline(Clock::time_point deadline)
+{
+    deadline_ = deadline;
+    applyLimits();
+}
+
+void SocketStream::setIdleLimit(std::chrono::milliseconds limit)
+{
+    idleLimit_ = limit;
+    applyLimits();
+}
+
+void SocketStream::applyLimits()
+{
+    // With a limit every wait happens in poll and the socket itself never
+    // blocks; without one the calls block as ever.
+    const int fd = fd_.load();
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, limited() ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
+}
+
+void SocketStream::waitUntilReady(short events, const char* what)
+{
+    for (;;) {
+        const auto now = Clock::now();
+        auto wait = std::chrono::milliseconds(-1);
+        if (deadline_ != Clock::time_point::max()) {
+            wait =
+                std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now));
+        }
+        if (idleLimit_.count() > 0 && (wait.count() < 0 || idleLimit_ < wait)) wait = idleLimit_;
+        pollfd p{fd_.load(), events, 0};
+        const int ready =
+            ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 1 << 30)));
+        if (ready > 0) return;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) fail(what, errno);
+        // A wait cut short by the idle limit alone, before a far deadline,
+        // is still a timeout: the peer stayed silent that long.
+        throw StreamError(std::string(what) + ": the peer took too long", StreamError::Kind::TimedOut, ETIMEDOUT);
+    }
+}
+
 void SocketStream::fail(const char* what, int error) const
 {
     throw StreamError(std::string(what) + ": " + std::strerror(error), kindOfErrno(error), error);
@@ -90,9 +134,11 @@ std::size_t SocketStream::read(void* data, std::size_t n)
         char* target = n >= kInBuffer ? static_cast<char*>(data) : in_.get();
         const std::size_t capacity = n >= kInBuffer ? n : kInBuffer;
         ssize_t got;
-        do {
+        for (;;) {
+            if (limited()) waitUntilReady(POLLIN, "Socket read failed");
             got = ::recv(fd_.load(), target, capacity, 0);
-        } while (got < 0 && errno == EINTR);
+            if (got >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+        }
         if (got < 0) fail("Socket read failed", errno);
         if (got == 0) return 0;
         if (target != in_.get()) return static_cast<std::size_t>(got);
@@ -107,9 +153,10 @@ std::size_t SocketStream::read(void* data, std::size_t n)
 void SocketStream::sendRaw(const char* data, std::size_t n)
 {
     while (n > 0) {
+        if (limited()) waitUntilReady(POLLOUT, "Socket write failed");
         const ssize_t sent = ::send(fd_.load(), data, n, MSG_NOSIGNAL);
         if (sent < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             fail("Socket write failed", errno);
         }
         data += sent;
@@ -148,9 +195,10 @@ std::uint64_t SocketStream::writeFromFile(int fd, std::uint64_t length)
     std::uint64_t done = 0;
     while (done < length) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 1u << 30));
+        if (limited()) waitUntilReady(POLLOUT, "Socket write failed");
         const ssize_t sent = ::sendfile(fd_.load(), fd, nullptr, want);
         if (sent < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             if (errno == EINVAL || errno == ENOSYS) {
                 return done + ByteStream::writeFromFile(fd, length - done);
             }

@@ -84,6 +84,19 @@ void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandle
         });
     }
 
+    try {
+        RunSession(session, standardJob);
+    } catch (const StreamError& e) {
+        if (e.kind() == StreamError::Kind::TimedOut) {
+            session.log(session.openingComplete() ? "No word from the client within SessionIdleLimit - Disconnecting"
+                                                  : "Opening not completed within its time limit - Disconnecting");
+        }
+        throw;
+    }
+}
+
+void CommandProcessor::RunSession(ScanSession& session, const StandardHandler& standardJob)
+{
     ByteStream& stream = session.stream();
     session.log("C_CheckVer");
     const VersionBlock client = VersionExchange::receiveOffer(stream);
@@ -98,6 +111,7 @@ void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandle
         standardJob(session);
         return;
     }
+    session.openingDone();
 
     // The first code is dispatched as it is: 999 there is an unknown code.
     if (!Dispatch(session, wire::readInteger(stream))) return;

@@ -27,6 +27,8 @@ public:
     static std::int32_t VersionVerdict(const VersionBlock& client, const VersionNumbers& server);
 
 private:
+    // From the version block to the session's end.
+    static void RunSession(ScanSession& session, const StandardHandler& standardJob);
     // Carries out one command; false when the code is unknown (the
     // connection is closed then).
     static bool Dispatch(ScanSession& session, std::int32_t code);

@@ -15,8 +15,8 @@ namespace lq {
 // The bound socket with the thread that answers on it.
 class DiscoveryResponder::Socket {
 public:
-    Socket(std::uint16_t port, std::function<std::uint16_t()>& sessionPort)
-        : sessionPort_(sessionPort), socket_(context_)
+    Socket(std::uint16_t port, std::function<std::uint16_t()>& sessionPort, Admit& admit)
+        : sessionPort_(sessionPort), admit_(admit), socket_(context_)
     {
         const asio::ip::udp::endpoint endpoint(asio::ip::address_v4::any(), port);
         socket_.open(endpoint.protocol());
@@ -47,7 +47,7 @@ private:
     // datagram shows as too long even when cut.
     void IdUDPServer1UDPRead(std::size_t size)
     {
-        if (!DiscoveryRequest::accepts(buffer_.data(), size)) return;
+        if (!DiscoveryRequest::accepts(buffer_.data(), size) || !admit_(sender_.address())) return;
         std::error_code ec;
         std::string address = socket_.local_endpoint(ec).address().to_string();
         if (ec || address.empty() || address == "0.0.0.0") address = HostAddress();
@@ -57,6 +57,7 @@ private:
     }
 
     std::function<std::uint16_t()>& sessionPort_;
+    Admit& admit_;
     asio::io_context context_;
     asio::ip::udp::socket socket_;
     asio::ip::udp::endpoint sender_;
@@ -64,8 +65,8 @@ private:
     std::thread thread_;
 };
 
-DiscoveryResponder::DiscoveryResponder(std::function<std::uint16_t()> sessionPort)
-    : sessionPort_(std::move(sessionPort)), port_(kDiscoveryServerPort)
+DiscoveryResponder::DiscoveryResponder(std::function<std::uint16_t()> sessionPort, Admit admit)
+    : sessionPort_(std::move(sessionPort)), admit_(std::move(admit)), port_(kDiscoveryServerPort)
 {
 }
 
@@ -77,7 +78,7 @@ DiscoveryResponder::~DiscoveryResponder()
 void DiscoveryResponder::activate()
 {
     deactivate();
-    socket_ = std::make_unique<Socket>(port_, sessionPort_);
+    socket_ = std::make_unique<Socket>(port_, sessionPort_, admit_);
     active_ = true;
 }
 

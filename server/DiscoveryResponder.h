@@ -6,14 +6,19 @@
 #include <memory>
 #include <string>
 
+#include <asio/ip/address.hpp>
+
 namespace lq {
 
 // The discovery socket: answers every valid request datagram with this
 // server's address and current TCP session port. Stateless; logs nothing.
 class DiscoveryResponder {
 public:
+    // Whether a request from this address gets an answer.
+    using Admit = std::function<bool(const asio::ip::address& peer)>;
+
     // sessionPort gives the TCP listener's current port at answer time.
-    explicit DiscoveryResponder(std::function<std::uint16_t()> sessionPort);
+    DiscoveryResponder(std::function<std::uint16_t()> sessionPort, Admit admit);
     ~DiscoveryResponder();
     DiscoveryResponder(const DiscoveryResponder&) = delete;
     DiscoveryResponder& operator=(const DiscoveryResponder&) = delete;
@@ -35,6 +40,7 @@ private:
     class Socket;
 
     std::function<std::uint16_t()> sessionPort_;
+    Admit admit_;
     std::uint16_t port_;
     std::unique_ptr<Socket> socket_;
     std::atomic<bool> active_{false};

@@ -1,13 +1,16 @@
 #include "Lqservice.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "CommandProcessor.h"
 #include "ControlPipe.h"
 #include "DisabledScannerList.h"
 #include "Discovery.h"
+#include "PeerText.h"
 #include "PrivateTempFolder.h"
 #include "Protocol.h"
 #include "ScanSession.h"
@@ -41,8 +44,10 @@ TLanternquill::TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp)
     : library_(library),
       temp_(temp),
       IdTCPServer([this](SocketStream& connection) { IdTCPServerExecute(connection); },
-                  [this] { IdTCPServerDisconnect(); }),
-      IdUDPServer1([this] { return TcpPort(); })
+                  [this] { IdTCPServerDisconnect(); },
+                  [this](const asio::ip::address& peer) { return AdmitsSession(peer); }),
+      IdUDPServer1([this] { return TcpPort(); },
+                   [this](const asio::ip::address& peer) { return AdmitsDiscovery(peer); })
 {
 }
 
@@ -69,6 +74,11 @@ void TLanternquill::ServiceStart()
     const bool haveSettings = settings.load(ServerSettings::SettingsPath(dataFolder));
     const ServerLimits limits = ServerLimits::Read(settings);
     SetLogSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FLimits = limits;
+    }
+    SetAllowedClients(limits.allowedClients);
     if (haveSettings) {
         SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
         port = settings.integer("Server", "Port", protocol::kDefaultSessionPort, protocol::kDefaultSessionPort);
@@ -204,6 +214,30 @@ void TLanternquill::SetDisabledScanners(std::string value)
     if (show) log(text);
 }
 
+void TLanternquill::SetAllowedClients(std::string_view text)
+{
+    std::vector<std::string> rejected;
+    ClientAccessList list = ClientAccessList::Parse(text, &rejected);
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FAllowedClients = std::move(list);
+    }
+    for (const std::string& entry : rejected) log("AllowedClients: not an address or range: " + PeerText(entry));
+}
+
+bool TLanternquill::AdmitsSession(const asio::ip::address& peer)
+{
+    if (AdmitsDiscovery(peer)) return true;
+    log("Connection from " + peer.to_string() + " refused: not in AllowedClients");
+    return false;
+}
+
+bool TLanternquill::AdmitsDiscovery(const asio::ip::address& peer) const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FAllowedClients.Allows(peer);
+}
+
 void TLanternquill::IdTCPServerExecute(SocketStream& connection)
 {
     std::lock_guard<std::mutex> libraryLock(FLibraryLock);
@@ -218,7 +252,20 @@ void TLanternquill::IdTCPServerExecute(SocketStream& connection)
         log(std::string("Temporary folder: ") + e.what());
     }
     library_.SetFileFolder(temp_.descriptor());
+    ServerLimits limits;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        limits = FLimits;
+    }
+    // One idle peer must not hold the only session slot: the opening has a
+    // time limit; later waits have one only when the site sets it (a page
+    // prompt may wait for a person).
+    connection.setDeadline(SocketStream::Clock::now() + std::chrono::seconds(limits.openingSeconds));
     ScanSession session(connection, library_, temp_, dataFolder, DisabledScannerList(DisabledScanners()));
+    session.onOpeningDone([&connection, idle = limits.idleSeconds] {
+        connection.setDeadline(SocketStream::Clock::time_point::max());
+        connection.setIdleLimit(std::chrono::seconds(idle));
+    });
     try {
         CommandProcessor::RunScanSession(session, [this](ScanSession& s) { StandardJob::RunStandardJob(*this, s); });
     } catch (...) {

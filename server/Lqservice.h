@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ClientAccessList.h"
 #include "DiscoveryResponder.h"
+#include "ServerLimits.h"
 #include "SessionListener.h"
 
 namespace lq {
@@ -65,6 +67,14 @@ public:
     // Replaces it whole and logs a value that is not blank.
     void SetDisabledScanners(std::string value);
 
+    // Who may connect (the AllowedClients text); entries that are no
+    // address or range are logged and allow nobody.
+    void SetAllowedClients(std::string_view text);
+    // Whether a client at this address may open a session; a refusal is
+    // logged. Discovery asks quietly.
+    bool AdmitsSession(const asio::ip::address& peer);
+    bool AdmitsDiscovery(const asio::ip::address& peer) const;
+
     // Handlers of the TCP listener, on the session's own thread.
     void IdTCPServerExecute(SocketStream& connection);
     void IdTCPServerDisconnect();
@@ -84,6 +94,9 @@ private:
     // Where both are held, it is taken before FLock.
     std::mutex FLibraryLock;
     std::string FDisabledScanners;
+    ClientAccessList FAllowedClients;
+    // The limits read at start; sessions take them from here.
+    ServerLimits FLimits;
     bool FAllowUDP = true;
     std::int32_t FMode = 0;
     std::string FPipePath;

@@ -1,12 +1,12 @@
 #include "ScanSession.h"
 
+#include "ByteStream.h"
 #include "PrivateTempFolder.h"
-#include "SocketStream.h"
 #include "Unitverosinfo.h"
 
 namespace lq {
 
-ScanSession::ScanSession(SocketStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp,
+ScanSession::ScanSession(ByteStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp,
                          std::string dataFolder, DisabledScannerList disabledNames)
     : connection_(connection),
       library_(library),
@@ -41,6 +41,13 @@ void ScanSession::closeConnection() noexcept
 bool ScanSession::peerGone()
 {
     return closed_ || connection_.peerClosed();
+}
+
+void ScanSession::openingDone()
+{
+    if (openingComplete_) return;
+    openingComplete_ = true;
+    if (onOpeningDone_) onOpeningDone_();
 }
 
 const FileFolder& ScanSession::files() const

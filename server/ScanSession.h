@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,14 +13,13 @@ namespace lq {
 class ByteStream;
 class FileFolder;
 class PrivateTempFolder;
-class SocketStream;
 
 // The state of the one session being served; lives exactly as long as its
 // connection's handler runs.
 class ScanSession {
 public:
-    ScanSession(SocketStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp,
-                std::string dataFolder, DisabledScannerList disabledNames);
+    ScanSession(ByteStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp, std::string dataFolder,
+                DisabledScannerList disabledNames);
 
     ByteStream& stream();
     ScannerLibrary& library() { return library_; }
@@ -35,6 +35,13 @@ public:
     bool connectionClosed() const { return closed_; }
     // True when this side closed the connection or the peer has closed it.
     bool peerGone();
+
+    // The opening (version block, token line and, in standard mode, the
+    // settings) is complete: whatever the connection was told for its end
+    // (its time limit ends, waits after it get theirs) is run once.
+    void openingDone();
+    bool openingComplete() const { return openingComplete_; }
+    void onOpeningDone(std::function<void()> action) { onOpeningDone_ = std::move(action); }
 
     // The server's private folder, where every file of the session is made,
     // read and removed by name (never through a path).
@@ -52,12 +59,14 @@ public:
     double regionHeight = 0;
 
 private:
-    SocketStream& connection_;
+    ByteStream& connection_;
     ScannerLibrary& library_;
     const PrivateTempFolder& temp_;
     std::string dataFolder_;
     DisabledScannerList disabledNames_;
     bool closed_ = false;
+    bool openingComplete_ = false;
+    std::function<void()> onOpeningDone_;
 };
 
 }  // namespace lq

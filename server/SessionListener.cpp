@@ -47,6 +47,12 @@ private:
                 return;
             }
             std::error_code ignored;
+            const asio::ip::tcp::endpoint peer = socket.remote_endpoint(ignored);
+            if (!owner_.admit_(peer.address())) {
+                socket.close(ignored);
+                accept();
+                return;
+            }
             const int fd = socket.release(ignored);
             if (fd >= 0) owner_.startSession(fd);
             accept();
@@ -60,8 +66,9 @@ private:
     std::thread thread_;
 };
 
-SessionListener::SessionListener(std::function<void(SocketStream&)> execute, std::function<void()> disconnect)
-    : execute_(std::move(execute)), disconnect_(std::move(disconnect))
+SessionListener::SessionListener(std::function<void(SocketStream&)> execute, std::function<void()> disconnect,
+                                 Admit admit)
+    : execute_(std::move(execute)), disconnect_(std::move(disconnect)), admit_(std::move(admit))
 {
 }
 

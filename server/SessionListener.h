@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include <asio/ip/address.hpp>
+
 namespace lq {
 
 class SocketStream;
@@ -20,9 +22,13 @@ class SocketStream;
 // released the scanner, waiting up to 5 s.
 class SessionListener {
 public:
+    // Whether a client at this address may connect; one that may not is
+    // closed at once, without a byte and without taking the session slot.
+    using Admit = std::function<bool(const asio::ip::address& peer)>;
+
     // execute runs the session on its thread; disconnect runs on the same
     // thread after the connection was closed.
-    SessionListener(std::function<void(SocketStream&)> execute, std::function<void()> disconnect);
+    SessionListener(std::function<void(SocketStream&)> execute, std::function<void()> disconnect, Admit admit);
     ~SessionListener();
     SessionListener(const SessionListener&) = delete;
     SessionListener& operator=(const SessionListener&) = delete;
@@ -51,6 +57,7 @@ private:
 
     std::function<void(SocketStream&)> execute_;
     std::function<void()> disconnect_;
+    Admit admit_;
     std::unique_ptr<Acceptor> acceptor_;
     std::atomic<bool> active_{false};
     std::atomic<std::uint16_t> port_{0};

@@ -196,6 +196,7 @@ void Job::run()
     }
 
     settings_ = JobRequest::readSettings(stream_);
+    session_.openingDone();
     // A name in the private folder, where the scanner library takes it too.
     jobFile_ = StandardJob::JobFileName(settings_.format);
     blankMeter_ = BlankMeterStore().ReadOrCreate();

@@ -93,6 +93,50 @@ TEST(SocketStreamTest, EndingTheReadingSideWakesAReadAndKeepsWriting)
     EXPECT_EQ(wire::readCharacters(*server, 1), "n");
 }
 
+// The kind of failure a call ends with; Other when it ends without one.
+template <class Call>
+StreamError::Kind failureOf(Call&& call)
+{
+    try {
+        call();
+    } catch (const StreamError& e) {
+        return e.kind();
+    }
+    return StreamError::Kind::Other;
+}
+
+TEST(SocketStreamTest, DeadlineAndIdleLimitEndWaitsForASilentPeer)
+{
+    Listener listener;
+    auto client = SocketStream::connect("127.0.0.1", listener.port());
+    auto server = listener.accept();
+
+    // A deadline ends a read that waits for bytes, however they trickle in.
+    server->setDeadline(SocketStream::Clock::now() + std::chrono::milliseconds(300));
+    wire::writeInteger(*client, 7);
+    client->flush();
+    EXPECT_EQ(wire::readInteger(*server), 7);
+    EXPECT_EQ(failureOf([&] { wire::readInteger(*server); }), StreamError::Kind::TimedOut);
+
+    // Without limits the stream blocks as ever and takes what comes.
+    server->setDeadline(SocketStream::Clock::time_point::max());
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        wire::writeInteger(*client, 8);
+        client->flush();
+    });
+    EXPECT_EQ(wire::readInteger(*server), 8);
+    late.join();
+
+    // An idle limit ends a write that a peer which never reads holds up.
+    server->setIdleLimit(std::chrono::milliseconds(300));
+    const std::string block(1 << 20, 'x');
+    EXPECT_EQ(failureOf([&] {
+                  for (int i = 0; i < 256; ++i) server->write(block.data(), block.size());
+              }),
+              StreamError::Kind::TimedOut);
+}
+
 TEST(SocketStreamTest, ConnectFailuresCarryTheirMeaning)
 {
     std::uint16_t freePort;

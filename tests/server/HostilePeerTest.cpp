@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Discovery.h"
+#include "LocalChannels.h"
 #include "Protocol.h"
 #include "ProtocolClient.h"
 #include "ServerProcess.h"
@@ -32,6 +36,30 @@ std::uint64_t fileSize(const std::string& path)
 std::string serverFolder(const ServerProcess& server)
 {
     return server.dataRoot() + "/Brightfen/Lanternquill Server/";
+}
+
+// True when the server ends the connection without sending a byte.
+bool closedWithoutData(lq::SocketStream& stream)
+{
+    try {
+        char byte;
+        return stream.read(&byte, 1) == 0;
+    } catch (const lq::StreamError&) {
+        return true;
+    }
+}
+
+// A standard job of one small image; true when its file arrived.
+bool scanOnce(std::uint16_t port)
+{
+    ProtocolClient client(port);
+    client.opening();
+    StandardRequest job;
+    job.resolution = 50;
+    client.standard(job);
+    if (client.readInteger() != 1) return false;
+    const std::int32_t length = client.readInteger();
+    return length > 0 && client.readBytes(static_cast<std::size_t>(length)).substr(0, 2) == "BM";
 }
 
 std::vector<std::string> folderEntries(const std::string& path)
@@ -250,4 +278,89 @@ TEST(HostilePeerTest, NoDefaultScannerWhenEveryOneIsDisabled)
     client.integer(protocol::C_OpenDefaultSource);
     EXPECT_EQ(client.readInteger(), 0);
     EXPECT_TRUE(client.closedWithoutData());
+}
+
+TEST(HostilePeerTest, AnIdlePeerLosesTheSessionSlotAfterTheOpeningTimeLimit)
+{
+    ServerProcess::Options options;
+    options.server = {"OpeningTimeLimit=2"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    const std::string timedOut = "Opening not completed within its time limit - Disconnecting";
+
+    // A peer that connects and sends nothing holds the slot: the next client
+    // is told the server is busy...
+    ProtocolClient idle(server.tcpPort());
+    ASSERT_TRUE(server.waitForLog("=========== Start execution ==========="));
+    ProtocolClient busy(server.tcpPort());
+    EXPECT_TRUE(busy.closedWithoutData());
+    // ...until the opening's time is up: the idle peer is closed and logged,
+    // and the next client scans.
+    ASSERT_TRUE(server.waitForLog(timedOut, 1, 15000));
+    EXPECT_TRUE(idle.closedWithoutData());
+    EXPECT_TRUE(scanOnce(server.tcpPort()));
+
+    // In standard mode the settings belong to the opening: a peer that stops
+    // in the middle of them is closed as well.
+    ProtocolClient stalled(server.tcpPort());
+    stalled.opening();
+    stalled.line(protocol::kStandardToken);
+    stalled.line("test:0");
+    stalled.integer(0);
+    ASSERT_TRUE(server.waitForLog(timedOut, 2, 15000));
+    EXPECT_TRUE(stalled.closedWithoutData());
+    const auto log = server.lastSessionLog();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{timedOut, "Disconnected", "============ End execution ============"}));
+
+    // Once the opening is complete, a client may take its time.
+    ProtocolClient slow(server.tcpPort());
+    slow.opening();
+    slow.line(protocol::kCommandToken);
+    slow.stream().flush();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_EQ(slow.scannerList().size(), 2u);
+}
+
+TEST(HostilePeerTest, SessionIdleLimitEndsASilentSessionAfterTheOpening)
+{
+    ServerProcess::Options options;
+    options.server = {"SessionIdleLimit=2"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line(protocol::kCommandToken);
+    EXPECT_EQ(client.scannerList().size(), 2u);
+    ASSERT_TRUE(server.waitForLog("No word from the client within SessionIdleLimit - Disconnecting", 1, 15000));
+    EXPECT_TRUE(client.closedWithoutData());
+    EXPECT_TRUE(scanOnce(server.tcpPort()));
+}
+
+TEST(HostilePeerTest, AllowedClientsDecidesWhoMayConnectAndWhoIsAnswered)
+{
+    ServerProcess::Options options;
+    options.server = {"AllowedClients=127.0.0.1, 10.0.0.0/8, ::1, bogus"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+
+    // Outside the list: closed at once, without a byte, and logged.
+    const int fd = tcpConnectFrom("127.0.0.2", server.tcpPort());
+    ASSERT_GE(fd, 0);
+    lq::SocketStream outsider(fd);
+    EXPECT_TRUE(closedWithoutData(outsider));
+    ASSERT_TRUE(server.waitForLog("Connection from 127.0.0.2 refused: not in AllowedClients"));
+    EXPECT_TRUE(server.waitForLog("AllowedClients: not an address or range: bogus"));
+    // It took no session: nothing of a session was logged.
+    const auto log = server.logMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "=========== Start execution ==========="), 0);
+
+    // Inside the list: served as ever.
+    EXPECT_TRUE(scanOnce(server.tcpPort()));
+
+    const std::string request = lq::DiscoveryRequest::payload();
+    EXPECT_FALSE(udpExchange("127.0.0.1", server.udpPort(), request, 1000, "127.0.0.2"));
+    const auto answer = udpExchange("127.0.0.1", server.udpPort(), request, 3000, "127.0.0.1");
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->find(":" + std::to_string(server.tcpPort())), std::string::npos);
 }

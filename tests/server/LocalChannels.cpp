@@ -43,12 +43,26 @@ std::optional<std::uint32_t> pipeCommand(const std::string& path, std::uint32_t 
     return pipeMessage(path, std::string(bytes, 4));
 }
 
+namespace {
+
+bool bindTo(int fd, const std::string& from)
+{
+    if (from.empty()) return true;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+}
+
+}  // namespace
+
 std::optional<std::string> udpExchange(const std::string& address, std::uint16_t port, const std::string& payload,
-                                       int timeoutMs)
+                                       int timeoutMs, const std::string& from)
 {
     Fd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     int on = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    if (!bindTo(fd.get(), from)) return std::nullopt;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -72,6 +86,18 @@ bool tcpAccepts(std::uint16_t port)
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return ::connect(fd.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+}
+
+int tcpConnectFrom(const std::string& from, std::uint16_t port)
+{
+    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!bindTo(fd.get(), from)) return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return -1;
+    return fd.release();
 }
 
 }  // namespace lqtest
