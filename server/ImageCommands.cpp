@@ -93,6 +93,7 @@ void ImageCommands::PreviewCommand(ScanSession& session)
     files.Remove(session.tempPath);
     if (lib.AcquireToFile(ToAnsiText(session.tempPath)) != 0) {
         session.log("Error while acquiring");
+        session.logImageLimit();
         wire::writeInteger(stream, 0);
         return;
     }
@@ -118,6 +119,7 @@ void ImageCommands::AcquireCommand(ScanSession& session)
         if (!image) {
             wire::writeInteger(stream, 0);
             session.log("Scanning failed");
+            session.logImageLimit();
             return;
         }
         session.log("Successfully acquired");

@@ -94,6 +94,7 @@ void TLanternquill::ServiceStart()
         FMode = mode;
         if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
         library_.SetTraceSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
+        library_.SetImageSizeLimit(ServerLimits::Megabytes(limits.imageMegabytes));
         library_.SetApplicationName("Lanternquill Service");
         library_.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
         library_.SetTracing(1);

@@ -75,7 +75,9 @@ void ScanParameters::ApplyScanParameters(ScanSession& session)
     session.log("AutoScan: \t" + std::to_string(p.autoScan));
     lib.SetPaperSize(p.paperSize);
     session.log("PaperSize: \t" + std::to_string(p.paperSize));
-    lib.SetRegion(p.left, p.top, p.right, p.bottom);
+    // Outward to the scanner's steps, so the cut to the region's size finds
+    // every pixel it asks for.
+    lib.SetCoveringRegion(p.left, p.top, p.right, p.bottom);
     session.log("ROI: \t" + layoutText(p.left, p.top, p.right, p.bottom));
 
     double left = 0, top = 0, right = 0, bottom = 0;

@@ -26,6 +26,11 @@ void ScanSession::log(std::string_view message) const
     LogWriter(kServerLog, message);
 }
 
+void ScanSession::logImageLimit() const
+{
+    if (library_.ImageOverLimit()) log("Over MaxImageMegabytes: " + library_.LibraryErrorText());
+}
+
 void ScanSession::closeConnection() noexcept
 {
     if (closed_) return;

@@ -28,6 +28,9 @@ public:
 
     // One entry in the service log.
     void log(std::string_view message) const;
+    // Logs why, when the scanner library's last operation failed because of
+    // the image size limit (MaxImageMegabytes).
+    void logImageLimit() const;
 
     // Pushes out what is buffered and ends the connection both ways; every
     // later read fails as a closed stream.

@@ -70,7 +70,10 @@ ImageHandle Job::acquire()
 {
     log("Acquiring...");
     ImageHandle image = lib_.AcquireImage();
-    if (image) log("Image acquired");
+    if (image)
+        log("Image acquired");
+    else
+        session_.logImageLimit();
     return image;
 }
 
@@ -95,6 +98,7 @@ bool Job::saveImage(ImageHandle& image)
 {
     const bool saved = jobFile_.empty() || lib_.SaveImage(*image, ToAnsiText(jobFile_));
     log("Image saved");
+    if (!saved) session_.logImageLimit();
     lib_.FreeImage(image);
     return saved;
 }

@@ -232,13 +232,13 @@ double DeviceSettings::Length(const char* optionName) const
     return value;
 }
 
-bool DeviceSettings::SetLength(const char* optionName, double mm, std::string& failure)
+bool DeviceSettings::SetLength(const char* optionName, double mm, std::string& failure, SaneOption::Rounding rounding)
 {
     auto option = device_.Find(optionName);
     if (!option || !option->Settable()) return true;
     double value = mm;
     if (option->GetUnit() == SaneOption::Unit::Pixel) value = mm / kMillimetresPerInch * Resolution();
-    const DeviceStatus status = option->SetNumber(value);
+    const DeviceStatus status = option->SetNumber(value, rounding);
     if (status != DeviceStatus::Good) {
         failure = Refused(std::string(optionName) + " " + NumberText::General(mm) + " mm", status);
         return false;
@@ -246,7 +246,7 @@ bool DeviceSettings::SetLength(const char* optionName, double mm, std::string& f
     return true;
 }
 
-bool DeviceSettings::SetArea(const ScanArea& area, std::string& failure)
+bool DeviceSettings::SetArea(const ScanArea& area, std::string& failure, bool covering)
 {
     if (!device_.Find(kRight)) {
         failure = "The device has no scan area to set";
@@ -257,13 +257,16 @@ bool DeviceSettings::SetArea(const ScanArea& area, std::string& failure)
     bool ok = true;
     // Backends may refuse a top-left corner beyond the current bottom-right
     // one, so each axis is set in the order that keeps them apart.
+    using Rounding = SaneOption::Rounding;
+    const Rounding lowSide = covering ? Rounding::Down : Rounding::Nearest;
+    const Rounding highSide = covering ? Rounding::Up : Rounding::Nearest;
     const auto axis = [&](const char* low, const char* high, double lowMm, double highMm, double currentHigh) {
         if (lowMm > currentHigh) {
-            ok = SetLength(high, highMm, failure) && ok;
-            ok = SetLength(low, lowMm, failure) && ok;
+            ok = SetLength(high, highMm, failure, highSide) && ok;
+            ok = SetLength(low, lowMm, failure, lowSide) && ok;
         } else {
-            ok = SetLength(low, lowMm, failure) && ok;
-            ok = SetLength(high, highMm, failure) && ok;
+            ok = SetLength(low, lowMm, failure, lowSide) && ok;
+            ok = SetLength(high, highMm, failure, highSide) && ok;
         }
     };
     axis(kLeft, kRight, area.left, area.right, before.right);

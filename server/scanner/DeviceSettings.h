@@ -37,7 +37,9 @@ public:
     bool SetContrast(double value, std::string& failure);
     bool SetBrightness(double value, std::string& failure);
 
-    bool SetArea(const ScanArea& area, std::string& failure);
+    // covering: the corners go outward to the device's steps, so that the
+    // area scanned holds all of the one asked; otherwise to the nearest.
+    bool SetArea(const ScanArea& area, std::string& failure, bool covering = false);
     ScanArea Area() const;
     // The area the device held when it was opened, unless replaced.
     const ScanArea& DefaultArea() const { return defaultArea_; }
@@ -53,7 +55,8 @@ public:
 
 private:
     bool SetLevel(const char* optionName, const char* label, double value, std::string& failure);
-    bool SetLength(const char* optionName, double mm, std::string& failure);
+    bool SetLength(const char* optionName, double mm, std::string& failure,
+                   SaneOption::Rounding rounding = SaneOption::Rounding::Nearest);
     double Length(const char* optionName) const;
     bool SetSource(const std::string& source, std::string& failure);
     std::string Source() const;

@@ -51,7 +51,7 @@ bool Bit(const std::uint8_t* bits, std::size_t index)
 
 FrameReader::FrameReader(SaneDevice& device, TraceWriter& trace) : device_(device), trace_(trace) {}
 
-PageResult FrameReader::ReadPage(int dpi)
+PageResult FrameReader::ReadPage(int dpi, std::uint64_t maxBytes)
 {
     PageResult result;
     std::unique_ptr<PageBuffer> page;
@@ -63,6 +63,8 @@ PageResult FrameReader::ReadPage(int dpi)
         trace_.Line(text);
         return std::move(result);
     };
+    const auto megabytes = [](std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
+    int maxRows = -1;
 
     for (int index = 0;; ++index) {
         if (index > 0) {
@@ -102,6 +104,17 @@ PageResult FrameReader::ReadPage(int dpi)
             default: frame.pageDepth = 24; break;
         }
         if (index == 0) {
+            // The page as the device announces it: every frame of it, a
+            // separate colour frame being one of three.
+            const std::uint64_t lineBytes = static_cast<std::uint64_t>(p.bytesPerLine) * (frame.channel >= 0 ? 3 : 1);
+            if (p.lines > 0 && lineBytes * static_cast<std::uint64_t>(p.lines) > maxBytes) {
+                result.overLimit = true;
+                return fail(DeviceStatus::NoMemory, "The page of " + std::to_string(p.pixelsPerLine) + " x " +
+                                                        std::to_string(p.lines) + " pixels would take " +
+                                                        megabytes(lineBytes * static_cast<std::uint64_t>(p.lines)) +
+                                                        " MB, more than the limit of " + megabytes(maxBytes) + " MB");
+            }
+            if (p.lines < 0) maxRows = static_cast<int>(std::min<std::uint64_t>(maxBytes / lineBytes, INT32_MAX));
             width = p.pixelsPerLine;
             page = std::make_unique<PageBuffer>(width, frame.pageDepth, p.lines, frame.channel >= 0);
             if (!page->Valid())
@@ -113,7 +126,12 @@ PageResult FrameReader::ReadPage(int dpi)
         }
 
         int rows = 0;
-        const DeviceStatus read = ReadFrame(frame, *page, rows);
+        const DeviceStatus read = ReadFrame(frame, *page, maxRows, rows);
+        if (read != DeviceStatus::Good && maxRows >= 0 && rows >= maxRows) {
+            result.overLimit = true;
+            return fail(read, "The page grew past " + std::to_string(rows) + " lines, more than the limit of " +
+                                  megabytes(maxBytes) + " MB");
+        }
         if (read != DeviceStatus::Good) return fail(read, "Reading the image failed: " + DeviceStatusText(read));
         // The page keeps the rows that every frame delivered.
         if (index == 0 || rows < pageRows) pageRows = rows;
@@ -166,7 +184,7 @@ PageResult FrameReader::Stream(const Frame& frame, PageBuffer& page, int dpi)
     return result;
 }
 
-DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int& rows)
+DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int maxRows, int& rows)
 {
     const FrameParameters& p = frame.parameters;
     const std::size_t lineBytes = static_cast<std::size_t>(p.bytesPerLine);
@@ -182,6 +200,7 @@ DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int& r
         held += static_cast<std::size_t>(length);
         std::size_t used = 0;
         while (held - used >= lineBytes) {
+            if (maxRows >= 0 && rows >= maxRows) return DeviceStatus::NoMemory;
             if (std::uint8_t* row = page.Row(rows)) {
                 ConvertLine(frame, buffer_.data() + used, row, page.Stride());
                 ++rows;

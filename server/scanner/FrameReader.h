@@ -22,6 +22,8 @@ struct PageResult {
     std::unique_ptr<PageStream> rest;
     DeviceStatus status = DeviceStatus::Good;
     std::string failure;
+    // No page because it would have passed the size limit.
+    bool overLimit = false;
 };
 
 // Reads the frames of one page from a started device straight into the rows
@@ -38,8 +40,10 @@ public:
 
     // The first frame must have been started; the device is left as the last
     // frame ended (or failed), or in the middle of a page that comes with its
-    // rest. dpi becomes the image's resolution.
-    PageResult ReadPage(int dpi);
+    // rest. dpi becomes the image's resolution. A page whose frames the
+    // device announces larger than maxBytes in all (a page of unknown height
+    // once it grows past them) is refused before its memory is taken.
+    PageResult ReadPage(int dpi, std::uint64_t maxBytes);
 
 private:
     struct Frame {
@@ -50,7 +54,7 @@ private:
 
     static bool InPlace(const Frame& frame, const PageBuffer& page);
     PageResult Stream(const Frame& frame, PageBuffer& page, int dpi);
-    DeviceStatus ReadFrame(const Frame& frame, PageBuffer& page, int& rows);
+    DeviceStatus ReadFrame(const Frame& frame, PageBuffer& page, int maxRows, int& rows);
     // Zeroes the bytes of a stored row that follow its last pixel.
     static void ClearPadding(const Frame& frame, std::uint8_t* row, std::size_t stride);
     static void ConvertLine(const Frame& frame, const std::uint8_t* line, std::uint8_t* row, std::size_t stride);

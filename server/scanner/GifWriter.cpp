@@ -7,6 +7,13 @@
 
 namespace lq {
 
+std::uint64_t GifWriter::WorkingBytes(const ScannerImage& image)
+{
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(image.Width()) * static_cast<std::uint64_t>(image.ExpectedHeight());
+    return pixels * (image.Depth() == 24 ? 5 : 1);
+}
+
 bool GifWriter::Write(const ScannerImage& image, FILE* file, std::string& failure)
 {
     // A colour map needs the whole page.

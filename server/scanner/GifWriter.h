@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,11 @@ class ScannerImage;
 class GifWriter {
 public:
     static bool Write(const ScannerImage& image, FILE* file, std::string& failure);
+
+    // The memory writing takes beside the page: Leptonica quantises only
+    // 32-bit images, so an RGB page needs a 32-bit copy and its colour-mapped
+    // result at once; other pages one 8-bit copy.
+    static std::uint64_t WorkingBytes(const ScannerImage& image);
 };
 
 }  // namespace lq

@@ -16,7 +16,7 @@ void PageSource::Settle()
     if (reading_ != nullptr) reading_->ReadAll();
 }
 
-PageResult PageSource::Next(const TransferRules& rules, int dpi)
+PageResult PageSource::Next(const TransferRules& rules, int dpi, std::uint64_t maxBytes)
 {
     Settle();
     enabled_ = true;
@@ -45,7 +45,7 @@ PageResult PageSource::Next(const TransferRules& rules, int dpi)
     cycleOpen_ = true;
     const bool more =
         rules.feeder && rules.multiTransfer && (rules.transferCount < 0 || pagesInRun_ + 1 < rules.transferCount);
-    PageResult result = reader_.ReadPage(dpi);
+    PageResult result = reader_.ReadPage(dpi, maxBytes);
     if (result.rest) {
         reading_ = result.rest.get();
         result.rest->OnEnd([this, more](bool ok) {

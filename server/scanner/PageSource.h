@@ -29,8 +29,9 @@ public:
     PageSource(SaneDevice& device, TraceWriter& trace);
     ~PageSource();
 
-    // Scans the next page (using the pending one, if any).
-    PageResult Next(const TransferRules& rules, int dpi);
+    // Scans the next page (using the pending one, if any); a page larger than
+    // maxBytes is refused (FrameReader).
+    PageResult Next(const TransferRules& rules, int dpi, std::uint64_t maxBytes);
     // Reads a page whose lines are still coming to its end.
     void Settle();
     // Starts the next page when the rules allow another; true when one is

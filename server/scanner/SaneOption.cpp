@@ -23,12 +23,19 @@ double WordToNumber(const SANE_Option_Descriptor* d, SANE_Word word)
 }
 
 // value is finite; options without a range still get a word they can hold.
-SANE_Word NumberToWord(const SANE_Option_Descriptor* d, double value)
+// Fixed-point words are cut toward zero, or taken outward (floor or ceiling)
+// when a rounding asks for a side.
+SANE_Word NumberToWord(const SANE_Option_Descriptor* d, double value,
+                       SaneOption::Rounding rounding = SaneOption::Rounding::Nearest)
 {
     constexpr double kWordMin = -2147483648.0;
     constexpr double kWordMax = 2147483647.0;
-    if (d->type == SANE_TYPE_FIXED)
-        return static_cast<SANE_Word>(std::clamp(value * (1 << SANE_FIXED_SCALE_SHIFT), kWordMin, kWordMax));
+    if (d->type == SANE_TYPE_FIXED) {
+        double scaled = value * (1 << SANE_FIXED_SCALE_SHIFT);
+        if (rounding == SaneOption::Rounding::Up) scaled = std::ceil(scaled);
+        if (rounding == SaneOption::Rounding::Down) scaled = std::floor(scaled);
+        return static_cast<SANE_Word>(std::clamp(scaled, kWordMin, kWordMax));
+    }
     if (d->type == SANE_TYPE_BOOL) return value != 0.0 ? SANE_TRUE : SANE_FALSE;
     return static_cast<SANE_Word>(std::clamp(std::round(value), kWordMin, kWordMax));
 }
@@ -101,7 +108,23 @@ bool SaneOption::GetNumber(double& value) const
     return true;
 }
 
-double SaneOption::Nearest(double value) const
+namespace {
+
+// Rounds steps (a number of quantisation steps) as asked; a hair past a whole
+// step (left by binary fractions) counts as that step.
+double roundSteps(double steps, SaneOption::Rounding rounding)
+{
+    constexpr double kSlack = 1e-6;
+    switch (rounding) {
+        case SaneOption::Rounding::Down: return std::floor(steps + kSlack);
+        case SaneOption::Rounding::Up: return std::ceil(steps - kSlack);
+        default: return std::round(steps);
+    }
+}
+
+}  // namespace
+
+double SaneOption::Nearest(double value, Rounding rounding) const
 {
     const SANE_Option_Descriptor* d = Describe(handle_, index_);
     if (d == nullptr) return value;
@@ -112,7 +135,7 @@ double SaneOption::Nearest(double value) const
         const double quant = WordToNumber(d, range->quant);
         double result = std::clamp(value, minimum, maximum);
         if (quant > 0.0) {
-            result = minimum + std::round((result - minimum) / quant) * quant;
+            result = minimum + roundSteps((result - minimum) / quant, rounding) * quant;
             if (result > maximum) result -= quant;
         }
         return result;
@@ -123,15 +146,18 @@ double SaneOption::Nearest(double value) const
         double bestDistance = -1.0;
         for (SANE_Word i = 1; i <= list[0]; ++i) {
             const double candidate = WordToNumber(d, list[i]);
+            if ((rounding == Rounding::Down && candidate > value) || (rounding == Rounding::Up && candidate < value))
+                continue;
             const double distance = std::fabs(candidate - value);
             if (bestDistance < 0.0 || distance < bestDistance) {
                 best = candidate;
                 bestDistance = distance;
             }
         }
-        return best;
+        // Nothing on the asked side: the nearest entry of all.
+        return bestDistance < 0.0 && rounding != Rounding::Nearest ? Nearest(value) : best;
     }
-    return d->type == SANE_TYPE_INT ? std::round(value) : value;
+    return d->type == SANE_TYPE_INT ? roundSteps(value, rounding) : value;
 }
 
 bool SaneOption::Limits(double& minimum, double& maximum) const
@@ -156,14 +182,14 @@ bool SaneOption::Limits(double& minimum, double& maximum) const
     return false;
 }
 
-DeviceStatus SaneOption::SetNumber(double value)
+DeviceStatus SaneOption::SetNumber(double value, Rounding rounding)
 {
     const SANE_Option_Descriptor* d = Describe(handle_, index_);
     if (d == nullptr || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
         return DeviceStatus::Unsupported;
     if ((d->type != SANE_TYPE_BOOL && d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) || !std::isfinite(value))
         return DeviceStatus::Invalid;
-    std::vector<SANE_Word> words(WordCount(d), NumberToWord(d, Nearest(value)));
+    std::vector<SANE_Word> words(WordCount(d), NumberToWord(d, Nearest(value, rounding), rounding));
     SANE_Int info = 0;
     return SaneDevice::FromSane(sane_control_option(handle_, index_, SANE_ACTION_SET_VALUE, words.data(), &info));
 }

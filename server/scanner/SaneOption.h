@@ -14,6 +14,8 @@ class SaneOption {
 public:
     enum class Type { Bool, Int, Fixed, String, Button, Group };
     enum class Unit { None, Pixel, Bit, Millimetre, Dpi, Percent, Microsecond };
+    // Which allowed value stands for one between two of them.
+    enum class Rounding { Nearest, Down, Up };
 
     SaneOption(void* handle, int index);
 
@@ -26,12 +28,13 @@ public:
     // Bool, int and fixed options as numbers (the first element of arrays).
     bool GetNumber(double& value) const;
     // The allowed value nearest to value (ranges are clamped and quantised,
-    // word lists give their closest entry).
-    double Nearest(double value) const;
+    // word lists give their closest entry); with Down or Up the nearest one
+    // at most or at least value, as far as the range reaches.
+    double Nearest(double value, Rounding rounding = Rounding::Nearest) const;
     // Smallest and largest allowed values of a range or word list.
     bool Limits(double& minimum, double& maximum) const;
     // Sets the nearest allowed value; the device may still adjust it.
-    DeviceStatus SetNumber(double value);
+    DeviceStatus SetNumber(double value, Rounding rounding = Rounding::Nearest);
 
     bool GetText(std::string& value) const;
     DeviceStatus SetText(const std::string& value);

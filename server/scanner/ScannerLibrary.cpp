@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "EncoderSettings.h"
 #include "FileFolder.h"
 #include "FileFormat.h"
+#include "GifWriter.h"
 #include "ImageCropper.h"
 #include "ImageFileWriter.h"
 #include "LengthUnits.h"
@@ -54,6 +56,8 @@ public:
     int transferCount = -1;
     EncoderSettings encoder;
     FileFolder folder;
+    std::uint64_t imageLimit = std::numeric_limits<std::uint64_t>::max();
+    bool overLimit = false;
     ScannerLibrary::ScannerFilter accepts;
     ImageFileWriter fileWriter{encoder, folder, trace};
     MultipageFile multipage{encoder, folder, trace};
@@ -147,11 +151,11 @@ public:
         return true;
     }
 
-    bool SetArea(const ScanArea& area)
+    bool SetArea(const ScanArea& area, bool covering = false)
     {
         std::string failure;
         BeforeChange();
-        if (settings->SetArea(area, failure)) return true;
+        if (settings->SetArea(area, failure, covering)) return true;
         Fail(failure);
         return false;
     }
@@ -164,7 +168,10 @@ public:
     Result Guard(Clears clears, const char* deviceOperation, Result fallback, Body&& body) noexcept
     {
         try {
-            if (clears == Clears::Error) error.clear();
+            if (clears == Clears::Error) {
+                error.clear();
+                overLimit = false;
+            }
             if (deviceOperation == nullptr || RequireDevice(deviceOperation)) return body();
         } catch (const std::exception& e) {
             Fail(std::string("Internal failure: ") + e.what());
@@ -192,6 +199,9 @@ public:
     {
         return Guard(Clears::Nothing, nullptr, std::move(fallback), std::forward<Body>(body));
     }
+
+    // SetRegion and SetCoveringRegion.
+    void SetRegion(const char* operation, double left, double top, double right, double bottom, bool covering);
 
     // Runs a setting of the open device that reports through `failure`.
     template <typename Body>
@@ -519,19 +529,30 @@ void ScannerLibrary::SetBrightness(double value)
 
 void ScannerLibrary::SetRegion(double left, double top, double right, double bottom)
 {
-    impl_->RunOnDevice("SetRegion", 0, [&] {
-        impl_->Settle();
+    impl_->SetRegion("SetRegion", left, top, right, bottom, false);
+}
+
+void ScannerLibrary::SetCoveringRegion(double left, double top, double right, double bottom)
+{
+    impl_->SetRegion("SetCoveringRegion", left, top, right, bottom, true);
+}
+
+void ScannerLibrary::Impl::SetRegion(const char* operation, double left, double top, double right, double bottom,
+                                     bool covering)
+{
+    RunOnDevice(operation, 0, [&] {
+        Settle();
         // Lengths come from the network as they are; what is no number
         // leaves the device's own area.
         if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
-            impl_->Fail("Region (" + NumberText::General(left) + ", " + NumberText::General(top) + ", " +
-                        NumberText::General(right) + ", " + NumberText::General(bottom) + ") is not valid");
+            Fail("Region (" + NumberText::General(left) + ", " + NumberText::General(top) + ", " +
+                 NumberText::General(right) + ", " + NumberText::General(bottom) + ") is not valid");
             return 0;
         }
-        const double dpi = impl_->Dpi();
-        const int units = impl_->units;
-        impl_->SetArea({LengthUnits::ToMillimetres(left, units, dpi), LengthUnits::ToMillimetres(top, units, dpi),
-                        LengthUnits::ToMillimetres(right, units, dpi), LengthUnits::ToMillimetres(bottom, units, dpi)});
+        const double dpi = Dpi();
+        SetArea({LengthUnits::ToMillimetres(left, units, dpi), LengthUnits::ToMillimetres(top, units, dpi),
+                 LengthUnits::ToMillimetres(right, units, dpi), LengthUnits::ToMillimetres(bottom, units, dpi)},
+                covering);
         return 0;
     });
 }
@@ -648,6 +669,20 @@ void ScannerLibrary::SetFileSizeLimit(std::uint64_t bytes)
     });
 }
 
+void ScannerLibrary::SetImageSizeLimit(std::uint64_t bytes)
+{
+    impl_->Run(0, [&] {
+        impl_->imageLimit = bytes;
+        impl_->trace.Line("Pages are kept to " + std::to_string(bytes) + " bytes");
+        return 0;
+    });
+}
+
+bool ScannerLibrary::ImageOverLimit() const
+{
+    return impl_->overLimit;
+}
+
 void ScannerLibrary::SetFileFolder(int folder)
 {
     impl_->Run(0, [&] {
@@ -676,9 +711,11 @@ ImageHandle ScannerLibrary::AcquireImage(int)
 {
     return impl_->RunOnDevice("AcquireImage", ImageHandle(), [&] {
         impl_->Settle();
-        PageResult page = impl_->pages->Next(impl_->Rules(), static_cast<int>(std::lround(impl_->Dpi())));
+        PageResult page =
+            impl_->pages->Next(impl_->Rules(), static_cast<int>(std::lround(impl_->Dpi())), impl_->imageLimit);
         if (!page.pix) {
             impl_->Fail(page.failure.empty() ? "Scanning failed" : page.failure);
+            impl_->overLimit = page.overLimit;
             return ImageHandle();
         }
         // A page still coming is handed out at once; its rows are read as
@@ -705,6 +742,13 @@ int ScannerLibrary::AcquireToFile(const std::string& path, int)
 bool ScannerLibrary::SaveImage(const ScannerImage& image, const std::string& path)
 {
     return impl_->Run(false, [&] {
+        if (FileFormat::FromPath(path) == FileFormat::Gif && GifWriter::WorkingBytes(image) > impl_->imageLimit) {
+            const auto megabytes = [](std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
+            impl_->Fail("A GIF of this page would need " + megabytes(GifWriter::WorkingBytes(image)) +
+                        " MB beside it, more than the limit of " + megabytes(impl_->imageLimit) + " MB");
+            impl_->overLimit = true;
+            return false;
+        }
         std::string failure;
         if (impl_->fileWriter.Write(image, path, failure)) return true;
         impl_->Fail(failure);

@@ -103,6 +103,10 @@ public:
     void SetContrast(double value);
     void SetBrightness(double value);
     void SetRegion(double left, double top, double right, double bottom);
+    // The smallest region on the device's steps that holds the one asked
+    // (within the device's area): an image cut to the asked size then has
+    // every pixel of it.
+    void SetCoveringRegion(double left, double top, double right, double bottom);
     void GetLayout(double& left, double& top, double& right, double& bottom);
     void GetDefaultLayout(double& left, double& top, double& right, double& bottom);
     void ResetLayout();
@@ -118,6 +122,12 @@ public:
     // Multipage files never grow past this many bytes: a page that would
     // make them larger fails to append and leaves the file as it was.
     void SetFileSizeLimit(std::uint64_t bytes);
+    // No page larger than this many bytes (as the device announces it) is
+    // taken: AcquireImage gives none, before its memory is taken, and a GIF
+    // whose quantising would need more beside the page is not written.
+    void SetImageSizeLimit(std::uint64_t bytes);
+    // Whether the last operation failed because of that limit.
+    bool ImageOverLimit() const;
     // Relative file names (of SaveImage, WriteImage, AcquireToFile and the
     // multipage file) are taken in this folder: the descriptor of an open
     // directory, which the caller keeps open; -1 is the current directory.

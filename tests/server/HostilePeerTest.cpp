@@ -62,6 +62,11 @@ bool scanOnce(std::uint16_t port)
     return length > 0 && client.readBytes(static_cast<std::size_t>(length)).substr(0, 2) == "BM";
 }
 
+bool contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 std::vector<std::string> folderEntries(const std::string& path)
 {
     std::vector<std::string> names;
@@ -363,4 +368,69 @@ TEST(HostilePeerTest, AllowedClientsDecidesWhoMayConnectAndWhoIsAnswered)
     const auto answer = udpExchange("127.0.0.1", server.udpPort(), request, 3000, "127.0.0.1");
     ASSERT_TRUE(answer);
     EXPECT_NE(answer->find(":" + std::to_string(server.tcpPort())), std::string::npos);
+}
+
+TEST(HostilePeerTest, PagesOverMaxImageMegabytesAreRefusedBeforeTheyAreTaken)
+{
+    ServerProcess::Options options;
+    options.server = {"MaxImageMegabytes=1"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    auto job = [&](std::int32_t resolution, std::int32_t pixelType, const std::string& format) {
+        ProtocolClient client(server.tcpPort());
+        client.opening();
+        StandardRequest request;
+        request.resolution = resolution;
+        request.pixelType = pixelType;
+        request.format = format;
+        client.standard(request);
+        EXPECT_EQ(client.readInteger(), 1);
+        const std::int32_t length = client.readInteger();
+        if (length > 0) client.readBytes(static_cast<std::size_t>(length));
+        return length;
+    };
+    auto overLimitLines = [&] {
+        const auto log = server.logMessages();
+        return std::count_if(log.begin(), log.end(),
+                             [](const std::string& m) { return m.rfind("Over MaxImageMegabytes: ", 0) == 0; });
+    };
+
+    // A colour page at 100 dpi takes more than 1 MB: no file, and the reason
+    // in the log.
+    EXPECT_EQ(job(100, 2, "BMP"), -1);
+    EXPECT_EQ(overLimitLines(), 1);
+    EXPECT_TRUE(contains(server.lastSessionLog(), "Starting send file"));
+    // Smaller pages pass, and a colour GIF only while its quantising fits.
+    EXPECT_GT(job(50, 1, "BMP"), 0);
+    EXPECT_EQ(job(50, 2, "GIF"), -1);
+    EXPECT_EQ(overLimitLines(), 2);
+    EXPECT_GT(job(50, 2, "PNG"), 0);
+    EXPECT_GT(job(50, 1, "GIF"), 0);
+
+    // The same for C_Acquire: 0, and the next one works.
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line(protocol::kCommandToken);
+    client.integer(protocol::C_OpenSelectedSource);
+    client.line("test:0");
+    ASSERT_EQ(client.readInteger(), 1);
+    auto acquire = [&](float resolution, std::int32_t pixelType) {
+        lq::ParameterBlock p;
+        p.right = 8.5f;
+        p.bottom = 11;
+        p.resolution = resolution;
+        p.transferCount = 1;
+        p.pixelType = pixelType;
+        const auto bytes = p.encode();
+        lq::wire::writeInteger(client.stream(), protocol::C_Params);
+        lq::wire::writeBlock(client.stream(), bytes.data(), bytes.size());
+        for (int i = 0; i < 3; ++i) client.readInteger();
+        client.integer(protocol::C_Acquire);
+        return client.readInteger();
+    };
+    EXPECT_EQ(acquire(100, 2), 0);
+    EXPECT_EQ(overLimitLines(), 3);
+    EXPECT_EQ(acquire(50, 1), 1);
+    client.integer(protocol::kEndOfSession);
+    EXPECT_TRUE(client.closedWithoutData());
 }

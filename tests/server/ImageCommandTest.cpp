@@ -188,17 +188,18 @@ TEST_F(ImageCommandTest, AcquireSaveSendMatchesScanimage)
     ASSERT_GT(length, 0);
     const std::string bmp = sendFile(length);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
-    const std::string reference = scanimagePnm(
-        LANTERNQUILL_SANE_CONFIG_DIR,
-        {"-d", "test:0", "--mode", "Color", "--resolution", "100", "-l", "0", "-t", "0", "-x", "203.2", "-y", "279.4"});
-    // 8 inches are 203.2 mm, which SANE's fixed point holds as a hair less:
-    // 799 x 1099 pixels, as scanimage gets them too.
+    // 8 inches are 203.2 mm, which SANE's fixed point holds only as a hair
+    // less (799 x 1099 pixels) or a hair more: the region goes outward, so
+    // the cut gives exactly 800 x 1100, as scanimage does for a hair more.
+    const std::string reference =
+        scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR, {"-d", "test:0", "--mode", "Color", "--resolution", "100", "-l", "0",
+                                                    "-t", "0", "-x", "203.2001", "-y", "279.4001"});
     const ImageFacts facts = decodeImage(bmp), expected = decodeImage(reference);
     EXPECT_TRUE(facts.decoded);
     EXPECT_EQ(facts.width, expected.width);
     EXPECT_EQ(facts.height, expected.height);
-    EXPECT_NEAR(facts.width, 800, 1);
-    EXPECT_NEAR(facts.height, 1100, 1);
+    EXPECT_EQ(facts.width, 800);
+    EXPECT_EQ(facts.height, 1100);
     EXPECT_TRUE(samePixels(bmp, reference));
 
     // A second image, compressed: one zlib stream that inflates to exactly the BMP.
@@ -423,4 +424,43 @@ TEST(ImageCommandFake, ParamsAtThePhysicalEdgeAndFeederStatus)
     EXPECT_EQ((notLoaded - 1)->rfind("Default Image layout: \t", 0), 0u);
     EXPECT_EQ(*(notLoaded + 1), "\tICAP_PHYSICALWIDTH: \t8.5");
     EXPECT_EQ(std::count(log.begin(), log.end(), "Feeder is not loaded..."), 1);
+}
+
+TEST(ImageCommandStepTest, ARegionIsCutToExactlyItsSizeOnAScannerWithCoarseSteps)
+{
+    // A scanner whose area moves in whole millimetres: 11 inches (279.4 mm)
+    // would become 279 mm, 2 rows short of 1100 at 100 dpi. The region goes
+    // outward to 280 mm instead, and the cut gives exactly what was asked.
+    TempTree tree;
+    ServerProcess::Options options;
+    options.saneConfigDir = saneConfigCopy(tree.sub("sane"), {{"geometry_quant", "1.0"}});
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+    ProtocolClient client(server.tcpPort());
+    client.opening();
+    client.line(protocol::kCommandToken);
+    client.integer(protocol::C_OpenSelectedSource);
+    client.line("test:0");
+    ASSERT_EQ(client.readInteger(), 1);
+    struct Case {
+        float right, bottom, resolution;
+        int width, height;
+    };
+    for (const Case& c :
+         {Case{8.5f, 11, 100, 850, 1100}, Case{4, 6, 150, 600, 900}, Case{8.27f, 11.69f, 72, 595, 841}}) {
+        const auto bytes = region(0, 0, c.right, c.bottom, c.resolution, 1).encode();
+        lq::wire::writeInteger(client.stream(), protocol::C_Params);
+        lq::wire::writeBlock(client.stream(), bytes.data(), bytes.size());
+        for (int i = 0; i < 3; ++i) client.readInteger();
+        client.integer(protocol::C_Acquire);
+        ASSERT_EQ(client.readInteger(), 1);
+        client.integer(protocol::C_SaveDibToTemp);
+        client.integer(0);
+        const std::int32_t length = client.readInteger();
+        ASSERT_GT(length, 0);
+        client.integer(protocol::C_SendFile);
+        const ImageFacts facts = decodeImage(client.readBytes(static_cast<std::size_t>(length)));
+        EXPECT_EQ(facts.width, c.width) << c.right << " x " << c.bottom;
+        EXPECT_EQ(facts.height, c.height) << c.right << " x " << c.bottom;
+    }
 }
