@@ -190,6 +190,7 @@ bool ControlPipe::reload(std::uint16_t& port)
     if (!settings.load(ServerSettings::SettingsPath(SpecialFolderPath(CSIDL_COMMON_APPDATA)))) return false;
     service_.SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
     service_.SetAllowedClients(settings.value("Server", "AllowedClients").value_or(std::string()));
+    service_.ConfigureEscl(settings);
     if (settings.value("Server", "Port")) {
         port = static_cast<std::uint16_t>(
             settings.integer("Server", "Port", protocol::kDefaultSessionPort, protocol::kDefaultSessionPort));

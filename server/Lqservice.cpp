@@ -40,15 +40,21 @@ bool isBlank(std::string_view text)
 
 }  // namespace
 
-TLanternquill::TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp)
+TLanternquill::TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp, const EsclEndpoint::Factory& escl)
     : library_(library),
       temp_(temp),
-      IdTCPServer([this](SocketStream& connection) { IdTCPServerExecute(connection); },
-                  [this] { IdTCPServerDisconnect(); },
-                  [this](const asio::ip::address& peer) { return AdmitsSession(peer); }),
+      IdTCPServer(
+          FLease, [this](SocketStream& connection) { IdTCPServerExecute(connection); },
+          [this] { IdTCPServerDisconnect(); }, [this](const asio::ip::address& peer) { return AdmitsSession(peer); }),
       IdUDPServer1([this] { return TcpPort(); },
                    [this](const asio::ip::address& peer) { return AdmitsDiscovery(peer); })
 {
+    if (escl) {
+        FEscl = escl(EsclEndpoint::Parts{library_, FLibraryLock, FLease, temp_, [this](std::string_view peer) {
+                                             std::lock_guard<std::mutex> lock(FLock);
+                                             return FAllowedClients.Allows(peer);
+                                         }});
+    }
 }
 
 TLanternquill::~TLanternquill()
@@ -86,6 +92,7 @@ void TLanternquill::ServiceStart()
         FAllowUDP = settings.integer("Server", "AllowUDP", 1, 0) != 0;
         IdUDPServer1.setPort(static_cast<std::uint16_t>(
             settings.integer("Server", "DiscoveryPort", kDiscoveryServerPort, kDiscoveryServerPort)));
+        ConfigureEscl(settings);
     }
     {
         // Held from before the listener opens: a client accepted at once
@@ -129,13 +136,21 @@ ServiceFacts TLanternquill::Facts() const
     facts.controlSocket = FPipePath;
     facts.controlSocketError = FPipeError;
     facts.dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
+    if (FEscl) facts.escl = FEscl->Summary();
     return facts;
 }
 
 bool TLanternquill::ScannerNames(std::vector<std::string>& names, std::string& failure)
 {
-    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
     names.clear();
+    // A short look, as the eSCL side takes: it waits for the eSCL side's own
+    // look, not for a session or a job.
+    ScannerLease::Hold hold = FLease.TryAcquire(ScannerLease::User::Catalog, std::chrono::seconds(10));
+    if (!hold) {
+        failure = "the scanners are in use";
+        return false;
+    }
+    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
     if (!library_.BeginScannerEnumeration()) {
         failure = library_.LibraryErrorText();
         return false;
@@ -163,6 +178,10 @@ void TLanternquill::ServiceShutdown()
 
 void TLanternquill::RestartListeners(std::uint16_t port)
 {
+    std::lock_guard<std::mutex> listeners(FListenersLock);
+    // The eSCL side first: it takes the scanners for its first look at them
+    // before a session can, so its clients find them read.
+    if (FEscl) FEscl->Restart();
     std::lock_guard<std::mutex> lock(FLock);
     IdTCPServer.deactivate();
     IdUDPServer1.deactivate();
@@ -183,9 +202,23 @@ void TLanternquill::RestartListeners(std::uint16_t port)
 
 void TLanternquill::StopListeners()
 {
-    std::lock_guard<std::mutex> lock(FLock);
-    IdTCPServer.deactivate();
-    IdUDPServer1.deactivate();
+    std::lock_guard<std::mutex> listeners(FListenersLock);
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        IdTCPServer.deactivate();
+        IdUDPServer1.deactivate();
+    }
+    if (FEscl) FEscl->Stop();
+}
+
+void TLanternquill::ConfigureEscl(const ServerSettings& settings)
+{
+    if (FEscl) FEscl->Configure(settings);
+}
+
+std::uint16_t TLanternquill::EsclPort() const
+{
+    return FEscl ? FEscl->Port() : 0;
 }
 
 bool TLanternquill::TcpActive() const
@@ -210,8 +243,9 @@ void TLanternquill::SetDisabledScanners(std::string value)
     const std::string text = show ? "Disabled scanners: " + value : std::string();
     {
         std::lock_guard<std::mutex> lock(FLock);
-        FDisabledScanners = std::move(value);
+        FDisabledScanners = value;
     }
+    if (FEscl) FEscl->SetDisabledScanners(value);
     if (show) log(text);
 }
 

@@ -9,6 +9,8 @@
 
 #include "ClientAccessList.h"
 #include "DiscoveryResponder.h"
+#include "EsclEndpoint.h"
+#include "ScannerLease.h"
 #include "ServerLimits.h"
 #include "SessionListener.h"
 
@@ -17,6 +19,7 @@ namespace lq {
 class ControlPipe;
 class PrivateTempFolder;
 class ScannerLibrary;
+class ServerSettings;
 class SocketStream;
 
 // What a started service listens on and where it keeps its control socket.
@@ -30,13 +33,15 @@ struct ServiceFacts {
     std::string controlSocket;   // its path
     int controlSocketError = 0;  // why it could not be made; 0 when it was
     std::string dataFolder;      // the common application data folder
+    std::string escl;            // the eSCL side's summary; empty without one
 };
 
 // The one service object of the server: its TCP listener for scan sessions,
-// its discovery socket, its settings and the control pipe.
+// its discovery socket, the eSCL side (when main() gives one), its settings
+// and the control pipe.
 class TLanternquill {
 public:
-    TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp);
+    TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp, const EsclEndpoint::Factory& escl = {});
     ~TLanternquill();
     TLanternquill(const TLanternquill&) = delete;
     TLanternquill& operator=(const TLanternquill&) = delete;
@@ -50,9 +55,15 @@ public:
     void ServiceShutdown();
 
     // Reopens the TCP listener at port and, when allowed, the discovery
-    // socket. Throws std::system_error when a socket cannot be bound.
+    // socket, then the eSCL listener as last configured. Throws
+    // std::system_error when the TCP or discovery socket cannot be bound; a
+    // taken eSCL port is only logged.
     void RestartListeners(std::uint16_t port);
     void StopListeners();
+    // Takes the eSCL keys of Settings.ini for the next RestartListeners.
+    void ConfigureEscl(const ServerSettings& settings);
+    // The eSCL listener's port, 0 when it is closed.
+    std::uint16_t EsclPort() const;
     bool TcpActive() const;
     std::uint16_t TcpPort() const;
 
@@ -87,12 +98,18 @@ private:
 
     ScannerLibrary& library_;
     PrivateTempFolder& temp_;
-    // Held by RestartListeners, StopListeners and every access to
-    // FDisabledScanners.
+    // Makes RestartListeners and StopListeners one step each. Closing the
+    // eSCL listener waits for its requests, so FLock is not held meanwhile.
+    std::mutex FListenersLock;
+    // Held by the TCP and discovery steps of RestartListeners and
+    // StopListeners and by every access to FDisabledScanners.
     mutable std::mutex FLock;
-    // Keeps scanner library calls of the start sequence apart from a session.
-    // Where both are held, it is taken before FLock.
+    // Keeps scanner library calls of the start sequence, the session and the
+    // eSCL side apart. Where several are held, it is taken first, then
+    // FListenersLock, then FLock.
     std::mutex FLibraryLock;
+    // One user of the scanners at a time: a session or an eSCL job.
+    ScannerLease FLease;
     std::string FDisabledScanners;
     ClientAccessList FAllowedClients;
     // The limits read at start; sessions take them from here.
@@ -103,6 +120,7 @@ private:
     int FPipeError = 0;
     SessionListener IdTCPServer;
     DiscoveryResponder IdUDPServer1;
+    std::unique_ptr<EsclEndpoint> FEscl;
     std::unique_ptr<ControlPipe> FPipeThread;
 };
 

@@ -11,6 +11,13 @@
 
 namespace lq {
 
+namespace {
+
+// How long a new client waits for the server's own look at its scanners.
+constexpr std::chrono::seconds kCatalogWait{10};
+
+}  // namespace
+
 // An Asio acceptor with the thread that runs it.
 class SessionListener::Acceptor {
 public:
@@ -66,9 +73,9 @@ private:
     std::thread thread_;
 };
 
-SessionListener::SessionListener(std::function<void(SocketStream&)> execute, std::function<void()> disconnect,
-                                 Admit admit)
-    : execute_(std::move(execute)), disconnect_(std::move(disconnect)), admit_(std::move(admit))
+SessionListener::SessionListener(ScannerLease& lease, std::function<void(SocketStream&)> execute,
+                                 std::function<void()> disconnect, Admit admit)
+    : lease_(lease), execute_(std::move(execute)), disconnect_(std::move(disconnect)), admit_(std::move(admit))
 {
 }
 
@@ -115,7 +122,11 @@ void SessionListener::startSession(int fd)
     if (busy_ && sessionClosing()) {
         slotFree_.wait_for(lock, std::chrono::seconds(5), [this] { return !busy_; });
     }
-    if (busy_) {
+    // The server's own short look at its scanners is waited out; a running
+    // eSCL job makes this client a second one.
+    ScannerLease::Hold hold;
+    if (!busy_) hold = lease_.TryAcquire(ScannerLease::User::Session, kCatalogWait);
+    if (busy_ || !hold) {
         ::close(fd);
         return;
     }
@@ -125,10 +136,10 @@ void SessionListener::startSession(int fd)
     stream->configureSession();
     busy_ = true;
     current_ = stream.get();
-    sessionThread_ = std::thread(&SessionListener::runSession, this, std::move(stream));
+    sessionThread_ = std::thread(&SessionListener::runSession, this, std::move(stream), std::move(hold));
 }
 
-void SessionListener::runSession(std::unique_ptr<SocketStream> stream)
+void SessionListener::runSession(std::unique_ptr<SocketStream> stream, ScannerLease::Hold hold)
 {
     try {
         execute_(*stream);
@@ -144,6 +155,7 @@ void SessionListener::runSession(std::unique_ptr<SocketStream> stream)
         disconnect_();
     } catch (...) {
     }
+    hold.release();
     std::lock_guard<std::mutex> lock(slotMutex_);
     busy_ = false;
     slotFree_.notify_all();

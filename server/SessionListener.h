@@ -10,6 +10,8 @@
 
 #include <asio/ip/address.hpp>
 
+#include "ScannerLease.h"
+
 namespace lq {
 
 class SocketStream;
@@ -19,7 +21,9 @@ class SocketStream;
 // while a session runs is accepted and closed at once without a byte; one that
 // arrives while the previous session is only winding down (its connection
 // already closed by either side) is served as soon as that session has
-// released the scanner, waiting up to 5 s.
+// released the scanner, waiting up to 5 s. A session holds the scanner lease
+// from its acceptance until its disconnect handler has run; a client that
+// finds the lease held by an eSCL job is closed at once like a second client.
 class SessionListener {
 public:
     // Whether a client at this address may connect; one that may not is
@@ -28,7 +32,8 @@ public:
 
     // execute runs the session on its thread; disconnect runs on the same
     // thread after the connection was closed.
-    SessionListener(std::function<void(SocketStream&)> execute, std::function<void()> disconnect, Admit admit);
+    SessionListener(ScannerLease& lease, std::function<void(SocketStream&)> execute, std::function<void()> disconnect,
+                    Admit admit);
     ~SessionListener();
     SessionListener(const SessionListener&) = delete;
     SessionListener& operator=(const SessionListener&) = delete;
@@ -53,8 +58,9 @@ private:
     // True when the running session's connection is closed already, by the
     // session or by its peer.
     bool sessionClosing() const;
-    void runSession(std::unique_ptr<SocketStream> stream);
+    void runSession(std::unique_ptr<SocketStream> stream, ScannerLease::Hold hold);
 
+    ScannerLease& lease_;
     std::function<void(SocketStream&)> execute_;
     std::function<void()> disconnect_;
     Admit admit_;

@@ -47,6 +47,7 @@ std::vector<std::string> StartupReport::ListenerLines(const ServiceFacts& facts)
         lines.push_back(facts.discoveryAllowed ? "Discovery: " + udp + " once the listeners start"
                                                : "Discovery: off (AllowUDP=0)");
     }
+    if (!facts.escl.empty()) lines.push_back("eSCL scanning and web page: " + facts.escl);
     return lines;
 }
 

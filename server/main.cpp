@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 
+#include "EsclService.h"
 #include "Lqservice.h"
 #include "PrivateTempFolder.h"
 #include "ScannerLibrary.h"
@@ -137,7 +138,9 @@ int main(int argc, char** argv)
         report.Starting();
         lq::PrivateTempFolder temp;
         lq::ScannerLibrary library;
-        lq::TLanternquill service(library, temp);
+        lq::TLanternquill service(library, temp, [](const lq::EsclEndpoint::Parts& parts) {
+            return std::make_unique<lq::EsclService>(parts);
+        });
         try {
             service.ServiceStart();
         } catch (const std::exception& e) {

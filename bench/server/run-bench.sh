@@ -48,7 +48,7 @@ printf 'connect_timeout = 10\n127.0.0.1\n' > "$work/sane-net/net.conf"
 tcp=$(free_port)
 udp=$(free_port)
 # ForceA4: the test device's area is 297 x 297 mm; the job asks for A4.
-printf '[Server]\nPort=%s\nDiscoveryPort=%s\nForceA4=1\n' "$tcp" "$udp" \
+printf '[Server]\nPort=%s\nDiscoveryPort=%s\nForceA4=1\nEsclPort=0\n' "$tcp" "$udp" \
   > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
 env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" \
   XDG_CONFIG_HOME="$work/config" LANTERNQUILL_PIPE="$work/pipe" SANE_CONFIG_DIR="$work/sane-local" \

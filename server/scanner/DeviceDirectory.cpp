@@ -8,6 +8,7 @@ bool DeviceDirectory::Refresh(std::string& failure)
 {
     std::vector<SaneDeviceInfo> devices;
     if (!SaneRuntime::ListDevices(devices, failure)) return false;
+    if (hidden_) std::erase_if(devices, [this](const SaneDeviceInfo& device) { return hidden_(device); });
     devices_ = std::move(devices);
     names_ = MakeListedNames(devices_);
     listed_ = true;
@@ -51,6 +52,14 @@ std::string DeviceDirectory::Find(const std::string& name) const
         if (BaseName(device) == name) return device.name;
     }
     return {};
+}
+
+const SaneDeviceInfo* DeviceDirectory::Info(const std::string& deviceName) const
+{
+    for (const SaneDeviceInfo& device : devices_) {
+        if (device.name == deviceName) return &device;
+    }
+    return nullptr;
 }
 
 std::string DeviceDirectory::First() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace lq {
 // added to each of them. Names are found again by listed or device name.
 class DeviceDirectory {
 public:
+    // Devices for which hidden says true are left out of every listing (and
+    // so cannot be opened by name); the filter applies from the next Refresh.
+    using Filter = std::function<bool(const SaneDeviceInfo&)>;
+    void SetFilter(Filter hidden) { hidden_ = std::move(hidden); }
+
     // Lists the devices again; false, with a reason, when SANE cannot.
     bool Refresh(std::string& failure);
     bool Listed() const { return listed_; }
@@ -21,6 +27,8 @@ public:
     // (as a frontend may have stored it before a second one appeared) gives
     // the first of them.
     std::string Find(const std::string& name) const;
+    // What SANE said of a device of the last listing; null for others.
+    const SaneDeviceInfo* Info(const std::string& deviceName) const;
     // The first device of the last listing, or empty.
     std::string First() const;
     // The device names of the last listing, in order.
@@ -35,6 +43,7 @@ public:
 private:
     static std::string BaseName(const SaneDeviceInfo& device);
 
+    Filter hidden_;
     bool listed_ = false;
     std::vector<SaneDeviceInfo> devices_;
     std::vector<std::string> names_;

@@ -412,4 +412,58 @@ std::optional<bool> DeviceSettings::DocumentSensor() const
     return std::nullopt;
 }
 
+void DeviceSettings::Sources(bool& flatbed, bool& feeder, bool& duplex) const
+{
+    flatbed = feeder = duplex = false;
+    auto source = device_.Find(kSourceOption);
+    const std::vector<std::string> choices = source ? source->Choices() : std::vector<std::string>{};
+    if (choices.empty()) {
+        flatbed = !IsFeederSource(Source());
+        feeder = !flatbed;
+    }
+    for (const std::string& choice : choices) {
+        if (IsDuplexSource(choice)) duplex = true;
+        if (IsFeederSource(choice))
+            feeder = true;
+        else
+            flatbed = true;
+    }
+    if (feeder && !duplex) {
+        if (auto flag = device_.Find("duplex"); flag && flag->GetType() == SaneOption::Type::Bool) duplex = true;
+        if (auto mode = device_.Find("adf-mode"))
+            duplex = duplex || !PickChoice(mode->Choices(), "Duplex", {"duplex"}).empty();
+    }
+}
+
+std::vector<int> DeviceSettings::Resolutions() const
+{
+    std::vector<int> values;
+    auto option = device_.Find(kResolutionOption);
+    if (!option) option = device_.Find("x-resolution");
+    if (!option) return values;
+    const auto add = [&](double dpi) {
+        const int rounded = static_cast<int>(std::lround(dpi));
+        if (rounded > 0 && std::find(values.begin(), values.end(), rounded) == values.end()) values.push_back(rounded);
+    };
+    for (double dpi : option->Numbers()) add(dpi);
+    double minimum = 0.0;
+    double maximum = 0.0;
+    if (values.empty() && option->Limits(minimum, maximum)) {
+        static constexpr int kSteps[] = {75, 100, 150, 200, 240, 300, 400, 600, 1200, 2400, 4800};
+        for (int step : kSteps) {
+            if (step >= minimum && step <= maximum && std::fabs(option->Nearest(step) - step) < 0.01) add(step);
+        }
+        if (values.empty()) {
+            add(minimum);
+            add(maximum);
+        }
+    }
+    if (values.empty()) {
+        double current = 0.0;
+        if (option->GetNumber(current)) add(current);
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
 }  // namespace lq

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SaneDevice.h"
 #include "TraceWriter.h"
@@ -52,6 +53,13 @@ public:
     bool FeederSelected() const;
     // A document sensor's reading, when the device has one.
     std::optional<bool> DocumentSensor() const;
+
+    // Which sources the device offers: a flatbed (also a device without a
+    // source choice), a feeder, a feeder that scans both sides.
+    void Sources(bool& flatbed, bool& feeder, bool& duplex) const;
+    // The resolutions to offer, ascending: the device's own list, or the
+    // common steps its range allows (and its limits when none fits).
+    std::vector<int> Resolutions() const;
 
 private:
     bool SetLevel(const char* optionName, const char* label, double value, std::string& failure);

@@ -89,12 +89,22 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
         failure = file.Failure();
         return false;
     }
+    return WriteSequential(image, file, format, failure);
+}
+
+bool ImageFileWriter::WriteSequential(const ScannerImage& image, OutputFile& file, int format, std::string& failure,
+                                      bool connection)
+{
     bool ok = false;
     switch (format) {
         case FileFormat::Bmp: ok = BmpWriter::Write(image, file.Stream(), failure); break;
         case FileFormat::Gif: ok = GifWriter::Write(image, file.Stream(), failure); break;
         case FileFormat::Jpeg: ok = JpegWriter::Write(image, file.Stream(), settings_.JpegQuality(), failure); break;
-        default: ok = PngWriter::Write(image, file.Stream(), failure); break;
+        case FileFormat::Pdf: ok = PdfWriter::WriteDocument(image, settings_.JpegQuality(), file, failure); break;
+        default:
+            ok = PngWriter::Write(image, file.Stream(), failure,
+                                  connection ? PngWriter::Effort::Fast : PngWriter::Effort::File);
+            break;
     }
     if (!ok && file.NoteStreamError()) failure += " (" + file.Failure() + ")";
     if (!file.Close() && ok) {
@@ -102,6 +112,40 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
         ok = false;
     }
     return ok;
+}
+
+bool ImageFileWriter::WriteStream(const ScannerImage& image, const std::string& extension, const OutputFile::Sink& sink,
+                                  std::string& failure)
+{
+    const FileFormat::Kind format = FileFormat::FromPath("page." + extension);
+    // BMP rows go bottom up and TIFF strips are found through offsets: both
+    // are written out of order.
+    if (format == FileFormat::Unknown || format == FileFormat::Tiff || format == FileFormat::Bmp) {
+        failure = "Pages are not streamed as " + extension + " (gif, jpg, png or pdf)";
+        trace_.Line(failure);
+        return false;
+    }
+    if (image.Failed()) {
+        failure = image.Failure();
+        return false;
+    }
+    OutputFile stream(std::string(FileFormat::Name(format)) + " stream", sink);
+    if (!stream.IsOpen()) {
+        failure = stream.Failure();
+        return false;
+    }
+    const int declared = image.ExpectedHeight();
+    if (!WriteSequential(image, stream, format, failure, true) || image.Failed() || image.Height() < declared) {
+        if (image.Failed()) failure = image.Failure();
+        if (failure.empty())
+            failure = "The page ended after " + std::to_string(image.Height()) + " of " + std::to_string(declared) +
+                      " rows while it was sent";
+        trace_.Line("Sending a " + std::string(FileFormat::Name(format)) + " page failed: " + failure);
+        return false;
+    }
+    trace_.Line(std::string("Sent ") + FileFormat::Name(format) + " page: " + std::to_string(image.Width()) + " x " +
+                std::to_string(image.Height()) + " pixels, " + std::to_string(image.Depth()) + " bits per pixel");
+    return true;
 }
 
 }  // namespace lq

@@ -5,6 +5,7 @@
 
 #include "EncoderSettings.h"
 #include "FileFolder.h"
+#include "OutputFile.h"
 #include "TraceWriter.h"
 
 namespace lq {
@@ -20,6 +21,14 @@ public:
 
     bool Write(const ScannerImage& image, const std::string& path, std::string& failure);
 
+    // Writes the page as one file of the format the extension names (gif,
+    // jpg, png, pdf; not bmp or tif, which are not written front to back)
+    // into sink, as it is encoded: a page still coming goes out while it
+    // comes. Nothing can be taken back, so a page that fails or ends early on
+    // the way fails the whole write.
+    bool WriteStream(const ScannerImage& image, const std::string& extension, const OutputFile::Sink& sink,
+                     std::string& failure);
+
     // Runs `write`, which puts the page into `path` and, when it fails,
     // leaves the file as it was before. For a page still coming from the
     // device: one whose reading fails gives that reason; one that ends before
@@ -29,6 +38,10 @@ public:
 
 private:
     bool WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure);
+    // A format that is written front to back into an open stream; a stream
+    // to a connection favours time over size.
+    bool WriteSequential(const ScannerImage& image, OutputFile& file, int format, std::string& failure,
+                         bool connection = false);
 
     const EncoderSettings& settings_;
     const FileFolder& folder_;

@@ -4,11 +4,41 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "FileFolder.h"
 
 namespace lq {
+
+struct OutputFile::SinkState {
+    Sink sink;
+    std::uint64_t taken = 0;
+
+    static ssize_t Write(void* cookie, const char* data, std::size_t size)
+    {
+        auto* state = static_cast<SinkState*>(cookie);
+        if (!state->sink(data, size)) {
+            errno = EPIPE;
+            return -1;
+        }
+        state->taken += size;
+        return static_cast<ssize_t>(size);
+    }
+
+    // Only where the stream stands can be asked (ftell, fseek to the end);
+    // nothing already taken can be gone back to.
+    static int Seek(void* cookie, off64_t* offset, int whence)
+    {
+        auto* state = static_cast<SinkState*>(cookie);
+        if (*offset != 0 || (whence != SEEK_CUR && whence != SEEK_END)) {
+            errno = ESPIPE;
+            return -1;
+        }
+        *offset = static_cast<off64_t>(state->taken);
+        return 0;
+    }
+};
 
 OutputFile::OutputFile(const FileFolder& folder, const std::string& path, const char* mode)
     : path_(path), file_(nullptr)
@@ -20,6 +50,21 @@ OutputFile::OutputFile(const FileFolder& folder, const std::string& path, const 
         if (file_ == nullptr) ::close(fd);
     }
     if (file_ == nullptr) error_ = errno != 0 ? errno : EIO;
+}
+
+OutputFile::OutputFile(std::string name, Sink sink)
+    : sink_(std::make_unique<SinkState>(SinkState{std::move(sink)})), path_(std::move(name))
+{
+    cookie_io_functions_t functions{};
+    functions.write = &SinkState::Write;
+    functions.seek = &SinkState::Seek;
+    file_ = fopencookie(sink_.get(), "wb", functions);
+    if (file_ == nullptr) {
+        error_ = errno != 0 ? errno : EIO;
+        return;
+    }
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::setvbuf(file_, nullptr, _IOFBF, kBlock);
 }
 
 OutputFile::~OutputFile()

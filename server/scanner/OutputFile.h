@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,9 +14,16 @@ class FileFolder;
 // Close, closed quietly when destroyed.
 class OutputFile {
 public:
+    // Takes the bytes written; false refuses them (the write fails).
+    using Sink = std::function<bool(const void* data, std::size_t size)>;
+
     // mode as for fopen: "wb" creates afresh (replacing a file of that name),
     // "ab" appends to an existing file. The name is taken in folder.
     OutputFile(const FileFolder& folder, const std::string& path, const char* mode);
+    // A stream without a file: its bytes go to sink in blocks of up to 64 KiB
+    // as they are flushed, and its size is what the sink has taken plus what
+    // is buffered. name stands for it in failures.
+    OutputFile(std::string name, Sink sink);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -34,6 +43,9 @@ public:
     std::string Failure() const;
 
 private:
+    struct SinkState;
+
+    std::unique_ptr<SinkState> sink_;  // outlives file_
     std::string path_;
     FILE* file_;
     int error_ = 0;

@@ -67,13 +67,24 @@ bool PdfWriter::Begin(const FileFolder& folder, const std::string& path, std::st
 {
     folder_ = &folder;
     path_ = path;
-    offsets_.assign(1, 0);
-    pages_.clear();
     OutputFile file(folder, path, "wb");
+    const bool ok = WriteStart(file);
     if (!file.IsOpen()) {
         failure = file.Failure();
         return false;
     }
+    size_ = file.Size();
+    if (!file.Close() || !ok) {
+        failure = file.Failure();
+        return false;
+    }
+    return true;
+}
+
+bool PdfWriter::WriteStart(OutputFile& file)
+{
+    offsets_.assign(1, 0);
+    pages_.clear();
     NewObject();
     NewObject();
     NewObject();
@@ -83,12 +94,15 @@ bool PdfWriter::Begin(const FileFolder& folder, const std::string& path, std::st
     offsets_[kInfo] = file.Size();
     ok = ok && file.Write(ObjectStart(kInfo) + "<< /Producer (Lanternquill) /CreationDate (" + CreationDate() +
                           ") >>\nendobj\n");
-    size_ = file.Size();
-    if (!file.Close() || !ok) {
-        failure = file.Failure();
-        return false;
-    }
-    return true;
+    return ok;
+}
+
+bool PdfWriter::WriteDocument(const ScannerImage& image, int jpegQuality, OutputFile& out, std::string& failure)
+{
+    PdfWriter pdf;
+    if (pdf.WriteStart(out) && pdf.WritePage(out, image, jpegQuality, failure) && pdf.WriteEnd(out)) return true;
+    if (failure.empty()) failure = out.Failure();
+    return false;
 }
 
 bool PdfWriter::Reopen(OutputFile& file, std::string& failure) const
@@ -215,6 +229,17 @@ bool PdfWriter::End(std::string& failure)
     }
     OutputFile file(*folder_, path_, "ab");
     if (!Reopen(file, failure)) return false;
+    const bool ok = WriteEnd(file);
+    if (!file.Close() || !ok) {
+        failure = file.Failure();
+        return false;
+    }
+    path_.clear();
+    return true;
+}
+
+bool PdfWriter::WriteEnd(OutputFile& file)
+{
     std::string kids;
     for (int page : pages_) kids += (kids.empty() ? "" : " ") + Ref(page);
     offsets_[kPageTree] = file.Size();
@@ -229,13 +254,7 @@ bool PdfWriter::End(std::string& failure)
     }
     xref += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + Ref(kCatalog) + " /Info " +
             Ref(kInfo) + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-    ok = ok && file.Write(xref);
-    if (!file.Close() || !ok) {
-        failure = file.Failure();
-        return false;
-    }
-    path_.clear();
-    return true;
+    return ok && file.Write(xref);
 }
 
 }  // namespace lq

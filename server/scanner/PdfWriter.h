@@ -27,7 +27,12 @@ public:
     bool End(std::string& failure);
     int Pages() const { return static_cast<int>(pages_.size()); }
 
+    // Writes a whole document of one page into an open stream, front to back.
+    static bool WriteDocument(const ScannerImage& image, int jpegQuality, OutputFile& out, std::string& failure);
+
 private:
+    bool WriteStart(OutputFile& file);
+    bool WriteEnd(OutputFile& file);
     int NewObject();
     bool Reopen(OutputFile& file, std::string& failure) const;
     bool WritePage(OutputFile& file, const ScannerImage& image, int jpegQuality, std::string& failure);

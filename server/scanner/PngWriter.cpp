@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "ScannerImage.h"
 #include "TraceWriter.h"
@@ -38,10 +39,14 @@ png_uint_32 PixelsPerMetre(int dpi)
 
 // Kept free of C++ objects with destructors: libpng leaves it by longjmp.
 bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerImage& image, FILE* file,
-            std::uint8_t* line)
+            std::uint8_t* line, PngWriter::Effort effort)
 {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
+    if (effort == PngWriter::Effort::Fast) {
+        png_set_compression_level(png, Z_BEST_SPEED);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
     const int depth = image.Depth();
     const int height = image.ExpectedHeight();
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(height),
@@ -70,7 +75,7 @@ bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerIma
 
 }  // namespace
 
-bool PngWriter::Write(const ScannerImage& image, FILE* file, std::string& failure)
+bool PngWriter::Write(const ScannerImage& image, FILE* file, std::string& failure, Effort effort)
 {
     ErrorState state{};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
@@ -80,7 +85,7 @@ bool PngWriter::Write(const ScannerImage& image, FILE* file, std::string& failur
     }
     png_infop info = png_create_info_struct(png);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(image.PlainRowBytes()) + 4);
-    const bool ok = info != nullptr && Encode(png, info, &state, image, file, line.data());
+    const bool ok = info != nullptr && Encode(png, info, &state, image, file, line.data(), effort);
     png_destroy_write_struct(&png, &info);
     if (!ok) failure = std::string("PNG encoding failed: ") + state.message;
     return ok;

@@ -11,7 +11,12 @@ class ScannerImage;
 // with the resolution in a pHYs chunk.
 class PngWriter {
 public:
-    static bool Write(const ScannerImage& image, FILE* file, std::string& failure);
+    // How hard to compress: files get zlib's default with adaptive filters;
+    // pages sent over a connection favour time (the fastest level, one cheap
+    // filter), since they are passed on at once.
+    enum class Effort { File, Fast };
+
+    static bool Write(const ScannerImage& image, FILE* file, std::string& failure, Effort effort = Effort::File);
 };
 
 }  // namespace lq

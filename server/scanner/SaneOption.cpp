@@ -182,6 +182,17 @@ bool SaneOption::Limits(double& minimum, double& maximum) const
     return false;
 }
 
+std::vector<double> SaneOption::Numbers() const
+{
+    std::vector<double> numbers;
+    const SANE_Option_Descriptor* d = Describe(handle_, index_);
+    if (d == nullptr || d->constraint_type != SANE_CONSTRAINT_WORD_LIST || d->constraint.word_list == nullptr)
+        return numbers;
+    const SANE_Word* list = d->constraint.word_list;
+    for (SANE_Word i = 1; i <= list[0]; ++i) numbers.push_back(WordToNumber(d, list[i]));
+    return numbers;
+}
+
 DeviceStatus SaneOption::SetNumber(double value, Rounding rounding)
 {
     const SANE_Option_Descriptor* d = Describe(handle_, index_);

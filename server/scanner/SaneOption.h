@@ -33,6 +33,8 @@ public:
     double Nearest(double value, Rounding rounding = Rounding::Nearest) const;
     // Smallest and largest allowed values of a range or word list.
     bool Limits(double& minimum, double& maximum) const;
+    // The entries of a word list; empty for other constraints.
+    std::vector<double> Numbers() const;
     // Sets the nearest allowed value; the device may still adjust it.
     DeviceStatus SetNumber(double value, Rounding rounding = Rounding::Nearest);
 

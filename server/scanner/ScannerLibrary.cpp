@@ -52,6 +52,7 @@ public:
     // default layout.
     std::map<std::string, ScanArea> defaultAreas;
     int units = 0;
+    DeviceStatus lastStatus = DeviceStatus::Good;
     bool multiTransfer = false;
     int transferCount = -1;
     EncoderSettings encoder;
@@ -307,6 +308,35 @@ bool ScannerLibrary::HasLibraryError() const
 std::string ScannerLibrary::LibraryErrorText() const
 {
     return impl_->error;
+}
+
+void ScannerLibrary::SetDeviceFilter(std::function<bool(const SaneDeviceInfo&)> hidden)
+{
+    impl_->Run(0, [&] {
+        impl_->directory.SetFilter(std::move(hidden));
+        return 0;
+    });
+}
+
+bool ScannerLibrary::GetScannerFacts(ScannerFacts& facts)
+{
+    return impl_->RunOnDevice("GetScannerFacts", false, [&] {
+        impl_->Settle();
+        facts = ScannerFacts{};
+        facts.deviceName = impl_->device->Name();
+        if (const SaneDeviceInfo* info = impl_->directory.Info(facts.deviceName)) {
+            facts.vendor = info->vendor;
+            facts.model = info->model;
+        }
+        impl_->settings->Sources(facts.flatbed, facts.feeder, facts.duplex);
+        ScanArea physical;
+        if (impl_->settings->PhysicalArea(physical)) {
+            facts.widthInches = LengthUnits::FromMillimetres(physical.right - physical.left, 0, 0.0);
+            facts.heightInches = LengthUnits::FromMillimetres(physical.bottom - physical.top, 0, 0.0);
+        }
+        facts.resolutions = impl_->settings->Resolutions();
+        return true;
+    });
 }
 
 void ScannerLibrary::SetScannerFilter(ScannerFilter accepts)
@@ -714,13 +744,30 @@ ImageHandle ScannerLibrary::AcquireImage(int)
         PageResult page =
             impl_->pages->Next(impl_->Rules(), static_cast<int>(std::lround(impl_->Dpi())), impl_->imageLimit);
         if (!page.pix) {
+            impl_->lastStatus = page.status == DeviceStatus::Good ? DeviceStatus::Other : page.status;
             impl_->Fail(page.failure.empty() ? "Scanning failed" : page.failure);
             impl_->overLimit = page.overLimit;
             return ImageHandle();
         }
+        impl_->lastStatus = DeviceStatus::Good;
         // A page still coming is handed out at once; its rows are read as
         // they are used, so that saving it overlaps the scan.
         return ImageHandle(new ScannerImage(std::move(page.pix), std::move(page.rest)));
+    });
+}
+
+DeviceStatus ScannerLibrary::LastDeviceStatus() const
+{
+    return impl_->lastStatus;
+}
+
+bool ScannerLibrary::StreamImage(const ScannerImage& image, const std::string& extension, const ByteSink& sink)
+{
+    return impl_->Run(false, [&] {
+        std::string failure;
+        if (impl_->fileWriter.WriteStream(image, extension, sink, failure)) return true;
+        impl_->Fail(failure);
+        return false;
     });
 }
 

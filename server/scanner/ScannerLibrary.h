@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "DeviceStatus.h"
+#include "SaneRuntime.h"
+#include "ScannerFacts.h"
 
 namespace lq {
 
@@ -62,6 +67,11 @@ public:
     // operation clears the error when it begins.
     bool HasLibraryError() const;
     std::string LibraryErrorText() const;
+    // Devices for which hidden says true are never listed nor opened by name,
+    // from the next listing on.
+    void SetDeviceFilter(std::function<bool(const SaneDeviceInfo&)> hidden);
+    // What the open device offers; false when no device is open.
+    bool GetScannerFacts(ScannerFacts& facts);
     // Decides by a scanner's listed name and device name whether it may be
     // opened. The listed name is empty for a device SANE does not list.
     using ScannerFilter = std::function<bool(const std::string& listedName, const std::string& deviceName)>;
@@ -148,6 +158,17 @@ public:
     // device's reason, and no file is left behind; a page that ends early
     // keeps the rows that came (its files are written again at that height).
     ImageHandle AcquireImage(int unused = 0);
+    // The device's answer that ended the last AcquireImage without a page
+    // (Good after a page): an empty or jammed feeder, an open cover, ...
+    DeviceStatus LastDeviceStatus() const;
+    // Takes the bytes of a streamed image; false stops the stream.
+    using ByteSink = std::function<bool(const void* data, std::size_t size)>;
+    // Writes the image as one file of the format the extension names (jpg,
+    // png, pdf, gif) into sink while it is encoded, so that a page
+    // still coming from the device goes out while it comes. False when the
+    // page failed or ended early on the way or the sink stopped: the bytes
+    // given so far are then no usable file.
+    bool StreamImage(const ScannerImage& image, const std::string& extension, const ByteSink& sink);
     // Scans one page into a file; 0 when the file was written, 1 when no page
     // came, 2 when the file could not be written (nothing is scanned for a
     // path without a known image extension).

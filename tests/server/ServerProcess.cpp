@@ -193,6 +193,9 @@ ServerProcess::ServerProcess(Options options)
         }
         text += "DiscoveryPort=" + std::to_string(udpPort_) + "\n";
         for (const auto& line : options_.server) text += line + "\n";
+        if (options_.escl) esclPort_ = freeTcpPort();
+        text += "EsclPort=" + std::to_string(esclPort_) + "\n";
+        if (!options_.mdns) text += "Mdns=0\n";
         text += "[Scanners]\n";
         for (const auto& line : options_.scanners) text += line + "\n";
         writeFile(settingsPath(), text);
@@ -222,14 +225,38 @@ std::string ServerProcess::stderrText() const
     return readFile(tree_.path() + "/stderr.txt");
 }
 
+std::string ServerProcess::esclUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(esclPort_);
+}
+
+bool ServerProcess::esclListening() const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = readFile(logPath());
+        if (log.find("eSCL: listening on TCP port " + std::to_string(esclPort_)) != std::string::npos) return true;
+        if (log.find("eSCL: cannot listen") != std::string::npos) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 bool ServerProcess::start()
 {
     for (int attempt = 1;; ++attempt) {
-        if (startOnce()) return true;
+        bool started = startOnce();
+        bool esclTaken = false;
+        if (started && options_.escl && !esclListening()) {
+            stop();
+            started = false;
+            esclTaken = true;
+        }
+        if (started) return true;
         // A port found free can be taken by another process before the server
         // binds it (tests run in parallel): then try again on fresh ports.
         const std::string error = stderrText();
-        const bool portTaken = error.find("cannot listen on TCP port") != std::string::npos ||
+        const bool portTaken = esclTaken || error.find("cannot listen on TCP port") != std::string::npos ||
                                error.find("cannot open the discovery socket") != std::string::npos;
         if (attempt == 3 || running() || !portTaken || !options_.retryTakenPorts || options_.noSettingsFile ||
             options_.noPortKeys) {
@@ -243,6 +270,11 @@ bool ServerProcess::start()
         };
         replace("Port=" + std::to_string(tcpPort_), "Port=" + std::to_string(tcp));
         replace("DiscoveryPort=" + std::to_string(udpPort_), "DiscoveryPort=" + std::to_string(udp));
+        if (options_.escl) {
+            const std::uint16_t escl = freeTcpPort();
+            replace("EsclPort=" + std::to_string(esclPort_), "EsclPort=" + std::to_string(escl));
+            esclPort_ = escl;
+        }
         writeFile(settingsPath(), text.substr(1));
         tcpPort_ = tcp;
         udpPort_ = udp;

@@ -60,6 +60,11 @@ public:
         // Start again on fresh ports when the server finds one of its free
         // ports taken meanwhile.
         bool retryTakenPorts = true;
+        // The eSCL listener on a free port of its own (else EsclPort=0), and
+        // mDNS announcements (else Mdns=0). Lines in `server` come first and
+        // so win.
+        bool escl = false;
+        bool mdns = false;
     };
 
     ServerProcess();
@@ -84,6 +89,10 @@ public:
     pid_t pid() const { return pid_; }
     std::uint16_t tcpPort() const { return tcpPort_; }
     std::uint16_t udpPort() const { return udpPort_; }
+    // The eSCL port (0 unless Options::escl).
+    std::uint16_t esclPort() const { return esclPort_; }
+    // "http://127.0.0.1:<eSCL port>".
+    std::string esclUrl() const;
     const std::string& pipePath() const { return pipePath_; }
     const std::string& root() const { return tree_.path(); }
     std::string dataRoot() const { return tree_.path() + "/data"; }
@@ -109,11 +118,15 @@ public:
 
 private:
     bool startOnce();
+    // With eSCL: waits until the eSCL listener has opened; false when its
+    // port was taken.
+    bool esclListening() const;
 
     Options options_;
     TempTree tree_;
     std::uint16_t tcpPort_;
     std::uint16_t udpPort_;
+    std::uint16_t esclPort_ = 0;
     std::string pipePath_;
     pid_t pid_ = -1;
     int exitCode_ = -1;  // of an ended process, once reaped

@@ -125,7 +125,7 @@ TEST(Service, StartAndStopSayWhatTheServerDoes)
          {"Disabled=Noname frontend-tester (test:1)"},
          false,
          {"Lanternquill Server 2.30.0.0 starting", "Scan sessions: TCP port @TCP@", "Discovery: UDP port @UDP@",
-          "Scanner: Noname frontend-tester (test:0)",
+          "eSCL scanning and web page: off (EsclPort=0)", "Scanner: Noname frontend-tester (test:0)",
           "Scanner: Noname frontend-tester (test:1) (disabled in Settings.ini)", "Control socket: @PIPE@",
           "Log file: @LOG@"}},
         {"waiting for the control socket, no discovery, no socket",
@@ -134,8 +134,8 @@ TEST(Service, StartAndStopSayWhatTheServerDoes)
          true,
          {"Lanternquill Server 2.30.0.0 starting",
           "Scan sessions: not listening until a Start or Restart command comes on the control socket (Mode=1)",
-          "Discovery: off (AllowUDP=0)", "Scanner: Noname frontend-tester (test:0)",
-          "Scanner: Noname frontend-tester (test:1)",
+          "Discovery: off (AllowUDP=0)", "eSCL scanning and web page: off (EsclPort=0)",
+          "Scanner: Noname frontend-tester (test:0)", "Scanner: Noname frontend-tester (test:1)",
           "Control socket: none, /proc/lanternquill-none/pipe: No such file or directory", "Log file: @LOG@"}},
     };
     for (const Case& c : cases) {

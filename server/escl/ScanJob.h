@@ -1,0 +1,109 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "DeviceStatus.h"
+#include "EsclScanner.h"
+#include "FileFolder.h"
+#include "ScanSettingsReader.h"
+#include "ScannerLease.h"
+#include "ScannerLibrary.h"
+
+namespace lq {
+
+// One eSCL scan job (or one scan from the web page). It holds the scanner
+// lease from its creation to its end; the device is opened and set up when
+// the first page is asked for, and every page is scanned when it is asked
+// for and streamed while it comes. A platen job ends after its page, a
+// feeder job when the feeder has no further page; either way the device and
+// the lease are released at once, not when the client next asks.
+class ScanJob {
+public:
+    enum class State { Pending, Processing, Completed, Canceled, Aborted };
+    // What asking for the next page gave.
+    enum class Next { Page, NoMorePages, Failed, Busy };
+
+    // The library is used only with libraryLock locked (and the lease held).
+    ScanJob(ScannerLibrary& library, std::mutex& libraryLock, ScannerLease::Hold hold, EsclScanner scanner,
+            EsclScanRequest request, std::string client, std::string kind);
+    // A job that still runs ends as aborted.
+    ~ScanJob();
+    ScanJob(const ScanJob&) = delete;
+    ScanJob& operator=(const ScanJob&) = delete;
+
+    const std::string& Uuid() const { return uuid_; }
+    const EsclScanner& Scanner() const { return scanner_; }
+    const EsclScanRequest& Request() const { return request_; }
+    // The file name extension of the pages (jpg, png, pdf).
+    std::string Extension() const;
+
+    // Scans the next page (opening and setting up the device the first
+    // time). Page: SendPage or DropPage must follow. Busy: another request
+    // of this job is under way.
+    Next NextPage();
+    // Streams the page NextPage gave; false when it failed or the sink
+    // stopped, which ends the job.
+    bool SendPage(const ScannerLibrary::ByteSink& sink);
+    // The page NextPage gave will not be sent; ends the job.
+    void DropPage();
+    // Scans every page (one from the platen, all the feeder holds) into one
+    // multipage file (PDF or TIFF) of that name in folder and ends the job;
+    // the number of pages in the file (0: no file, and failure says why).
+    int SavePages(const FileFolder& folder, const std::string& name, std::string& failure);
+
+    // Ends the job at the client's wish; a page under way stops at its next
+    // bytes.
+    void Cancel();
+    // Ends a job that no request has touched for `idle`; true when it did.
+    bool ExpireIfIdle(std::chrono::seconds idle);
+
+    struct Status {
+        State state = State::Pending;
+        int pages = 0;
+        std::chrono::seconds age{0};
+        DeviceStatus device = DeviceStatus::Good;  // what ended the last page request
+    };
+    Status GetStatus() const;
+    bool Finished() const;
+    // When it ended (for finished jobs).
+    std::chrono::steady_clock::time_point FinishedAt() const;
+
+    // A new random job UUID.
+    static std::string NewUuid();
+
+private:
+    bool Prepare();
+    void Finish(State state, const std::string& why);
+    void Log(const std::string& text) const;
+
+    ScannerLibrary& library_;
+    std::mutex& libraryLock_;
+    ScannerLease::Hold hold_;
+    const EsclScanner scanner_;
+    const EsclScanRequest request_;
+    const std::string client_;
+    const std::string kind_;
+    const std::string uuid_;
+    const std::chrono::steady_clock::time_point created_;
+
+    mutable std::mutex mutex_;
+    State state_ = State::Pending;
+    bool finished_ = false;
+    bool busy_ = false;
+    int pages_ = 0;
+    std::uint64_t bytes_ = 0;
+    DeviceStatus device_ = DeviceStatus::Good;
+    std::chrono::steady_clock::time_point lastUse_;
+    std::chrono::steady_clock::time_point finishedAt_;
+    std::atomic<bool> cancelRequested_{false};
+
+    // Touched only by the request that holds busy_.
+    bool prepared_ = false;
+    ImageHandle image_;
+};
+
+}  // namespace lq

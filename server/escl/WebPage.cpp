@@ -1,0 +1,270 @@
+#include "WebPage.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "EsclResources.h"
+#include "IconImage.h"
+#include "PrivateTempFolder.h"
+#include "ScanJob.h"
+#include "ScannerCatalog.h"
+#include "UniqueFd.h"
+
+namespace lq {
+
+namespace {
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr std::chrono::seconds kFirstReading{5};
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+constexpr const char* kStyle = R"(
+:root { color-scheme: light; --accent: #1f6feb; --ink: #1d2430; --muted: #5b6574; --line: #d8dee6; }
+* { box-sizing: border-box; }
+body { margin: 0; font: 16px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
+       color: var(--ink); background: #f3f5f8; }
+header { display: flex; align-items: center; gap: 12px; padding: 14px 20px; background: #222b38; color: #fff; }
+header h1 { font-size: 1.3rem; margin: 0; font-weight: 600; }
+main { max-width: 760px; margin: 0 auto; padding: 16px; }
+.intro { color: var(--muted); margin: 4px 0 16px; }
+.scanner { background: #fff; border: 1px solid var(--line); border-radius: 10px; padding: 16px 18px; margin-bottom: 16px; }
+.scanner h2 { font-size: 1.1rem; margin: 0 0 4px; overflow-wrap: anywhere; }
+.state { margin: 0 0 12px; font-size: .9rem; color: var(--muted); }
+.state::before { content: ""; display: inline-block; width: .65em; height: .65em; border-radius: 50%;
+                 background: #2da44e; margin-right: .45em; }
+.state.busy::before { background: #d29922; }
+.state.gone::before { background: #cf222e; }
+form { display: grid; grid-template-columns: repeat(auto-fit, minmax(150px, 1fr)); gap: 10px 14px; align-items: end; }
+label { display: flex; flex-direction: column; font-size: .85rem; color: var(--muted); gap: 4px; }
+select, button { font: inherit; min-height: 44px; border-radius: 8px; }
+select { padding: 6px 8px; border: 1px solid var(--line); background: #fff; color: var(--ink); }
+button { border: 0; background: var(--accent); color: #fff; font-weight: 600; padding: 0 18px; cursor: pointer; }
+button:disabled { background: #8aa9d6; cursor: progress; }
+.empty { background: #fff; border: 1px dashed var(--line); border-radius: 10px; padding: 24px; text-align: center; }
+footer { color: var(--muted); font-size: .8rem; text-align: center; padding: 8px 16px 24px; }
+)";
+
+constexpr const char* kScript = R"(
+(function () {
+  var pwg = "http://www.pwg.org/schemas/2010/12/sm";
+  document.querySelectorAll("section.scanner").forEach(function (section) {
+    var form = section.querySelector("form");
+    var state = section.querySelector(".state");
+    var button = form.querySelector("button");
+    var format = form.elements.format;
+    function feederRun() { return form.elements.source.value !== "Platen"; }
+    function follow() {
+      // A feeder run becomes one PDF document.
+      Array.prototype.forEach.call(format.options, function (o) {
+        o.disabled = feederRun() && o.value !== "pdf";
+      });
+      if (feederRun()) format.value = "pdf";
+    }
+    form.elements.source.addEventListener("change", follow);
+    follow();
+    var waiting = 0;
+    form.addEventListener("submit", function () {
+      setTimeout(function () { button.disabled = true; button.textContent = "Scanning\u2026"; }, 0);
+      waiting = 3;
+    });
+    function show(text, kind) { state.textContent = text; state.className = "state" + (kind ? " " + kind : ""); }
+    function poll() {
+      fetch("/" + section.dataset.path + "/ScannerStatus", {cache: "no-store"})
+        .then(function (r) { if (!r.ok) throw new Error(); return r.text(); })
+        .then(function (text) {
+          var xml = new DOMParser().parseFromString(text, "text/xml");
+          var node = xml.getElementsByTagNameNS(pwg, "State")[0];
+          var busy = node && node.textContent === "Processing";
+          show(busy ? "In use" : "Ready", busy ? "busy" : "");
+          if (waiting > 0) waiting--;
+          if (!busy && waiting === 0) { button.disabled = false; button.textContent = "Scan"; }
+        })
+        .catch(function () { show("Not reachable", "gone"); });
+    }
+    poll();
+    setInterval(poll, 2000);
+  });
+})();
+)";
+
+std::string Option(const std::string& value, const std::string& text, bool selected)
+{
+    return "<option value=\"" + Escape(value) + "\"" + (selected ? " selected" : "") + ">" + Escape(text) + "</option>";
+}
+
+std::string ScannerSection(const EsclScanner& scanner)
+{
+    const ScannerFacts& facts = scanner.facts;
+    std::string sources;
+    if (facts.flatbed) sources += Option("Platen", "Flatbed", true);
+    if (facts.feeder) sources += Option("Feeder", "Document feeder", !facts.flatbed);
+    if (facts.duplex) sources += Option("FeederDuplex", "Document feeder, both sides", false);
+    // 300 dpi, or the nearest the scanner offers.
+    int chosen = 0;
+    for (int dpi : facts.resolutions) {
+        if (chosen == 0 || std::abs(dpi - 300) < std::abs(chosen - 300)) chosen = dpi;
+    }
+    std::string resolutions;
+    for (int dpi : facts.resolutions)
+        resolutions += Option(std::to_string(dpi), std::to_string(dpi) + " dpi", dpi == chosen);
+    return "<section class=\"scanner\" data-path=\"" + Escape(scanner.path) + "\">\n<h2>" + Escape(scanner.name) +
+           "</h2>\n<p class=\"state\" aria-live=\"polite\">Ready</p>\n"
+           "<form method=\"post\" action=\"/scan\">\n<input type=\"hidden\" name=\"scanner\" value=\"" +
+           Escape(scanner.path) + "\">\n<label>Source <select name=\"source\">" + sources +
+           "</select></label>\n<label>Format <select name=\"format\">" + Option("jpeg", "JPEG image", true) +
+           Option("png", "PNG image", false) + Option("pdf", "PDF document", false) +
+           "</select></label>\n<label>Colour <select name=\"color\">" + Option("RGB24", "Colour", true) +
+           Option("Grayscale8", "Gray", false) + Option("BlackAndWhite1", "Black and white", false) +
+           "</select></label>\n<label>Resolution <select name=\"resolution\">" + resolutions +
+           "</select></label>\n<button type=\"submit\">Scan</button>\n</form>\n</section>\n";
+}
+
+std::string Page(const std::string& title, const std::string& body)
+{
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+           Escape(title) + "</title>\n<link rel=\"icon\" href=\"/icon.png\">\n<style>" + kStyle +
+           "</style>\n</head>\n<body>\n<header><img src=\"/icon.png\" alt=\"\" width=\"40\" height=\"40\">"
+           "<h1>Lanternquill Server</h1></header>\n<main>\n" +
+           body + "</main>\n</body>\n</html>\n";
+}
+
+std::string Timestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+void Error(httplib::Response& res, int status, const std::string& title, const std::string& text)
+{
+    res.status = status;
+    res.set_content(WebPage::ErrorHtml(title, text), kHtml);
+}
+
+}  // namespace
+
+WebPage::WebPage(ScannerCatalog& catalog, EsclResources& resources, const PrivateTempFolder& temp)
+    : catalog_(catalog), resources_(resources), temp_(temp)
+{
+}
+
+std::string WebPage::Html(const std::vector<EsclScanner>& scanners)
+{
+    std::string body =
+        "<p class=\"intro\">The scanners this server shares. Scan here, or with any driverless "
+        "(eSCL, AirScan) scanning app on this network.</p>\n";
+    for (const EsclScanner& scanner : scanners) body += ScannerSection(scanner);
+    if (scanners.empty()) body += "<p class=\"empty\">No scanner is shared at the moment.</p>\n";
+    body += std::string("<script>") + kScript + "</script>\n";
+    return Page("Lanternquill Server", body);
+}
+
+std::string WebPage::ErrorHtml(const std::string& title, const std::string& text)
+{
+    return Page(title, "<section class=\"scanner\"><h2>" + Escape(title) + "</h2>\n<p>" + Escape(text) +
+                           "</p>\n<p><a href=\"/\">Back to the scanners</a></p></section>\n");
+}
+
+void WebPage::Register(httplib::Server& server)
+{
+    server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+        catalog_.RefreshIfOlder(std::chrono::seconds(60));
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(Html(catalog_.Scanners(kFirstReading)), kHtml);
+    });
+    server.Get("/icon.png", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Cache-Control", "max-age=86400");
+        res.set_content(IconImage::Png(), "image/png");
+    });
+    server.Post("/scan", [this](const httplib::Request& req, httplib::Response& res) { Scan(req, res); });
+}
+
+void WebPage::Scan(const httplib::Request& req, httplib::Response& res)
+{
+    const auto scanner = catalog_.Find(req.get_param_value("scanner"), kFirstReading);
+    if (!scanner) return Error(res, 404, "No such scanner", "The scanner is no longer shared.");
+    EsclScanRequest request;
+    const std::string source = req.get_param_value("source");
+    const std::string format = req.get_param_value("format");
+    const std::string color = req.get_param_value("color");
+    request.source = source == "Platen" ? EsclScanRequest::Source::Platen : EsclScanRequest::Source::Feeder;
+    request.duplex = source == "FeederDuplex";
+    request.colorMode = color == "BlackAndWhite1" ? EsclScanRequest::ColorMode::BlackAndWhite
+                        : color == "Grayscale8"   ? EsclScanRequest::ColorMode::Grayscale
+                                                  : EsclScanRequest::ColorMode::Color;
+    request.format = format == "png" ? "image/png" : format == "pdf" ? "application/pdf" : "image/jpeg";
+    const ScannerFacts& facts = scanner->facts;
+    const std::string resolution = req.get_param_value("resolution");
+    const auto offered = std::find_if(facts.resolutions.begin(), facts.resolutions.end(),
+                                      [&](int dpi) { return std::to_string(dpi) == resolution; });
+    const bool feeder = request.source == EsclScanRequest::Source::Feeder;
+    if ((source != "Platen" && source != "Feeder" && source != "FeederDuplex") || (feeder && !facts.feeder) ||
+        (!feeder && !facts.flatbed) || (request.duplex && !facts.duplex))
+        return Error(res, 409, "Not possible", "The scanner has no such source.");
+    if (offered == facts.resolutions.end())
+        return Error(res, 409, "Not possible", "The scanner offers no such resolution.");
+    if (feeder && request.format != "application/pdf")
+        return Error(res, 409, "Not possible", "A feeder run is returned as one PDF document; choose PDF.");
+    request.resolution = *offered;
+
+    const auto job = resources_.StartJob(*scanner, request, req, res, "Web");
+    if (!job) return Error(res, 503, "The scanner is busy", "Someone is scanning. Try again in a moment.");
+    const std::string name = "scan-" + Timestamp() + "." + job->Extension();
+    if (!feeder) {
+        if (job->NextPage() != ScanJob::Next::Page)
+            return Error(res, 500, "No page", "The scanner gave no page. Check the scanner and try again.");
+        res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+        EsclResources::StreamPage(job, res);
+        return;
+    }
+    const std::string file = "web-" + job->Uuid() + ".pdf";
+    const FileFolder& folder = temp_.files();
+    std::string failure;
+    if (job->SavePages(folder, file, failure) == 0) {
+        folder.Remove(file);
+        return Error(res, 500, "No page", "The feeder gave no page. Load the paper and try again.");
+    }
+    auto fd = std::make_shared<UniqueFd>(folder.Open(file, O_RDONLY | O_CLOEXEC));
+    const long long size = folder.Size(file);
+    if (!fd->valid() || size <= 0) {
+        folder.Remove(file);
+        return Error(res, 500, "No file", "The scanned pages could not be read back.");
+    }
+    res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    res.set_content_provider(
+        static_cast<std::size_t>(size), "application/pdf",
+        [fd](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            char buffer[64 * 1024];
+            const ssize_t got = ::pread(fd->get(), buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
+            return got > 0 && sink.write(buffer, static_cast<std::size_t>(got));
+        },
+        [&folder, file](bool) { folder.Remove(file); });
+}
+
+}  // namespace lq
