@@ -42,13 +42,16 @@ EsclListener::EsclListener(std::function<void(httplib::Server&)> routes,
 {
     server_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     server_->set_socket_options(SocketOptions);
+    // Answers go out in more than one write (headers, then body); without
+    // this a kept-alive client waits for its own delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     server_->set_keep_alive_timeout(kKeepAliveSeconds);
     server_->set_read_timeout(kReadTimeoutSeconds, 0);
     server_->set_write_timeout(kWriteTimeoutSeconds, 0);
     server_->set_payload_max_length(kLargestBody);
     server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (!admits_ || admits_(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
-        Refuse(EsclResources::PeerText(req));
+        Refuse(EsclResources::PeerAddress(req));
         res.status = 403;
         res.set_content("This computer may not use these scanners.\n", "text/plain; charset=utf-8");
         return httplib::Server::HandlerResponse::Handled;

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "CapabilitiesWriter.h"
+#include "PeerText.h"
 #include "ScanJob.h"
 #include "ScanJobTable.h"
 #include "ScannerCatalog.h"
@@ -71,7 +72,7 @@ std::string UrlHost(std::string address)
 
 }  // namespace
 
-std::string EsclResources::PeerText(const httplib::Request& req)
+std::string EsclResources::PeerAddress(const httplib::Request& req)
 {
     std::string address = req.remote_addr;
     // An IPv4 peer on the IPv6 socket is named as IPv4.
@@ -186,13 +187,13 @@ std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, Esc
 {
     ScannerLease::Hold hold = lease_.TryAcquire(ScannerLease::User::EsclJob, kCatalogWait);
     if (!hold) {
-        LogWriter(kServerLog, kind + " scan from " + PeerText(req) + " refused: the scanner is busy");
+        LogWriter(kServerLog, kind + " scan from " + PeerAddress(req) + " refused: the scanner is busy");
         res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
         Plain(res, 503, "The scanner is busy");
         return nullptr;
     }
     return jobs_.Add(std::make_unique<ScanJob>(library_, libraryLock_, std::move(hold), scanner, std::move(request),
-                                               PeerText(req), kind));
+                                               PeerAddress(req), kind));
 }
 
 void EsclResources::CreateJob(const httplib::Request& req, httplib::Response& res)
@@ -202,14 +203,14 @@ void EsclResources::CreateJob(const httplib::Request& req, httplib::Response& re
     std::string failure;
     const auto request = ScanSettingsReader::Read(req.body, failure);
     if (!request) {
-        LogWriter(kServerLog, "eSCL scan from " + PeerText(req) + " refused: " + failure);
+        LogWriter(kServerLog, "eSCL scan from " + PeerAddress(req) + " refused: " + failure);
         return Plain(res, 400, "Unreadable ScanSettings: " + failure);
     }
     const ScannerFacts& facts = scanner->facts;
     const bool feeder = request->source == EsclScanRequest::Source::Feeder;
     if ((feeder && !facts.feeder) || (!feeder && !facts.flatbed) || (request->duplex && !facts.duplex)) {
-        LogWriter(kServerLog,
-                  "eSCL scan from " + PeerText(req) + " refused: " + scanner->name + " has no such input source");
+        LogWriter(kServerLog, "eSCL scan from " + PeerAddress(req) + " refused: " + lq::PeerText(scanner->name) +
+                                  " has no such input source");
         return Plain(res, 409, "The scanner has no such input source");
     }
     const auto job = StartJob(*scanner, *request, req, res, "eSCL");

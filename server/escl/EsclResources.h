@@ -45,7 +45,7 @@ public:
     // "http://host:port" as the client reached this server.
     static std::string BaseUrl(const httplib::Request& req);
     // The peer's address for the log (an IPv4 peer as IPv4).
-    static std::string PeerText(const httplib::Request& req);
+    static std::string PeerAddress(const httplib::Request& req);
     // How long a busy client is asked to wait.
     static constexpr int kRetryAfterSeconds = 5;
 

@@ -192,6 +192,8 @@ void MdnsAdvertiser::Register()
         if (entry->group == nullptr) entry->group = avahi_entry_group_new(client_, &Callbacks::Group, entry.get());
         if (entry->group != nullptr && avahi_entry_group_is_empty(entry->group)) AddService(*entry);
     }
+    // A name taken on the way was replaced.
+    NamesChanged();
 }
 
 void MdnsAdvertiser::AddService(Entry& entry)
@@ -209,6 +211,7 @@ void MdnsAdvertiser::AddService(Entry& entry)
                                                       kServiceType, nullptr, nullptr, port_, txt);
         if (result != AVAHI_ERR_COLLISION) break;
         char* other = avahi_alternative_service_name(entry.name.c_str());
+        Note("mDNS: the name " + entry.name + " is taken; announcing as " + other, false);
         entry.name = other;
         avahi_free(other);
         avahi_entry_group_reset(entry.group);
@@ -259,8 +262,8 @@ void MdnsAdvertiser::Publish(std::uint16_t port, std::vector<Service> services)
             entry->service = std::move(service);
             entries_.push_back(std::move(entry));
         }
-        Register();
         NamesChanged();
+        Register();
     }
     avahi_threaded_poll_unlock(poll_);
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PeerText.h"
 #include "Unitverosinfo.h"
 
 namespace lq {
@@ -190,7 +191,8 @@ bool OwnDeviceFilter::Hides(const SaneDeviceInfo& device)
         std::lock_guard<std::mutex> lock(mutex_);
         first = logged_.insert(device.name).second;
     }
-    if (first) LogWriter(kServerLog, "eSCL: " + device.name + " is this server's own scanner and is not listed");
+    if (first)
+        LogWriter(kServerLog, "eSCL: " + PeerText(device.name) + " is this server's own scanner and is not listed");
     return true;
 }
 

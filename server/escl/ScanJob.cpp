@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "PeerText.h"
 #include "ScanParameters.h"
 #include "Unitverosinfo.h"
 
@@ -46,7 +47,8 @@ ScanJob::ScanJob(ScannerLibrary& library, std::mutex& libraryLock, ScannerLease:
       lastUse_(created_)
 {
     const bool feeder = request_.source == EsclScanRequest::Source::Feeder;
-    Log("from " + client_ + ": " + scanner_.name + ", " + (feeder ? "feeder" : "platen") +
+    // Names of network scanners come from the network.
+    Log("from " + client_ + ": " + PeerText(scanner_.name) + ", " + (feeder ? "feeder" : "platen") +
         (request_.duplex ? " both sides" : "") + ", " + ModeText(request_.colorMode) + ", " +
         std::to_string(request_.resolution) + " dpi, " + request_.format);
 }

@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "EsclTestKit.h"
 #include "ImageCheck.h"
@@ -110,6 +112,21 @@ TEST_F(EsclServer, CapabilitiesWithLiteralPrefixesAndDiscreteResolutions)
     ASSERT_TRUE(second);
     EXPECT_NE(second->body.find("<pwg:MakeAndModel>" + kSecond + "<"), std::string::npos);
     EXPECT_EQ(http_->Get("/eSCL-00000000/ScannerCapabilities")->status, 404);
+}
+
+// macOS reaches scanners over IPv6: one socket serves both.
+TEST_F(EsclServer, AnswersOverIpv6AndIpv4)
+{
+    Start();
+    EXPECT_NE(server_->stderrText().find("eSCL scanning and web page: TCP port " + std::to_string(server_->esclPort())),
+              std::string::npos)
+        << server_->stderrText();
+    if (readFile("/proc/net/if_inet6").find("00000000000000000000000000000001") == std::string::npos)
+        GTEST_SKIP() << "this host has no IPv6 loopback";
+    httplib::Client six("::1", server_->esclPort());
+    const auto res = six.Get("/eSCL/ScannerCapabilities");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
 }
 
 TEST_F(EsclServer, DisabledScannersAreNotShared)
@@ -238,6 +255,44 @@ TEST_F(EsclServer, AJobAndASessionKeepEachOtherOut)
     EXPECT_FALSE(CreateJob(platenSettings()).empty());
 }
 
+// A client that goes away in the middle of a page, and a stop of the
+// listeners while a page streams: the scanners are free again at once.
+TEST_F(EsclServer, NothingWedgesWhenAPageIsLeftHalfWay)
+{
+    Start();
+    const std::string big = platenSettings("image/png", 2480, 3508);
+    std::string job = CreateJob(big);
+    ASSERT_FALSE(job.empty());
+    std::size_t got = 0;
+    const auto cut = http_->Get(job + "/NextDocument", [&](const char*, std::size_t size) {
+        got += size;
+        return got < 10000;
+    });
+    EXPECT_FALSE(cut);
+    for (int i = 0; i < 100 && StateOf() != "Idle"; ++i) ::usleep(100000);
+    EXPECT_EQ(StateOf(), "Idle");
+    EXPECT_FALSE(logLinesWith(server_->logMessages(), "failed: sending a page failed").empty());
+
+    job = CreateJob(big);
+    ASSERT_FALSE(job.empty());
+    std::atomic<bool> started{false};
+    std::thread reader([&] {
+        httplib::Client slow("127.0.0.1", server_->esclPort());
+        slow.Get(job + "/NextDocument", [&](const char*, std::size_t) {
+            started = true;
+            ::usleep(20000);
+            return true;
+        });
+    });
+    for (int i = 0; i < 500 && !started; ++i) ::usleep(10000);
+    EXPECT_EQ(pipeCommand(server_->pipePath(), 10), 1u);
+    reader.join();
+    EXPECT_FALSE(tcpAccepts(server_->esclPort()));
+    EXPECT_EQ(pipeCommand(server_->pipePath(), 11), 1u);
+    EXPECT_EQ(StateOf(), "Idle");
+    EXPECT_FALSE(CreateJob(platenSettings()).empty());
+}
+
 TEST_F(EsclServer, AllowedClientsRefusesOthers)
 {
     ServerProcess::Options options;
@@ -296,6 +351,11 @@ TEST_F(EsclServer, ATakenPortIsLoggedAndTheRestRuns)
     ASSERT_TRUE(server.start()) << server.stderrText();
     EXPECT_TRUE(server.waitForLog("eSCL: cannot listen on TCP port " + std::to_string(taken) +
                                   ": Address already in use; eSCL scanning and the web page are off"));
+    for (int i = 0; i < 500 && server.stderrText().find("\nLog file: ") == std::string::npos; ++i) ::usleep(10000);
+    EXPECT_NE(server.stderrText().find("eSCL scanning and web page: not listening, TCP port " + std::to_string(taken) +
+                                       ": Address already in use"),
+              std::string::npos)
+        << server.stderrText();
     ProtocolClient session(server.tcpPort());
     session.opening();
     session.line("Lanternquill Pro");

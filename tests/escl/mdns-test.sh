@@ -123,4 +123,24 @@ start_avahi
 [ "$(resolve | grep -c '^=')" -eq 2 ] || fail "the scanners were not announced again"
 [ "$(grep -c 'mDNS: the Avahi daemon went away' "$log")" -eq 1 ] || fail "the daemon's end was logged more than once"
 kill -0 "$server_pid" 2>/dev/null || fail "the server ended"
+
+# A second server on this host shares the same scanners: its names are taken,
+# and Avahi's alternatives are announced instead.
+mkdir -p "$work/data2/Brightfen/Lanternquill Server"
+printf '[Server]\nPort=8910\nDiscoveryPort=8761\nEsclPort=8902\nMdns=1\n' \
+  > "$work/data2/Brightfen/Lanternquill Server/Settings.ini"
+env LANTERNQUILL_COMMON_APPDATA="$work/data2" TEMP="$work/temp" HOME="$work/home" LANTERNQUILL_PIPE="$work/pipe2" \
+  SANE_CONFIG_DIR="$sane_dir" "$server_bin" > "$work/server2.out" 2>&1 &
+second=""
+for _ in $(seq 60); do
+  second=$(avahi-browse -rpt _uscan._tcp 2>/dev/null | grep '^=;lo;IPv4;' | perl -pe 's/\\(\d{3})/chr($1)/ge' \
+    | grep ';8902;' || true)
+  [ "$(printf '%s\n' "$second" | grep -c '^=')" -ge 2 ] && break
+  sleep 0.5
+done
+echo "$second"
+printf '%s\n' "$second" | grep -qF ";Noname frontend-tester (test:0) @ ${host} #2;" \
+  || fail "the second server did not take an alternative name"
+grep -q "is taken; announcing as" "$work/data2/Brightfen/Lanternquill Server/LanternquillService.log" \
+  || fail "the name collision was not logged"
 echo "PASS"

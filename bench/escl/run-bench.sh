@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# eSCL benchmarks, side by side in one run:
+#   1. an A4 300 dpi colour page to JPEG with scanimage through Debian's
+#      sane-airscan and the server's eSCL endpoint, against scanimage on the
+#      test backend locally and scanimage through saned (net backend);
+#   2. a 10-page feeder batch, gray 150 dpi PNG, through sane-airscan against
+#      scanimage --batch locally;
+#   3. GET ScannerCapabilities: median, 95th percentile and slowest, kept
+#      alive and on new connections.
+# Usage: bench/escl/run-bench.sh [build-dir]   (RUNS=7 by default)
+# saned's net backend knows only the standard port, so saned listens on
+# 127.0.0.1:6566, which must be free.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$top/build}
+runs=${RUNS:-7}
+server_bin=$build/bin/LanternquillServer
+bench_bin=$build/bin/escl_bench
+py=/usr/bin/python3
+
+work=$(mktemp -d /tmp/lq-escl-bench-XXXXXX)
+server_pid=""
+saned_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  [ -n "$saned_pid" ] && kill "$saned_pid" 2>/dev/null && wait "$saned_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { $py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+port_free() { $py -c "import socket,sys; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1',$1))" 2>/dev/null; }
+now_us() { echo $(( $(date +%s%N) / 1000 )); }
+timed() { local s e; s=$(now_us); "$@" >/dev/null 2>&1; e=$(now_us); echo $(( e - s )); }
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+secs() { awk -v us="$1" 'BEGIN {printf "%.3f", us / 1e6}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+mkdir -p "$work/sane-local" "$work/sane-saned" "$work/sane-net" "$work/sane-airscan" \
+         "$work/data/Brightfen/Lanternquill Server" "$work/temp" "$work/home" "$work/out"
+cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-local/"
+cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-saned/"
+echo 127.0.0.1 > "$work/sane-saned/saned.conf"
+echo net > "$work/sane-net/dll.conf"
+printf 'connect_timeout = 10\n127.0.0.1\n' > "$work/sane-net/net.conf"
+
+escl=$(free_port)
+echo airscan > "$work/sane-airscan/dll.conf"
+printf '[devices]\n"Lq" = http://127.0.0.1:%s/eSCL, eSCL\n[options]\ndiscovery = disable\n' "$escl" \
+  > "$work/sane-airscan/airscan.conf"
+printf '[Server]\nPort=%s\nDiscoveryPort=%s\nEsclPort=%s\nMdns=0\n' "$(free_port)" "$(free_port)" "$escl" \
+  > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
+env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" \
+  LANTERNQUILL_PIPE="$work/pipe" SANE_CONFIG_DIR="$work/sane-local" "$server_bin" > "$work/server.out" 2>&1 &
+server_pid=$!
+log="$work/data/Brightfen/Lanternquill Server/LanternquillService.log"
+for _ in $(seq 100); do grep -qs "eSCL: listening on TCP port $escl" "$log" && break; sleep 0.05; done
+grep -qs "eSCL: listening on TCP port $escl" "$log" || { echo "the server did not listen"; cat "$work/server.out"; exit 1; }
+
+if port_free 6566; then
+  SANE_CONFIG_DIR="$work/sane-saned" saned -l -b 127.0.0.1 -p 6566 > "$work/saned.out" 2>&1 &
+  saned_pid=$!
+  sleep 0.5
+else
+  echo "port 6566 is taken: the saned comparison is skipped"
+fi
+
+a4=(--mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 --format=jpeg)
+local_scan() { SANE_CONFIG_DIR="$work/sane-local" scanimage -d test:0 "$@"; }
+airscan_scan() { SANE_CONFIG_DIR="$work/sane-airscan" scanimage -d airscan:e0:Lq "$@"; }
+net_scan() { SANE_CONFIG_DIR="$work/sane-net" scanimage -d net:127.0.0.1:test:0 "$@"; }
+
+echo "== 1. A4 300 dpi colour page to JPEG ($runs runs each, interleaved; median wall time)"
+t_airscan=(); t_local=(); t_saned=()
+airscan_scan "${a4[@]}" -o "$work/out/warm.jpg" > /dev/null 2>&1
+for _ in $(seq "$runs"); do
+  t_airscan+=("$(timed airscan_scan "${a4[@]}" -o "$work/out/airscan.jpg")")
+  t_local+=("$(timed local_scan "${a4[@]}" -o "$work/out/local.jpg")")
+  [ -n "$saned_pid" ] && t_saned+=("$(timed net_scan "${a4[@]}" -o "$work/out/saned.jpg")")
+done
+$py -c "from PIL import Image; import sys
+for f in sys.argv[1:]:
+    im = Image.open(f); im.load(); print('   ', f.split('/')[-1], im.size, im.mode)" \
+  "$work/out/airscan.jpg" "$work/out/local.jpg"
+ma=$(median "${t_airscan[@]}"); ml=$(median "${t_local[@]}")
+echo "   scanimage through sane-airscan and eSCL:  $(secs "$ma") s"
+echo "   scanimage locally:                        $(secs "$ml") s   airscan/local = $(ratio "$ma" "$ml") (target <= 1.3)"
+if [ -n "$saned_pid" ]; then
+  mn=$(median "${t_saned[@]}")
+  echo "   scanimage through saned:                  $(secs "$mn") s   airscan/saned = $(ratio "$ma" "$mn") (target <= 0.6)"
+fi
+grep -o 'image/[a-z]*' <(grep "eSCL job" "$log" | head -1) | sed 's/^/   transfer format: /'
+
+echo "== 2. 10-page feeder batch, gray 150 dpi PNG ($runs runs each)"
+batch=(--source ADF --mode Gray --resolution 150 -l 0 -t 0 -x 210 -y 297 --format=png)
+f_airscan=(); f_local=()
+for _ in $(seq "$runs"); do
+  rm -f "$work/out"/a-* "$work/out"/l-*
+  f_airscan+=("$(timed airscan_scan "${batch[@]}" --batch="$work/out/a-%d.png")")
+  f_local+=("$(timed local_scan --source "Automatic Document Feeder" "${batch[@]:2}" --batch="$work/out/l-%d.png")")
+done
+fa=$(median "${f_airscan[@]}"); fl=$(median "${f_local[@]}")
+echo "   pages: airscan $(ls "$work/out"/a-* | wc -l), local $(ls "$work/out"/l-* | wc -l)"
+echo "   through sane-airscan:   $(secs "$fa") s"
+echo "   scanimage --batch:      $(secs "$fl") s   airscan/local = $(ratio "$fa" "$fl")"
+
+echo "== 3. GET ScannerCapabilities, 1,000 requests each"
+"$bench_bin" --port "$escl" --requests 1000 | sed 's/^/   /'
+echo "   (target: median < 5 ms)"
