@@ -13,11 +13,11 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/bench/lib.sh"
 build=${1:-$top/build}
 runs=${RUNS:-7}
 server_bin=$build/bin/LanternquillServer
 bench_bin=$build/bin/escl_bench
-py=/usr/bin/python3
 
 work=$(mktemp -d /tmp/lq-escl-bench-XXXXXX)
 server_pid=""
@@ -29,19 +29,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { $py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-port_free() { $py -c "import socket,sys; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1',$1))" 2>/dev/null; }
-now_us() { echo $(( $(date +%s%N) / 1000 )); }
-timed() { local s e; s=$(now_us); "$@" >/dev/null 2>&1; e=$(now_us); echo $(( e - s )); }
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-secs() { awk -v us="$1" 'BEGIN {printf "%.3f", us / 1e6}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-
 mkdir -p "$work/sane-local" "$work/sane-saned" "$work/sane-net" "$work/sane-airscan" \
          "$work/data/Brightfen/Lanternquill Server" "$work/temp" "$work/home" "$work/out"
 cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-local/"
 cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-saned/"
-echo 127.0.0.1 > "$work/sane-saned/saned.conf"
 echo net > "$work/sane-net/dll.conf"
 printf 'connect_timeout = 10\n127.0.0.1\n' > "$work/sane-net/net.conf"
 
@@ -58,13 +49,7 @@ log="$work/data/Brightfen/Lanternquill Server/LanternquillService.log"
 for _ in $(seq 100); do grep -qs "eSCL: listening on TCP port $escl" "$log" && break; sleep 0.05; done
 grep -qs "eSCL: listening on TCP port $escl" "$log" || { echo "the server did not listen"; cat "$work/server.out"; exit 1; }
 
-if port_free 6566; then
-  SANE_CONFIG_DIR="$work/sane-saned" saned -l -b 127.0.0.1 -p 6566 > "$work/saned.out" 2>&1 &
-  saned_pid=$!
-  sleep 0.5
-else
-  echo "port 6566 is taken: the saned comparison is skipped"
-fi
+start_saned "$work/sane-saned"
 
 a4=(--mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 --format=jpeg)
 local_scan() { SANE_CONFIG_DIR="$work/sane-local" scanimage -d test:0 "$@"; }

@@ -11,12 +11,11 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/bench/lib.sh"
 build=${1:-$top/build-server}
 runs=${RUNS:-7}
 server_bin=$build/bin/LanternquillServer
 client_bin=$build/bin/lq_bench_client
-py=/usr/bin/python3
-
 work=$(mktemp -d /tmp/lqbench-XXXXXX)
 server_pid=""
 saned_pid=""
@@ -27,21 +26,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { $py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-port_free() { $py -c "import socket,sys; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1',$1))" 2>/dev/null; }
-now_us() { echo $(( $(date +%s%N) / 1000 )); }
-# Wall time of a command in microseconds.
-timed() { local s e; s=$(now_us); "$@" >/dev/null 2>&1; e=$(now_us); echo $(( e - s )); }
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-secs() { awk -v us="$1" 'BEGIN {printf "%.3f", us / 1e6}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-
 # SANE configurations: local test backend, saned's own, and a net client.
 mkdir -p "$work/sane-local" "$work/sane-saned" "$work/sane-net" "$work/data/Brightfen/Lanternquill Server" \
          "$work/temp" "$work/home" "$work/config" "$work/out"
 cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-local/"
 cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-saned/"
-echo 127.0.0.1 > "$work/sane-saned/saned.conf"
 echo net > "$work/sane-net/dll.conf"
 printf 'connect_timeout = 10\n127.0.0.1\n' > "$work/sane-net/net.conf"
 
@@ -57,13 +46,7 @@ server_pid=$!
 for _ in $(seq 100); do [ -S "$work/pipe" ] && break; sleep 0.05; done
 [ -S "$work/pipe" ] || { echo "the server did not start"; cat "$work/server.out"; exit 1; }
 
-if port_free 6566; then
-  SANE_CONFIG_DIR="$work/sane-saned" saned -l -b 127.0.0.1 -p 6566 > "$work/saned.out" 2>&1 &
-  saned_pid=$!
-  sleep 0.5
-else
-  echo "port 6566 is taken: the saned comparison is skipped"
-fi
+start_saned "$work/sane-saned"
 
 a4=(-l 0 -t 0 -x 210 -y 297)
 local_scan() { SANE_CONFIG_DIR="$work/sane-local" scanimage -d test:0 "$@"; }

@@ -1,10 +1,10 @@
 #include "ScanJob.h"
 
 #include <algorithm>
-#include <random>
 
 #include "PeerText.h"
 #include "ScanParameters.h"
+#include "ScannerUuid.h"
 #include "Unitverosinfo.h"
 
 namespace lq {
@@ -42,7 +42,7 @@ ScanJob::ScanJob(ScannerLibrary& library, std::mutex& libraryLock, ScannerLease:
       request_(std::move(request)),
       client_(std::move(client)),
       kind_(std::move(kind)),
-      uuid_(NewUuid()),
+      uuid_(ScannerUuid::Random()),
       created_(std::chrono::steady_clock::now()),
       lastUse_(created_)
 {
@@ -60,24 +60,6 @@ ScanJob::~ScanJob()
         busy_ = false;
     }
     Finish(State::Aborted, "ended by the server");
-}
-
-std::string ScanJob::NewUuid()
-{
-    std::random_device random;
-    std::uniform_int_distribution<int> byte(0, 255);
-    unsigned char bytes[16];
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(byte(random));
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-        text.push_back(kHex[bytes[i] >> 4]);
-        text.push_back(kHex[bytes[i] & 0x0f]);
-    }
-    return text;
 }
 
 std::string ScanJob::Extension() const

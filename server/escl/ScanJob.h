@@ -72,9 +72,6 @@ public:
     // When it ended (for finished jobs).
     std::chrono::steady_clock::time_point FinishedAt() const;
 
-    // A new random job UUID.
-    static std::string NewUuid();
-
 private:
     bool Prepare();
     void Finish(State state, const std::string& why);

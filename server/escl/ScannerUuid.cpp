@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <random>
 
 #include <openssl/evp.h>
 
@@ -36,15 +37,29 @@ std::string ScannerUuid::Make(std::string_view machine, std::string_view listedN
                     EVP_DigestUpdate(context, listedName.data(), listedName.size()) == 1 &&
                     EVP_DigestFinal_ex(context, digest.data(), &length) == 1;
     EVP_MD_CTX_free(context);
-    if (!ok) length = 0;
-    digest[6] = static_cast<unsigned char>((digest[6] & 0x0f) | 0x50);
-    digest[8] = static_cast<unsigned char>((digest[8] & 0x3f) | 0x80);
+    if (!ok) digest.fill(0);
+    return Text(digest.data(), 5);
+}
+
+std::string ScannerUuid::Random()
+{
+    std::random_device random;
+    std::uniform_int_distribution<int> byte(0, 255);
+    unsigned char bytes[16];
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(byte(random));
+    return Text(bytes, 4);
+}
+
+std::string ScannerUuid::Text(unsigned char bytes[16], int version)
+{
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | (version << 4));
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-        text.push_back(kHex[digest[i] >> 4]);
-        text.push_back(kHex[digest[i] & 0x0f]);
+        text.push_back(kHex[bytes[i] >> 4]);
+        text.push_back(kHex[bytes[i] & 0x0f]);
     }
     return text;
 }

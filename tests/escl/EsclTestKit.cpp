@@ -6,11 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <leptonica/allheaders.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <thread>
 
 #include "ServerProcess.h"
@@ -18,20 +15,6 @@
 extern char** environ;
 
 namespace lqtest {
-
-namespace {
-
-struct PixFree {
-    void operator()(PIX* p) const noexcept { pixDestroy(&p); }
-};
-using Pix = std::unique_ptr<PIX, PixFree>;
-
-Pix read(const std::string& bytes)
-{
-    return Pix(pixReadMem(reinterpret_cast<const l_uint8*>(bytes.data()), bytes.size()));
-}
-
-}  // namespace
 
 ProgramRun runProgramWith(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                           int timeoutSeconds)
@@ -106,38 +89,6 @@ ProgramRun scanimage(const std::string& saneConfigDir, const std::vector<std::st
     std::vector<std::string> argv = {"scanimage"};
     argv.insert(argv.end(), args.begin(), args.end());
     return runProgramWith(argv, {{"SANE_CONFIG_DIR", saneConfigDir}}, timeoutSeconds);
-}
-
-bool imageSize(const std::string& bytes, int& width, int& height, int& samples)
-{
-    Pix pix = read(bytes);
-    if (!pix) return false;
-    width = pixGetWidth(pix.get());
-    height = pixGetHeight(pix.get());
-    samples = pixGetDepth(pix.get()) >= 24 ? 3 : 1;
-    return true;
-}
-
-bool sameWhereOverlapping(const std::string& a, const std::string& b, long& compared)
-{
-    compared = 0;
-    Pix pa = read(a), pb = read(b);
-    if (!pa || !pb) return false;
-    Pix ca(pixConvertTo32(pa.get())), cb(pixConvertTo32(pb.get()));
-    if (!ca || !cb) return false;
-    const int width = std::min(pixGetWidth(ca.get()), pixGetWidth(cb.get()));
-    const int height = std::min(pixGetHeight(ca.get()), pixGetHeight(cb.get()));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            l_uint32 va = 0, vb = 0;
-            pixGetPixel(ca.get(), x, y, &va);
-            pixGetPixel(cb.get(), x, y, &vb);
-            // The low byte is unused (alpha).
-            if ((va & 0xffffff00) != (vb & 0xffffff00)) return false;
-            ++compared;
-        }
-    }
-    return true;
 }
 
 std::vector<std::string> logLinesWith(const std::vector<std::string>& log, const std::string& part)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ImageCheck.h"
+
 namespace lqtest {
 
 // What a program printed and how it ended.
@@ -26,14 +28,6 @@ std::string airscanClientConfig(const std::string& dir, const std::string& url, 
 
 // scanimage with this SANE configuration folder.
 ProgramRun scanimage(const std::string& saneConfigDir, const std::vector<std::string>& args, int timeoutSeconds = 120);
-
-// Width, height and samples per pixel (1 gray, 3 colour) of an image file
-// as Leptonica decodes it; false when it does not decode.
-bool imageSize(const std::string& bytes, int& width, int& height, int& samples);
-
-// True when both images decode and their pixels are equal where they overlap
-// (the top left corner of both); `compared` counts those pixels.
-bool sameWhereOverlapping(const std::string& a, const std::string& b, long& compared);
 
 // Lines of the server's log that contain `part`.
 std::vector<std::string> logLinesWith(const std::vector<std::string>& log, const std::string& part);

@@ -8,6 +8,7 @@
 #include <leptonica/allheaders.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 
@@ -51,6 +52,38 @@ bool samePixels(const std::string& a, const std::string& b)
     if (!ca || !cb) return false;
     l_int32 same = 0;
     return pixEqual(ca.get(), cb.get(), &same) == 0 && same == 1;
+}
+
+bool imageSize(const std::string& bytes, int& width, int& height, int& samples)
+{
+    Pix pix = read(bytes);
+    if (!pix) return false;
+    width = pixGetWidth(pix.get());
+    height = pixGetHeight(pix.get());
+    samples = pixGetDepth(pix.get()) >= 24 ? 3 : 1;
+    return true;
+}
+
+bool sameWhereOverlapping(const std::string& a, const std::string& b, long& compared)
+{
+    compared = 0;
+    Pix pa = read(a), pb = read(b);
+    if (!pa || !pb) return false;
+    Pix ca(pixConvertTo32(pa.get())), cb(pixConvertTo32(pb.get()));
+    if (!ca || !cb) return false;
+    const int width = std::min(pixGetWidth(ca.get()), pixGetWidth(cb.get()));
+    const int height = std::min(pixGetHeight(ca.get()), pixGetHeight(cb.get()));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            l_uint32 va = 0, vb = 0;
+            pixGetPixel(ca.get(), x, y, &va);
+            pixGetPixel(cb.get(), x, y, &vb);
+            // The low byte is unused (alpha).
+            if ((va & 0xffffff00) != (vb & 0xffffff00)) return false;
+            ++compared;
+        }
+    }
+    return true;
 }
 
 int runProgram(const std::vector<std::string>& args, std::string& out)

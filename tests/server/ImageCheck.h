@@ -19,6 +19,14 @@ ImageFacts decodeImage(const std::string& bytes);
 // RGB, or 8-bit gray when both are gray).
 bool samePixels(const std::string& a, const std::string& b);
 
+// Width, height and samples per pixel (1 gray, 3 colour) of an image file;
+// false when it does not decode.
+bool imageSize(const std::string& bytes, int& width, int& height, int& samples);
+
+// True when both images decode and their pixels are equal where they overlap
+// (from the top left corner of both); `compared` counts those pixels.
+bool sameWhereOverlapping(const std::string& a, const std::string& b, long& compared);
+
 // Scans with SANE's scanimage into PNM bytes, with the given SANE config
 // folder and arguments (e.g. {"-d", "test:0", "--resolution", "100"}).
 std::string scanimagePnm(const std::string& saneConfigDir, const std::vector<std::string>& args);
