@@ -151,10 +151,9 @@ std::string EsclResources::AdfState(const EsclScanner& scanner)
     bool loaded = true;
     {
         std::lock_guard<std::mutex> libraryLock(libraryLock_);
-        if (library_.OpenScanner(ToAnsiText(scanner.name))) {
-            library_.SetFeeder(1);
-            loaded = library_.IsFeederLoaded() != 0;
-        }
+        // Only read: a source chosen here could outlast the device's closing
+        // in some backends and reach the next session.
+        if (library_.OpenScanner(ToAnsiText(scanner.name))) loaded = library_.IsFeederLoaded() != 0;
         library_.ReleaseScanner();
     }
     hold.release();
