@@ -41,4 +41,6 @@ function(lq_add_fuzzer name)
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   add_dependencies(fuzzers fuzz_${name})
   add_test(NAME fuzz_${name}_corpus COMMAND fuzz_${name} -runs=0 ${corpus})
+  set_tests_properties(fuzz_${name}_corpus PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${LANTERNQUILL_FUZZ_CORPUS_DIR}/../lsan.supp")
 endfunction()

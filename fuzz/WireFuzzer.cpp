@@ -5,16 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "MemoryStream.h"
 #include "Wire.h"
 #include "WireRecords.h"
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 void lineRoundTrip(const std::string& line)
 {

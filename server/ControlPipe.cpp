@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Lqservice.h"
+#include "ControlTarget.h"
 #include "Protocol.h"
 #include "ServerSettings.h"
 #include "Unitverosinfo.h"
@@ -44,7 +44,7 @@ bool someoneListens(const sockaddr_un& address)
 
 }  // namespace
 
-ControlPipe::ControlPipe(TLanternquill& service) : service_(service) {}
+ControlPipe::ControlPipe(ControlTarget& service) : service_(service) {}
 
 ControlPipe::~ControlPipe()
 {
@@ -149,10 +149,20 @@ void ControlPipe::serveClient(int client, std::uint16_t& port)
     do {
         got = ::recv(client, bytes, sizeof bytes, MSG_TRUNC);
     } while (got < 0 && errno == EINTR);
-    // Nothing sent, or more than 4 bytes: no command.
-    if (got <= 0 || got > 4) return;
-    const std::uint32_t command = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-                                  (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+    const std::optional<std::uint32_t> reply = HandleMessage(bytes, static_cast<long>(got), port);
+    if (!reply) return;
+    const unsigned char out[4] = {static_cast<unsigned char>(*reply), static_cast<unsigned char>(*reply >> 8),
+                                  static_cast<unsigned char>(*reply >> 16), static_cast<unsigned char>(*reply >> 24)};
+    ::send(client, out, sizeof out, MSG_NOSIGNAL);
+}
+
+std::optional<std::uint32_t> ControlPipe::HandleMessage(const unsigned char* bytes, long received, std::uint16_t& port)
+{
+    // Nothing sent, or more than 4 bytes: no command. Fewer than 4 are the
+    // low bytes of the number.
+    if (received <= 0 || received > 4) return std::nullopt;
+    std::uint32_t command = 0;
+    for (long i = 0; i < received; ++i) command |= std::uint32_t{bytes[i]} << (8 * i);
     log("Pipe: Received command: " + std::to_string(command));
 
     std::uint32_t reply;
@@ -177,11 +187,9 @@ void ControlPipe::serveClient(int client, std::uint16_t& port)
             log("Pipe: Reporting state");
             reply = service_.TcpActive() ? 1 : 0;
             break;
-        default: return;
+        default: return std::nullopt;
     }
-    const unsigned char out[4] = {static_cast<unsigned char>(reply), static_cast<unsigned char>(reply >> 8),
-                                  static_cast<unsigned char>(reply >> 16), static_cast<unsigned char>(reply >> 24)};
-    ::send(client, out, sizeof out, MSG_NOSIGNAL);
+    return reply;
 }
 
 bool ControlPipe::reload(std::uint16_t& port)

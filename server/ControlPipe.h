@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -8,7 +9,7 @@
 
 namespace lq {
 
-class TLanternquill;
+class ControlTarget;
 
 // The local control channel: a SOCK_SEQPACKET Unix socket (mode 0660) on
 // which a control program switches the listeners off and on and asks their
@@ -21,7 +22,7 @@ public:
     static constexpr std::uint32_t kRestart = 13;
     static constexpr std::uint32_t kReportState = 14;
 
-    explicit ControlPipe(TLanternquill& service);
+    explicit ControlPipe(ControlTarget& service);
     ~ControlPipe();
     ControlPipe(const ControlPipe&) = delete;
     ControlPipe& operator=(const ControlPipe&) = delete;
@@ -39,12 +40,18 @@ public:
     // Starts ControlPipeThread; it runs until this object ends.
     void start();
 
+    // One message of a client: `received` is its whole length (it may be
+    // longer than the 4 bytes given). Carries out a command and returns its
+    // reply; nothing for a message that is no command. `port` is the port
+    // of the next Start or Restart, kept from one message to the next.
+    std::optional<std::uint32_t> HandleMessage(const unsigned char* bytes, long received, std::uint16_t& port);
+
 private:
     void ControlPipeThread();
     void serveClient(int client, std::uint16_t& port);
     bool reload(std::uint16_t& port);
 
-    TLanternquill& service_;
+    ControlTarget& service_;
     std::string path_;
     int error_ = 0;
     UniqueFd listen_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClientAccessList.h"
+#include "ControlTarget.h"
 #include "DiscoveryResponder.h"
 #include "EsclEndpoint.h"
 #include "ScannerLease.h"
@@ -39,10 +40,10 @@ struct ServiceFacts {
 // The one service object of the server: its TCP listener for scan sessions,
 // its discovery socket, the eSCL side (when main() gives one), its settings
 // and the control pipe.
-class TLanternquill {
+class TLanternquill : public ControlTarget {
 public:
     TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp, const EsclEndpoint::Factory& escl = {});
-    ~TLanternquill();
+    ~TLanternquill() override;
     TLanternquill(const TLanternquill&) = delete;
     TLanternquill& operator=(const TLanternquill&) = delete;
 
@@ -58,13 +59,13 @@ public:
     // socket, then the eSCL listener as last configured. Throws
     // std::system_error when the TCP or discovery socket cannot be bound; a
     // taken eSCL port is only logged.
-    void RestartListeners(std::uint16_t port);
-    void StopListeners();
+    void RestartListeners(std::uint16_t port) override;
+    void StopListeners() override;
     // Takes the eSCL keys of Settings.ini for the next RestartListeners.
-    void ConfigureEscl(const ServerSettings& settings);
+    void ConfigureEscl(const ServerSettings& settings) override;
     // The eSCL listener's port, 0 when it is closed.
     std::uint16_t EsclPort() const;
-    bool TcpActive() const;
+    bool TcpActive() const override;
     std::uint16_t TcpPort() const;
 
     // A snapshot of the listeners and the control socket.
@@ -76,11 +77,11 @@ public:
     // The raw "Disabled" value; copied under the lock.
     std::string DisabledScanners() const;
     // Replaces it whole and logs a value that is not blank.
-    void SetDisabledScanners(std::string value);
+    void SetDisabledScanners(std::string value) override;
 
     // Who may connect (the AllowedClients text); entries that are no
     // address or range are logged and allow nobody.
-    void SetAllowedClients(std::string_view text);
+    void SetAllowedClients(std::string_view text) override;
     // Whether a client at this address may open a session; a refusal is
     // logged. Discovery asks quietly.
     bool AdmitsSession(const asio::ip::address& peer);

@@ -18,6 +18,8 @@ public:
 
     // Reads the file; false (and no keys) when it does not exist.
     bool load(const std::string& path);
+    // Takes the keys of a file's text (added to those already read).
+    void parse(std::string_view text);
 
     bool exists() const { return exists_; }
 
@@ -36,7 +38,6 @@ public:
 
 private:
     static std::string keyOf(std::string_view section, std::string_view key);
-    void parse(std::string_view text);
 
     bool exists_ = false;
     std::map<std::string, std::string> values_;

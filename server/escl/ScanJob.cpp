@@ -12,6 +12,9 @@ namespace lq {
 namespace {
 
 constexpr int kJpegQuality = 85;
+// The longest a page may take to go out. A client that takes its bytes ever
+// so slowly would otherwise hold the scanners for as long as it likes.
+constexpr std::chrono::minutes kLongestPage{10};
 
 const char* ModeText(EsclScanRequest::ColorMode mode)
 {
@@ -168,8 +171,9 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
     {
         std::lock_guard<std::mutex> libraryLock(libraryLock_);
         if (image_) {
+            const auto deadline = std::chrono::steady_clock::now() + kLongestPage;
             const auto counted = [&](const void* data, std::size_t size) {
-                if (cancelRequested_) return false;
+                if (cancelRequested_ || std::chrono::steady_clock::now() > deadline) return false;
                 pageBytes += size;
                 return sink(data, size);
             };

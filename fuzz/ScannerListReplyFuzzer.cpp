@@ -1,0 +1,27 @@
+// The client's scanner-list session against any reply of a server: the names
+// it shows are whole lines, and nothing else happens.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <QStringList>
+
+#include "ClientRepliesHost.h"
+#include "FuzzCheck.h"
+#include "ScannerListSession.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ::setenv("LANTERNQUILL_COMMON_APPDATA", LANTERNQUILL_FUZZ_SCRATCH "/client", 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ClientRepliesHost host(std::string(reinterpret_cast<const char*>(data), size));
+    QStringList shown;
+    ScannerListSession session(host, "fuzz", "127.0.0.1:8900", [&](const QStringList& names) { shown = names; });
+    session.run();
+    for (const QString& name : shown) require(!name.contains('\n'));
+    return 0;
+}
