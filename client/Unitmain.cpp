@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -28,6 +30,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -82,7 +85,18 @@ constexpr int kStatusPanelWidth = 420;
 constexpr int kPagePanelWidth = 50;
 constexpr int kClientWidth = 530;
 constexpr int kClientHeight = 416;
-constexpr int kLeftColumnWidth = 296;
+
+// Keeps a choice wide enough to show each of these texts whole.
+void fitTexts(QComboBox* box, const QStringList& texts)
+{
+    int widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, box->fontMetrics().horizontalAdvance(text));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QSize contents(widest, box->fontMetrics().height());
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, box).width());
+}
 
 // A position outside the list leaves it without a selection.
 void selectPosition(QComboBox* box, int position)
@@ -277,10 +291,13 @@ void Tfrm_Main::createControls()
     lbl_ColorMode = named(new QLabel(gb_Settings), "lbl_ColorMode");
     cmb_ColorMode = named(new QComboBox(gb_Settings), "cmb_ColorMode");
     cmb_ColorMode->addItems({QString(), QString(), QString()});
+    // Each label above its choice, so that long labels and items of every
+    // language fit the column side by side.
     auto* settings = new QGridLayout(gb_Settings);
+    settings->setVerticalSpacing(1);
     settings->addWidget(lbl_Resolution, 0, 0);
-    settings->addWidget(cmb_Resolution, 0, 1);
-    settings->addWidget(lbl_ColorMode, 1, 0);
+    settings->addWidget(cmb_Resolution, 1, 0);
+    settings->addWidget(lbl_ColorMode, 0, 1);
     settings->addWidget(cmb_ColorMode, 1, 1);
     settings->setColumnStretch(1, 1);
 
@@ -310,10 +327,9 @@ void Tfrm_Main::createControls()
     btn_Go->setDefault(true);
     btn_Go->setMinimumWidth(110);
 
-    // Two columns of groups: the left one wide enough for the longest
-    // document option of every language, the right one taking the rest.
+    // Two columns of groups: the left one as wide as the longest document
+    // option of the active language needs, the right one taking the rest.
     auto* leftColumn = new QWidget(central);
-    leftColumn->setFixedWidth(kLeftColumnWidth);
     auto* left = new QVBoxLayout(leftColumn);
     left->setContentsMargins(0, 0, 0, 0);
     left->addWidget(gb_Presets);
@@ -332,11 +348,12 @@ void Tfrm_Main::createControls()
     grid->addWidget(leftColumn, 0, 0);
     grid->addLayout(right, 0, 1);
     grid->addLayout(bottom, 1, 0, 1, 2);
+    // Room beyond what both need goes mostly to the left, where the server
+    // and scanner names are.
+    grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
     for (QGroupBox* group : {gb_Presets, gb_ServerScanner, gb_Documents, gb_AutoScan, gb_Settings, gb_FolderFormat}) {
         group->layout()->setContentsMargins(6, 4, 6, 6);
-        // A title longer than its column is cut rather than widening the window.
-        group->setMinimumWidth(1);
     }
     // Choices shrink to the room their column has; their lists open wide enough.
     for (QComboBox* box : {cmb_Presets, cmb_Server, cmb_Scanner, cmb_Resolution, cmb_ColorMode, cmb_Format, cmb_TIFF}) {
@@ -351,7 +368,6 @@ void Tfrm_Main::createControls()
     StatusPanel0 = named(new StatusPanel(statusBar()), "StatusPanel0");
     StatusPanel0->setFixedWidth(kStatusPanelWidth);
     StatusPanel1 = named(new QLabel(statusBar()), "StatusPanel1");
-    StatusPanel1->setFixedWidth(kPagePanelWidth);
     StatusPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
@@ -455,6 +471,15 @@ void Tfrm_Main::retranslateUi()
     cmb_TIFF->setToolTip(qtTrId("main.cmb_TIFF.hint"));
     btn_Go->setText(qtTrId("main.btn_Go.caption"));
     btn_Go->setToolTip(qtTrId("main.btn_Go.hint"));
+    // The program's own choices show every item whole in every language.
+    fitTexts(cmb_ColorMode, {cmb_ColorMode->itemText(0), cmb_ColorMode->itemText(1), cmb_ColorMode->itemText(2)});
+    fitTexts(cmb_Format, kAllFormats);
+    fitTexts(cmb_TIFF, kTiffCommon + kTiffColor + kTiffBlackWhite);
+    fitTexts(cmb_Resolution, kResolutions);
+    // The page panel holds a page number of three digits whole in every
+    // language.
+    const int pageText = StatusPanel1->fontMetrics().horizontalAdvance(qtTrId("main.IDS_19") + "000");
+    StatusPanel1->setFixedWidth(std::max(kPagePanelWidth, pageText + 2 * StatusPanel1->frameWidth() + 4));
 }
 
 void Tfrm_Main::changeEvent(QEvent* event)
@@ -539,9 +564,9 @@ void Tfrm_Main::FormShow()
     }
 
     if (options_.start == 1) {
-        // After the scanner list the server list asked for; the window closes
-        // after the scan.
-        worker_->run({}, [this] {
+        // After the scanner list the server list asked for, if any; the
+        // window closes after the scan.
+        const auto startupScan = [this] {
             startupScan_ = true;
             btn_GoClick();
             // A scan that could not start is no "Ready" either.
@@ -550,7 +575,11 @@ void Tfrm_Main::FormShow()
                 exitCode_ = 1;
             }
             if (options_.close != 0) closeWhenIdle();
-        });
+        };
+        if (worker_->isIdle())
+            startupScan();
+        else
+            worker_->run({}, startupScan);
     }
 
     if (languageActions.isEmpty()) {
@@ -583,8 +612,9 @@ void Tfrm_Main::closeEvent(QCloseEvent* event)
 
 void Tfrm_Main::closeWhenIdle()
 {
+    // From the event loop, which may not run yet when the window is shown.
     if (worker_->isIdle())
-        close();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     else
         closePending_ = true;
 }

@@ -47,7 +47,12 @@ void WindowHost::versionVerdict(std::int32_t verdict)
 
 void WindowHost::pageNumber(std::int32_t page)
 {
-    ctx_.post([w = &window_, page] { w->showPageNumber(page); });
+    pageNumber_->page = page;
+    if (pageNumber_->posted.exchange(true)) return;
+    ctx_.post([w = &window_, state = pageNumber_] {
+        state->posted = false;
+        w->showPageNumber(state->page);
+    });
 }
 
 bool WindowHost::checkDestinationFolder()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include "ScanJobHost.h"
 
 class SessionContext;
@@ -33,7 +36,16 @@ public:
     void closeTimedPrompt() override;
 
 private:
+    // The latest page number; at most one is on its way to the window, so a
+    // server sending numbers faster than the window shows them cannot pile
+    // them up.
+    struct PageNumber {
+        std::atomic<std::int32_t> page{0};
+        std::atomic<bool> posted{false};
+    };
+
     SessionContext& ctx_;
     Tfrm_Main& window_;
     Tfrm_Process* prompt_;
+    std::shared_ptr<PageNumber> pageNumber_ = std::make_shared<PageNumber>();
 };

@@ -1,5 +1,5 @@
-// A small protocol client for the server benchmarks: runs a standard-mode job
-// and writes the file(s) it receives, or runs scanner-list sessions one after
+// A small protocol client for the server and client benchmarks: runs a
+// standard-mode job (modes 0 to 3) and writes the file(s) it receives, or runs scanner-list sessions one after
 // another. Optionally samples the server's resident memory while it works.
 //
 //   lq_bench_client --port P [--scanner test:0] [--mode 0] [--format JPG]
@@ -116,6 +116,10 @@ int runJob(std::map<std::string, std::string>& a)
             ++files;
         }
     } else {
+        // Mode 3: the page numbers come first, up to the end mark.
+        if (mode == 3) {
+            while (lq::wire::readInteger(*stream) != lq::protocol::kEndOfPages) {}
+        }
         receiveFile(*stream, a["out"], lq::wire::readInteger(*stream));
         ++files;
     }

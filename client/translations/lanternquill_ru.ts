@@ -77,7 +77,7 @@
     </message>
     <message id="main.rb_MultiFile.caption">
         <source>Create one file for each image</source>
-        <translation>Отдельный файл для каждого изображения</translation>
+        <translation>Файл для каждого изображения</translation>
     </message>
     <message id="main.rb_OneFile.caption">
         <source>Create a single multipage file</source>

@@ -177,7 +177,8 @@ TEST_F(MainWindow, WindowSizesAndStatusPanels)
     EXPECT_EQ(main.height() - main.menuBar()->height(), 416);
     EXPECT_EQ(main.minimumSize(), main.maximumSize()) << "the main window is not of fixed size";
     EXPECT_EQ(main.StatusPanel0->width(), 420);
-    EXPECT_EQ(main.StatusPanel1->width(), 50);
+    // At least 50 pixels, and as wide as a page number needs (see WholeTexts).
+    EXPECT_GE(main.StatusPanel1->width(), 50);
     EXPECT_TRUE(main.StatusPanel0->isVisible());
     EXPECT_TRUE(main.StatusPanel1->isVisible());
 

@@ -438,6 +438,31 @@ TEST_F(ScanJobs, TheWindowIsLockedDuringAJobAndClosingEndsItCleanly)
     shell.reset();
 }
 
+TEST_F(ScanJobs, ClosingDuringAFeederJobKeepsThePagesThatArrived)
+{
+    serve();
+    Tfrm_Main& main = window();
+    documents(main, true, false, true, false);
+    format(main, "PNG");
+    main.cmb_Resolution->setEditText("300");
+    main.btn_GoClick();
+    ASSERT_TRUE(waitFor([&] { return main.StatusPanel1->text() == "Page # 2"; }));
+    main.close();
+    ASSERT_TRUE(waitFor([&] { return !main.isVisible(); }, std::chrono::seconds(10)));
+    const QString log = clientLog();
+    EXPECT_TRUE(log.contains("\tScan job stopped: the window was closed\r\n")) << log.toStdString();
+    // The pages that arrived whole are there; one cut short says so.
+    ASSERT_GE(files().size(), 1);
+    for (const QString& f : files()) {
+        if (!lqtest::decodeImage(bytes(f)).decoded) {
+            EXPECT_TRUE(log.contains("\tTransfer cut short: ")) << f.toStdString();
+        }
+    }
+    EXPECT_TRUE(lqtest::decodeImage(bytes(files().filter(QRegularExpression("^img-1_"))[0])).decoded);
+    EXPECT_LT(files().size(), 10);
+    shell.reset();
+}
+
 TEST_F(ScanJobs, AfterAJobEverythingIsUsableAgain)
 {
     serve();

@@ -1,14 +1,25 @@
-// Shows one of the client's windows for scripts/screenshots: prints
-// "ready <window id>" once the window has settled, then waits to be ended.
-// Usage: lanternquill_screens [main|addserver|about|process] [language 1-5];
-// without a language the dialogs are shown in English, the main window in
-// the language its settings hold.
+// Shows one scene of the client for scripts/screenshots and prints
+// "ready <window id> <x> <y> <width> <height>" (the area of the screen to take)
+// once it has settled, then waits to be ended.
+// Usage: lanternquill_screens SCENE [language 1-5] [scan folder]
+// Scenes: main, addserver, about, process (the windows as they open); feeder
+// (the main window during a feeder job, a page number in the second panel),
+// prompt (the page prompt after two pages), presets (the preset list open),
+// question (the destination folder question). Without a language the dialogs
+// are shown in English, the main window in the language its settings hold.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 #include "ClientShell.h"
 #include "SessionWorker.h"
@@ -18,33 +29,112 @@
 #include "Unitmain.h"
 #include "Unitprocess.h"
 
+namespace {
+
+// Runs step whenever the event loop is idle for a moment, until it says done.
+void repeat(QObject* owner, std::function<bool()> step)
+{
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (step()) timer->stop();
+    });
+    timer->start(200);
+}
+
+void ready(QWidget* window, QRect area)
+{
+    std::printf("ready %llu %d %d %d %d\n", static_cast<unsigned long long>(window->winId()), area.x(), area.y(),
+                area.width(), area.height());
+    std::fflush(stdout);
+}
+
+void chooseFormat(Tfrm_Main& main, const QString& code)
+{
+    for (int i = 0; i < main.cmb_Format->count(); ++i)
+        if (main.cmb_Format->itemText(i).startsWith(code)) main.cmb_Format->setCurrentIndex(i);
+    main.cmb_FormatChange();
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(":/images/lanternquill.png"));
-    const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("main");
+    const QString scene = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("main");
+    const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     Translations translations;
-    if (argc > 2) translations.setLanguageNumber(QString::fromLocal8Bit(argv[2]).toInt());
+    const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
     ClientShell shell(translations, {});
     Tfrm_Main& main = shell.main();
+    Tfrm_Process& prompt = shell.process();
     QWidget* window = &main;
-    if (which == "addserver")
+    if (scene == "addserver")
         window = &shell.addServer();
-    else if (which == "about")
+    else if (scene == "about")
         window = &shell.about();
-    else if (which == "process")
+    else if (scene == "process")
         window = &shell.process();
     window->show();
+    // After the main window has loaded its settings, which hold a language too.
+    if (language > 0) translations.setLanguageNumber(language);
 
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!main.worker().isIdle()) return;
-        poll.stop();
-        std::printf("ready %llu\n", static_cast<unsigned long long>(window->winId()));
-        std::fflush(stdout);
+    // Everything starts once the scanner list is there.
+    bool listed = false;
+    int pagesAsked = 0;
+    repeat(&application, [&] {
+        if (!listed) {
+            if (!main.worker().isIdle()) return false;
+            listed = true;
+            if (scene == "feeder" || scene == "prompt" || scene == "question") {
+                main.cmb_Scanner->setCurrentIndex(0);
+                main.edt_Folder->setText(scene == "question" ? folder + "/new" : folder);
+                main.edt_Folder->setCursorPosition(0);
+                main.cb_Multiple->setChecked(true);
+                (scene == "prompt" ? main.rb_OneFile : main.rb_MultiFile)->setChecked(true);
+                main.cb_Adf->setChecked(scene == "feeder");
+                chooseFormat(main, scene == "prompt" ? "TIF" : "PNG");
+                main.cmb_Resolution->setCurrentText(scene == "feeder" ? "600" : "150");
+                main.cmb_ColorMode->setCurrentIndex(2);
+                main.cmb_ColorModeChange();
+                QTimer::singleShot(0, &main, &Tfrm_Main::btn_GoClick);
+            } else if (scene == "presets") {
+                main.cmb_Presets->showPopup();
+            }
+            return false;
+        }
+        if (scene == "feeder") {
+            // A page number in the second panel, the job still running.
+            if (!main.StatusPanel1->text().endsWith(" 2")) return false;
+            ready(&main, main.frameGeometry());
+            return true;
+        }
+        if (scene == "prompt") {
+            if (!prompt.isVisible() || !prompt.Button1->isEnabled()) return false;
+            if (pagesAsked == 2) {
+                ready(&main, main.frameGeometry());
+                return true;
+            }
+            ++pagesAsked;
+            prompt.Button1->click();
+            return false;
+        }
+        if (scene == "question") {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return false;
+            ready(box, main.frameGeometry().united(box->frameGeometry()));
+            return true;
+        }
+        if (scene == "presets") {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup) return false;
+            ready(&main, main.frameGeometry().united(popup->frameGeometry()));
+            return true;
+        }
+        ready(window, window->frameGeometry());
+        return true;
     });
-    poll.start(700);
     QTimer::singleShot(120000, &application, &QApplication::quit);
     return application.exec();
 }
