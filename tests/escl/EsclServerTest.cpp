@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "EsclTestKit.h"
@@ -506,6 +507,28 @@ TEST_F(EsclServer, TheWebPageScansAPageAndAFeederRun)
                          "application/x-www-form-urlencoded")
                   ->status,
               409);
+    EXPECT_TRUE(server_->tempFiles().empty());
+}
+
+TEST_F(EsclServer, AWebFeederRunAfterItsFolderWasRemovedGetsAFreshOne)
+{
+    // A tmp cleaner removed the private folder while no session came by: the
+    // web page's feeder run makes a fresh one instead of failing.
+    Start();
+    std::string folder;
+    for (const auto& entry : std::filesystem::directory_iterator(server_->tempDir())) folder = entry.path();
+    ASSERT_EQ(::rmdir(folder.c_str()), 0);
+
+    const auto run = http_->Post("/scan", "scanner=eSCL&source=Feeder&format=pdf&color=Grayscale8&resolution=75",
+                                 "application/x-www-form-urlencoded");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, 200);
+    EXPECT_EQ(run->body.substr(0, 5), "%PDF-");
+    const auto log = server_->logMessages();
+    const std::string renewed = "Temporary folder " + folder + " was removed; using " + server_->tempDir() + "/";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& m) { return m.rfind(renewed, 0) == 0; }), 1);
+    // The file went when its download ended.
+    for (int i = 0; i < 500 && !server_->tempFiles().empty(); ++i) ::usleep(10000);
     EXPECT_TRUE(server_->tempFiles().empty());
 }
 
