@@ -280,12 +280,7 @@ void TLanternquill::IdTCPServerExecute(SocketStream& connection)
     // The private folder is checked before every session: one that a tmp
     // cleaner removed, or that someone replaced under its name, is given up
     // for a fresh one, and nothing is written through the old name.
-    std::string why;
-    try {
-        if (temp_.Renew(why)) log("Temporary folder " + why);
-    } catch (const std::exception& e) {
-        log(std::string("Temporary folder: ") + e.what());
-    }
+    temp_.RenewLogged();
     library_.SetFileFolder(temp_.descriptor());
     ServerLimits limits;
     {

@@ -80,6 +80,16 @@ bool PrivateTempFolder::Renew(std::string& why)
     return true;
 }
 
+void PrivateTempFolder::RenewLogged()
+{
+    std::string why;
+    try {
+        if (Renew(why)) LogWriter(kServerLog, "Temporary folder " + why);
+    } catch (const std::exception& e) {
+        LogWriter(kServerLog, std::string("Temporary folder: ") + e.what());
+    }
+}
+
 void PrivateTempFolder::clear() const noexcept
 {
     // A descriptor of its own, so that reading the entries starts at the first.

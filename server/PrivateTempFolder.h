@@ -36,6 +36,10 @@ public:
     // `why`; false (with `why` empty) when nothing had to change. Throws
     // std::system_error when no fresh folder can be made.
     bool Renew(std::string& why);
+    // Renew, with a line in the service log when a fresh folder was made or
+    // none could be. Called by whoever is about to use the folder, while it
+    // holds the scanners, so no other user renews it meanwhile.
+    void RenewLogged();
 
     // Removes every file inside the folder (the folder stays).
     void clear() const noexcept;

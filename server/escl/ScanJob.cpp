@@ -4,6 +4,7 @@
 
 #include "PeerText.h"
 #include "ScanParameters.h"
+#include "ScannerImage.h"
 #include "ScannerUuid.h"
 #include "Unitverosinfo.h"
 
@@ -168,6 +169,7 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
     bool ok = false;
     bool more = false;
     std::string failure;
+    DeviceStatus device = DeviceStatus::Good;
     {
         std::lock_guard<std::mutex> libraryLock(libraryLock_);
         if (image_) {
@@ -178,7 +180,11 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
                 return sink(data, size);
             };
             ok = library_.StreamImage(*image_, Extension(), counted);
-            if (!ok) failure = library_.LibraryErrorText();
+            if (!ok) {
+                failure = library_.LibraryErrorText();
+                // A jam in the middle of the page shows in the feeder's state.
+                device = library_.LastDeviceStatus();
+            }
             image_.reset();
         }
         if (ok && request_.source == EsclScanRequest::Source::Feeder && !cancelRequested_)
@@ -191,6 +197,7 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
         lastUse_ = std::chrono::steady_clock::now();
         bytes_ += pageBytes;
         if (ok) page = ++pages_;
+        if (!ok) device_ = device;
     }
     if (ok) Log("page " + std::to_string(page) + " sent, " + std::to_string(pageBytes) + " bytes");
     if (cancelRequested_)
@@ -242,6 +249,8 @@ int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::s
                     break;
                 }
                 const bool added = library_.AppendPage(*image);
+                // A jam in the middle of the page shows in the feeder's state.
+                if (!added) device = image->FailureStatus();
                 library_.FreeImage(image);
                 if (!added) {
                     failure = library_.LibraryErrorText();

@@ -169,7 +169,7 @@ void Error(httplib::Response& res, int status, const std::string& title, const s
 
 }  // namespace
 
-WebPage::WebPage(ScannerCatalog& catalog, EsclResources& resources, const PrivateTempFolder& temp)
+WebPage::WebPage(ScannerCatalog& catalog, EsclResources& resources, PrivateTempFolder& temp)
     : catalog_(catalog), resources_(resources), temp_(temp)
 {
 }
@@ -244,6 +244,10 @@ void WebPage::Scan(const httplib::Request& req, httplib::Response& res)
         return;
     }
     const std::string file = "web-" + job->Uuid() + ".pdf";
+    // The job holds the scanners, so no session renews the folder meanwhile:
+    // one a tmp cleaner removed, or replaced under its name, is given up here
+    // as before a session.
+    temp_.RenewLogged();
     const FileFolder& folder = temp_.files();
     std::string failure;
     if (job->SavePages(folder, file, failure) == 0) {
@@ -256,6 +260,10 @@ void WebPage::Scan(const httplib::Request& req, httplib::Response& res)
         folder.Remove(file);
         return Error(res, 500, "No file", "The scanned pages could not be read back.");
     }
+    // The file is removed when the download ends, after the job let go of
+    // the scanners and a session may have renewed the folder: through a
+    // descriptor of the folder it was written in.
+    auto dir = std::make_shared<UniqueFd>(::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
     res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
     res.set_content_provider(
         static_cast<std::size_t>(size), "application/pdf",
@@ -264,7 +272,9 @@ void WebPage::Scan(const httplib::Request& req, httplib::Response& res)
             const ssize_t got = ::pread(fd->get(), buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
             return got > 0 && sink.write(buffer, static_cast<std::size_t>(got));
         },
-        [&folder, file](bool) { folder.Remove(file); });
+        [dir, file](bool) {
+            if (dir->valid()) ::unlinkat(dir->get(), file.c_str(), 0);
+        });
 }
 
 }  // namespace lq

@@ -23,7 +23,7 @@ struct EsclScanner;
 // on a phone.
 class WebPage {
 public:
-    WebPage(ScannerCatalog& catalog, EsclResources& resources, const PrivateTempFolder& temp);
+    WebPage(ScannerCatalog& catalog, EsclResources& resources, PrivateTempFolder& temp);
 
     void Register(httplib::Server& server);
 
@@ -37,7 +37,7 @@ private:
 
     ScannerCatalog& catalog_;
     EsclResources& resources_;
-    const PrivateTempFolder& temp_;
+    PrivateTempFolder& temp_;
 };
 
 }  // namespace lq

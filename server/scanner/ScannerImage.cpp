@@ -89,6 +89,11 @@ std::string ScannerImage::Failure() const
     return rest_ ? rest_->Failure() : std::string();
 }
 
+DeviceStatus ScannerImage::FailureStatus() const
+{
+    return Failed() ? rest_->Status() : DeviceStatus::Good;
+}
+
 int ScannerImage::PlainRowBytes() const
 {
     const int width = Width();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "DeviceStatus.h"
 #include "PixDeleter.h"
 
 namespace lq {
@@ -52,6 +53,8 @@ public:
     // page, and everything made from it fails.
     bool Failed() const;
     std::string Failure() const;
+    // What the device said when it failed (a jam, an empty feeder...).
+    DeviceStatus FailureStatus() const;
 
     // Bytes of one row as plain data: packed bits (most significant first),
     // gray bytes, or R, G, B triples.

@@ -766,6 +766,9 @@ bool ScannerLibrary::StreamImage(const ScannerImage& image, const std::string& e
     return impl_->Run(false, [&] {
         std::string failure;
         if (impl_->fileWriter.WriteStream(image, extension, sink, failure)) return true;
+        // A page that failed while it streamed tells why, as one that failed
+        // before it was handed out does.
+        if (image.Failed()) impl_->lastStatus = image.FailureStatus();
         impl_->Fail(failure);
         return false;
     });

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 
+#include "ClientLog.h"
 #include "MemoryStream.h"
 #include "Protocol.h"
 #include "ScanJob.h"
@@ -43,6 +45,7 @@ public:
     QStringList events;
     int quantityValue = 0;
     int delayValue = 0;
+    std::function<void()> onWait;
 
     lq::ByteStream& connect(const std::string&, std::uint16_t) override
     {
@@ -54,6 +57,7 @@ public:
     void wait(std::chrono::microseconds time) override
     {
         if (time >= std::chrono::seconds(1)) events << QString("wait %1").arg(time.count() / 1000000);
+        if (onWait) onWait();
     }
     bool stopRequested() const override { return false; }
     void status(SessionStatus s, bool error) override
@@ -97,6 +101,8 @@ QString status(SessionStatus s, bool error = false)
 
 class ScanJobReplies : public ::testing::Test {
 protected:
+    void SetUp() override { ClientLog::ensureDataFolder(); }
+
     QTemporaryDir folder;
     ScriptedHost host;
     OutputFileNames names;
@@ -115,7 +121,17 @@ protected:
         r.timer = timer;
         return r;
     }
-    bool run(const ScanRequest& r) { return ScanJob(r, host, names).run(); }
+    // Runs the job; logged holds the lines of the client log it wrote.
+    bool run(const ScanRequest& r)
+    {
+        QFile log(ClientLog::dataFolder() + "/LanternquillClient.log");
+        const qint64 before = log.size();
+        const bool ready = ScanJob(r, host, names).run();
+        logged.clear();
+        if (log.open(QIODevice::ReadOnly) && log.seek(before)) logged = QString::fromUtf8(log.readAll());
+        return ready;
+    }
+    QString logged;
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
     QByteArray content(const QString& name) const
     {
@@ -145,35 +161,63 @@ TEST_F(ScanJobReplies, NoImageLeavesNoFile)
         std::deque<ScanJobHost::PromptCommand> commands;
         bool ready;
         std::string sent;
+        const char* logLine;  // the size line the log keeps
     };
     using C = ScanJobHost::PromptCommand;
     const Case cases[] = {
         // The server had no image: a failure, and no empty file.
-        {"single -1", request(false, false, false, false), opened + integer(-1), {}, false, ""},
+        {"single -1",
+         request(false, false, false, false),
+         opened + integer(-1),
+         {},
+         false,
+         "",
+         "\tFile received: -1 bytes"},
         // The page prompt closed before any page was asked for.
-        {"cancel at once", request(true, true, false, false), opened + integer(-1), {C::Cancel}, true, "n"},
+        {"cancel at once",
+         request(true, true, false, false),
+         opened + integer(-1),
+         {C::Cancel},
+         true,
+         "n",
+         "\tFile received: -1 bytes"},
         // A page was asked for and did not come.
         {"nopage then cancel",
          request(true, true, false, false),
          opened + line("nopage") + integer(-1),
          {C::Next, C::Cancel},
          false,
-         "yn"},
+         "yn",
+         "\tFile received: -1 bytes"},
         {"feeder zero",
          request(true, false, true, false),
          opened + integer(1) + integer(1) + integer(0),
          {},
          false,
-         ""},
+         "",
+         nullptr},
         {"feeder multipage zero",
          request(true, true, true, false),
          opened + integer(1) + integer(65535) + integer(0),
          {},
          false,
-         ""},
-        {"feeder empty", request(true, false, true, false), opened + integer(0), {}, true, ""},
-        {"refused", request(false, false, false, false), integer(0) + integer(-10), {}, false, ""},
-        {"refused by 0", request(true, false, true, false), integer(0) + integer(0), {}, false, ""},
+         "",
+         "\tZero file size received"},
+        {"feeder empty", request(true, false, true, false), opened + integer(0), {}, true, "", nullptr},
+        {"refused",
+         request(false, false, false, false),
+         integer(0) + integer(-10),
+         {},
+         false,
+         "",
+         "\tError opening remote Data Source"},
+        {"refused by 0",
+         request(true, false, true, false),
+         integer(0) + integer(0),
+         {},
+         false,
+         "",
+         "\tError opening remote Data Source"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +227,10 @@ TEST_F(ScanJobReplies, NoImageLeavesNoFile)
         EXPECT_EQ(run(c.r), c.ready);
         EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
         EXPECT_EQ(host.answers(c.r), c.sent);
+        if (c.logLine) {
+            EXPECT_TRUE(logged.contains(QString(c.logLine) + "\r\n")) << logged.toStdString();
+        }
+        EXPECT_TRUE(logged.endsWith("\tDisconnecting from server\r\n")) << logged.toStdString();
         const bool feeder = c.r.adf;
         if (c.ready) {
             EXPECT_EQ(host.events.back(), status(SessionStatus::Ready, feeder));
@@ -243,6 +291,20 @@ TEST_F(ScanJobReplies, TimedSeriesOpensOneSessionPerDocumentAfterTheDelay)
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all, "abc");
 
+    // Both fields are read afresh: changed during the first delay, the
+    // series follows them.
+    host = ScriptedHost();
+    host.quantityValue = 3;
+    host.delayValue = 1;
+    host.onWait = [this] {
+        host.quantityValue = 2;
+        host.delayValue = 4;
+    };
+    for (int i = 0; i < 3; ++i) host.replies.push_back(opened + integer(1) + "x");
+    EXPECT_TRUE(run(request(true, false, false, true)));
+    EXPECT_EQ(host.sessions.size(), 2u);
+    EXPECT_EQ(host.events.filter("wait"), QStringList({"wait 1", "wait 4"}));
+
     host = ScriptedHost();
     host.quantityValue = 0;
     EXPECT_TRUE(run(request(true, false, false, true)));
@@ -260,6 +322,14 @@ TEST_F(ScanJobReplies, FeederPagesAndTheirNumbers)
     EXPECT_TRUE(files()[1].startsWith("img-2_"));
     EXPECT_EQ(content(files()[0]) + content(files()[1]), "p1p2");
     EXPECT_EQ(host.events.filter("page "), QStringList({"page 1", "page 2"}));
+    EXPECT_TRUE(QRegularExpression("Start scanning from automatic document feeder\r\n.*\tHost:127\\.0\\.0\\.1\r\n"
+                                   ".*\tPort:1\r\n.*\tConnected to:127\\.0\\.0\\.1:1\r\n.*\tMode: 2\r\n"
+                                   ".*\tFile received: 2 bytes\r\n.*\tFile received: 2 bytes\r\n"
+                                   ".*\tDisconnecting from server\r\n$",
+                                   QRegularExpression::DotMatchesEverythingOption)
+                    .match(logged)
+                    .hasMatch())
+        << logged.toStdString();
 
     host = ScriptedHost();
     QDir(folder.path()).removeRecursively();
@@ -280,6 +350,18 @@ TEST_F(ScanJobReplies, ATransferCutShortKeepsWhatArrivedAndSaysSo)
     EXPECT_FALSE(run(request(false, false, false, false)));
     ASSERT_EQ(files().size(), 1);
     EXPECT_EQ(content(files()[0]), "half");
+    EXPECT_TRUE(logged.contains("\tTransfer cut short: 4 of 10 bytes kept in " + folder.filePath(files()[0]) + "\r\n"))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains("\tstream closed while reading File data \r\n")) << logged.toStdString();
+
+    // The feeder flow logs the same failure in its own form.
+    host = ScriptedHost();
+    host.replies = {opened + integer(1) + integer(1) + integer(10) + "half"};
+    EXPECT_FALSE(run(request(true, false, true, false)));
+    ASSERT_EQ(files().size(), 2);
+    EXPECT_TRUE(logged.contains("\tSocket exception: stream closed while reading File data \r\n"))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains("\tDisconnecting from server\r\n"));
     EXPECT_EQ(host.events.back(), QString("failure %1").arg(static_cast<int>(SessionFailure::Kind::Communication)));
 }
 

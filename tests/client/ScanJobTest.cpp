@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "ClientFixture.h"
@@ -362,6 +365,39 @@ TEST_F(ScanJobs, TemplateNamesCountAndNothingIsOverwritten)
     ASSERT_TRUE(scan(shell->main()));
     EXPECT_EQ(bytes("fixed.png"), "mine");
     EXPECT_TRUE(lqtest::decodeImage(bytes("fixed_1.png")).decoded);
+}
+
+TEST_F(ScanJobs, FailuresOfTheJobAreWordedByTheWindowInItsLanguage)
+{
+    serve();
+    storeServers({{"127.0.0.1", port()}});
+    QSettings("Brightfen", "Lanternquill").setValue("Language", 4);  // German
+    start({"/file=missing/<#>", "/path=" + out.path(), "/ext=png", "/resolution=75"});
+    ASSERT_TRUE(waitIdle());
+    Tfrm_Main& main = shell->main();
+    main.cmb_Scanner->setCurrentIndex(0);
+
+    // The template names a folder that is not there: the file cannot be made.
+    ASSERT_TRUE(scan(main));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].title, "Fehler");
+    EXPECT_EQ(boxes[0].text, "Die Datei " + out.filePath("missing/1.png") + " kann nicht angelegt werden\n" +
+                                 QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(main.btn_Go->isEnabled());
+    const int opened = sessions();
+
+    // A timer field the job reads afresh holds no number.
+    boxes.clear();
+    documents(main, true, false, false, true);
+    main.edt_Quantity->setText("drei");
+    ASSERT_TRUE(scan(main));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8("Das Feld \u201eAnzahl\u201c enth\u00e4lt keine ganze Zahl"));
+    EXPECT_EQ(sessions(), opened);
+    EXPECT_TRUE(main.btn_Go->isEnabled());
+    EXPECT_TRUE(main.cmb_Server->isEnabled());
 }
 
 TEST_F(ScanJobs, TheFolderQuestion)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "EsclTestKit.h"
@@ -42,6 +43,16 @@ std::string platenSettings(const std::string& format = "image/png", int width = 
            format + "</scan:DocumentFormatExt><scan:XResolution>100</scan:XResolution></scan:ScanSettings>";
 }
 
+// The start-up report reaches stderr a little after the listeners open.
+bool waitForStderr(const ServerProcess& server, const std::string& text)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (server.stderrText().find(text) != std::string::npos) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
 std::string stableIdOf(const std::string& name)
 {
     return "eSCL-" + lq::ScannerUuid::Make(lq::ScannerUuid::MachineIdentity(), name).substr(0, 8);
@@ -63,9 +74,11 @@ protected:
     {
         const auto res = http_->Post("/" + scanner + "/ScanJobs", settings, "text/xml");
         if (!res || res->status != 201) return {};
+        // The job lives under the scanner's own path, which for the first
+        // is "/eSCL" whichever path it was asked by.
         const std::string location = res->get_header_value("Location");
-        const std::size_t path = location.find("/" + scanner + "/ScanJobs/");
-        return path == std::string::npos ? std::string() : location.substr(path);
+        const std::size_t path = location.rfind('/', location.find("/ScanJobs/") - 1);
+        return location.find("/ScanJobs/") == std::string::npos ? std::string() : location.substr(path);
     }
 
     std::string StateOf(const std::string& scanner = "eSCL")
@@ -118,8 +131,7 @@ TEST_F(EsclServer, CapabilitiesWithLiteralPrefixesAndDiscreteResolutions)
 TEST_F(EsclServer, AnswersOverIpv6AndIpv4)
 {
     Start();
-    EXPECT_NE(server_->stderrText().find("eSCL scanning and web page: TCP port " + std::to_string(server_->esclPort())),
-              std::string::npos)
+    EXPECT_TRUE(waitForStderr(*server_, "eSCL scanning and web page: TCP port " + std::to_string(server_->esclPort())))
         << server_->stderrText();
     if (readFile("/proc/net/if_inet6").find("00000000000000000000000000000001") == std::string::npos)
         GTEST_SKIP() << "this host has no IPv6 loopback";
@@ -167,7 +179,65 @@ TEST_F(EsclServer, AJobFromCreationToItsEnd)
     EXPECT_EQ(http_->Delete(job)->status, 200);
     const auto status = http_->Get("/eSCL/ScannerStatus");
     EXPECT_NE(status->body.find("<pwg:JobState>Completed</pwg:JobState>"), std::string::npos) << status->body;
-    EXPECT_EQ(logLinesWith(server_->logMessages(), "completed: 1 page, ").size(), 1u);
+    // Who, which scanner, what, and the totals, in the service's log.
+    const auto log = server_->logMessages();
+    EXPECT_EQ(logLinesWith(log, " from 127.0.0.1: " + kFirst + ", platen, colour, 100 dpi, image/png").size(), 1u);
+    EXPECT_EQ(logLinesWith(log, " page 1 sent, ").size(), 1u);
+    EXPECT_EQ(logLinesWith(log, "completed: 1 page, ").size(), 1u);
+}
+
+// The feeder's state as the device tells it: paper, none, or a jam that
+// ended the last job in the middle of its page. An empty feeder ends its job
+// with 404, never 409.
+TEST_F(EsclServer, ScannerStatusTellsTheFeedersState)
+{
+    TempTree sane;
+    Start(ServerProcess::withFakeScanners(
+        sane.path(),
+        {"loaded;Feeder;Loaded;2;pattern", "empty;Feeder;Empty;0;pattern", "jam;Feeder;Jam;3;pattern;20000;jammed"}));
+    const std::string feeder =
+        "<scan:ScanSettings xmlns:scan=\"http://schemas.hp.com/imaging/escl/2011/05/03\">"
+        "<scan:InputSource>Feeder</scan:InputSource><scan:XResolution>50</scan:XResolution>"
+        "<scan:DocumentFormatExt>image/png</scan:DocumentFormatExt></scan:ScanSettings>";
+    const auto adfState = [&](const std::string& scanner) {
+        const auto res = http_->Get("/" + scanner + "/ScannerStatus");
+        pugi::xml_document status;
+        if (!res || !status.load_string(res->body.c_str())) return std::string();
+        return std::string(status.child("scan:ScannerStatus").child_value("scan:AdfState"));
+    };
+    struct Case {
+        const char* name;
+        const char* before;
+        int status;  // of the first NextDocument; 0: cut off as the page streams
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Feeder Loaded", "ScannerAdfLoaded", 200, "ScannerAdfLoaded"},
+        {"Feeder Empty", "ScannerAdfEmpty", 404, "ScannerAdfEmpty"},
+        {"Feeder Jam", "ScannerAdfLoaded", 0, "ScannerAdfJam"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scanner = stableIdOf(c.name);
+        EXPECT_EQ(adfState(scanner), c.before);
+        const std::string job = CreateJob(feeder, scanner);
+        ASSERT_FALSE(job.empty());
+        const auto page = http_->Get(job + "/NextDocument");
+        EXPECT_EQ(page ? page->status : 0, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(http_->Delete(job)->status, 200);
+        }
+        EXPECT_EQ(adfState(scanner), c.after);
+        EXPECT_EQ(StateOf(scanner), "Idle");
+    }
+    // A feeder run from the web page that jams says so too (its job is the
+    // scanner's latest).
+    const std::string jam = stableIdOf("Feeder Jam");
+    const auto run = http_->Post("/scan", "scanner=" + jam + "&source=Feeder&format=pdf&color=RGB24&resolution=75",
+                                 "application/x-www-form-urlencoded");
+    ASSERT_TRUE(run);
+    EXPECT_NE(run->status, 200);
+    EXPECT_EQ(adfState(jam), "ScannerAdfJam");
 }
 
 TEST_F(EsclServer, DocumentFormatsDecode)
@@ -315,22 +385,32 @@ TEST_F(EsclServer, AllowedClientsRefusesOthers)
     EXPECT_EQ(http_->Post("/eSCL/ScanJobs", airscanSettings(), "text/xml")->status, 201);
 }
 
+// Stop listening closes the eSCL port too; Start, and Restart while it
+// listens, read EsclPort again and listen there.
 TEST_F(EsclServer, ControlPipeStopsAndStartsItWithANewPort)
 {
     Start();
+    std::uint16_t port = server_->esclPort();
+    const auto moveTo = [&](std::uint16_t moved) {
+        std::string settings = readFile(server_->settingsPath());
+        const std::string old = "EsclPort=" + std::to_string(port);
+        settings.replace(settings.find(old), old.size(), "EsclPort=" + std::to_string(moved));
+        writeFile(server_->settingsPath(), settings);
+        port = moved;
+    };
     ASSERT_EQ(pipeCommand(server_->pipePath(), 10), 1u);
-    EXPECT_FALSE(tcpAccepts(server_->esclPort()));
-    const std::uint16_t moved = freeTcpPort();
-    std::string settings = readFile(server_->settingsPath());
-    const std::string old = "EsclPort=" + std::to_string(server_->esclPort());
-    settings.replace(settings.find(old), old.size(), "EsclPort=" + std::to_string(moved));
-    writeFile(server_->settingsPath(), settings);
-    ASSERT_EQ(pipeCommand(server_->pipePath(), 11), 1u);
-    EXPECT_FALSE(tcpAccepts(server_->esclPort()));
-    httplib::Client moved_(std::string("127.0.0.1"), moved);
-    const auto res = moved_.Get("/eSCL/ScannerCapabilities");
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 200);
+    EXPECT_FALSE(tcpAccepts(port));
+    for (const std::uint32_t command : {11u, 13u}) {
+        SCOPED_TRACE(command);
+        const std::uint16_t before = port;
+        moveTo(freeTcpPort());
+        ASSERT_EQ(pipeCommand(server_->pipePath(), command), 1u);
+        EXPECT_FALSE(tcpAccepts(before));
+        httplib::Client moved(std::string("127.0.0.1"), port);
+        const auto res = moved.Get("/eSCL/ScannerCapabilities");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+    }
 }
 
 TEST_F(EsclServer, ATakenPortIsLoggedAndTheRestRuns)
@@ -351,10 +431,8 @@ TEST_F(EsclServer, ATakenPortIsLoggedAndTheRestRuns)
     ASSERT_TRUE(server.start()) << server.stderrText();
     EXPECT_TRUE(server.waitForLog("eSCL: cannot listen on TCP port " + std::to_string(taken) +
                                   ": Address already in use; eSCL scanning and the web page are off"));
-    for (int i = 0; i < 500 && server.stderrText().find("\nLog file: ") == std::string::npos; ++i) ::usleep(10000);
-    EXPECT_NE(server.stderrText().find("eSCL scanning and web page: not listening, TCP port " + std::to_string(taken) +
-                                       ": Address already in use"),
-              std::string::npos)
+    EXPECT_TRUE(waitForStderr(server, "eSCL scanning and web page: not listening, TCP port " + std::to_string(taken) +
+                                          ": Address already in use"))
         << server.stderrText();
     ProtocolClient session(server.tcpPort());
     session.opening();
@@ -429,6 +507,28 @@ TEST_F(EsclServer, TheWebPageScansAPageAndAFeederRun)
                          "application/x-www-form-urlencoded")
                   ->status,
               409);
+    EXPECT_TRUE(server_->tempFiles().empty());
+}
+
+TEST_F(EsclServer, AWebFeederRunAfterItsFolderWasRemovedGetsAFreshOne)
+{
+    // A tmp cleaner removed the private folder while no session came by: the
+    // web page's feeder run makes a fresh one instead of failing.
+    Start();
+    std::string folder;
+    for (const auto& entry : std::filesystem::directory_iterator(server_->tempDir())) folder = entry.path();
+    ASSERT_EQ(::rmdir(folder.c_str()), 0);
+
+    const auto run = http_->Post("/scan", "scanner=eSCL&source=Feeder&format=pdf&color=Grayscale8&resolution=75",
+                                 "application/x-www-form-urlencoded");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, 200);
+    EXPECT_EQ(run->body.substr(0, 5), "%PDF-");
+    const auto log = server_->logMessages();
+    const std::string renewed = "Temporary folder " + folder + " was removed; using " + server_->tempDir() + "/";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& m) { return m.rfind(renewed, 0) == 0; }), 1);
+    // The file went when its download ended.
+    for (int i = 0; i < 500 && !server_->tempFiles().empty(); ++i) ::usleep(10000);
     EXPECT_TRUE(server_->tempFiles().empty());
 }
 

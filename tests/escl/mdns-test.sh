@@ -3,7 +3,9 @@
 # server announces each shared scanner through a private avahi-daemon,
 # avahi-browse resolves them with their TXT keys, sane-airscan with discovery
 # on finds and scans one, and the server, whose own SANE has sane-airscan with
-# discovery on too, does not list its own scanners again.
+# discovery on too, does not list its own scanners again. The server starts
+# before the system bus and avahi-daemon, and meets avahi-daemon's restart
+# (about 40 s in all: it tries the bus again after 30 s).
 #   mdns-test.sh SERVER-BINARY SANE-CONFIG-DIR
 # Exits 77 (skipped) where the namespace cannot be made.
 set -euo pipefail
@@ -29,7 +31,6 @@ ip link set lo multicast on
 # The system bus and avahi's socket, private to this namespace.
 mount -t tmpfs tmpfs /run
 mkdir -p /run/dbus /run/avahi-daemon
-dbus-daemon --system --fork
 start_avahi() {
   avahi-daemon --no-chroot -D
   for _ in $(seq 100); do [ -S /run/avahi-daemon/socket ] && break; sleep 0.1; done
@@ -49,9 +50,14 @@ log="$work/data/Brightfen/Lanternquill Server/LanternquillService.log"
 env LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" LANTERNQUILL_PIPE="$work/pipe" \
   SANE_CONFIG_DIR="$work/sane" "$server_bin" > "$work/server.out" 2>&1 &
 server_pid=$!
-# The server comes up before avahi-daemon, and waits for it.
-for _ in $(seq 100); do grep -qs "mDNS: waiting for the Avahi daemon" "$log" && break; sleep 0.1; done
-grep -q "mDNS: waiting for the Avahi daemon" "$log" || fail "the server did not wait for avahi-daemon"
+# The server comes up before the system bus: it says so once and tries again
+# (every 30 s); then, with the bus there, it waits for avahi-daemon.
+for _ in $(seq 100); do grep -qs "mDNS: the Avahi daemon cannot be reached" "$log" && break; sleep 0.1; done
+grep -q "mDNS: the Avahi daemon cannot be reached" "$log" || fail "the missing system bus was not logged"
+dbus-daemon --system --fork
+for _ in $(seq 450); do grep -qs "mDNS: waiting for the Avahi daemon" "$log" && break; sleep 0.1; done
+grep -q "mDNS: waiting for the Avahi daemon" "$log" || fail "the server did not try again and wait for avahi-daemon"
+[ "$(grep -c 'mDNS: the Avahi daemon cannot be reached' "$log")" -eq 1 ] || fail "the missing bus was logged more than once"
 start_avahi
 
 resolve() {

@@ -1,6 +1,6 @@
 """The server's web page in a real browser: headless Chromium loads it, its
-screenshots are taken (wide and at a phone's width), and a scan from its form
-comes back as a file that a decoder opens.
+screenshots are taken (wide and at a phone's width), and a page and a feeder
+run scanned from its form come back as files that decoders open.
 
     web_page_check.py SERVER-BINARY SANE-CONFIG-DIR SCREENSHOT-FOLDER
 
@@ -175,25 +175,44 @@ def main():
         for path in (wide, phone):
             Image.open(path).verify()
 
-        # A gray PNG at 75 dpi from the first scanner's form.
-        load(1000, 760, False)
-        browser.call("Runtime.evaluate", {"expression": """
-            const form = document.forms[0];
+        def scan(script, extension):
+            """Fills the first scanner's form, sends it, and returns the file
+            the browser keeps."""
+            load(1000, 760, False)
+            browser.call("Runtime.evaluate", {"expression": "const form = document.forms[0];" + script +
+                                              "form.querySelector('button').click();", "returnByValue": True},
+                         session=session)
+            begun = browser.wait_event("Browser.downloadWillBegin")
+            name = begun["suggestedFilename"]
+            if not (name.startswith("scan-") and name.endswith(extension)):
+                raise SystemExit("FAIL: the file is offered as %r" % name)
+            browser.wait_event("Browser.downloadProgress",
+                               match=lambda p: p.get("guid") == begun["guid"] and
+                               p.get("state") in ("completed", "canceled"))
+            return name, os.path.join(downloads, begun["guid"])
+
+        # A gray PNG at 75 dpi.
+        name, path = scan("""
             form.elements.format.value = 'png';
             form.elements.color.value = 'Grayscale8';
-            form.elements.resolution.value = '75';
-            form.querySelector('button').click();""", "returnByValue": True}, session=session)
-        begun = browser.wait_event("Browser.downloadWillBegin")
-        name = begun["suggestedFilename"]
-        if not (name.startswith("scan-") and name.endswith(".png")):
-            raise SystemExit("FAIL: the file is offered as %r" % name)
-        browser.wait_event("Browser.downloadProgress", match=lambda p: p.get("state") in ("completed", "canceled"))
-        path = os.path.join(downloads, begun["guid"])
+            form.elements.resolution.value = '75';""", ".png")
         with Image.open(path) as page:
             page.load()
             if page.mode != "L" or page.size[0] < 600:
                 raise SystemExit("FAIL: the scan is %s %s" % (page.mode, page.size))
             print("scanned %s: %s %dx%d" % (name, page.mode, page.size[0], page.size[1]))
+
+        # A feeder run: choosing the feeder makes the format PDF, and the
+        # test backend's ten pages come back in one document.
+        name, path = scan("""
+            form.elements.source.value = 'Feeder';
+            form.elements.source.dispatchEvent(new Event('change'));
+            form.elements.resolution.value = '75';""", ".pdf")
+        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+        pages = [line.split()[-1] for line in info.stdout.splitlines() if line.startswith("Pages:")]
+        if info.returncode != 0 or pages != ["10"]:
+            raise SystemExit("FAIL: the feeder run is no 10-page PDF: %s %s" % (info.stdout, info.stderr))
+        print("scanned %s: a PDF of %s pages" % (name, pages[0]))
         print("PASS")
     finally:
         if browser:

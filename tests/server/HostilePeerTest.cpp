@@ -106,6 +106,12 @@ TEST(HostilePeerTest, LongNamesAndRepeatedCommandsKeepTheLogsBoundedCutAndEscape
         client.line(name);
         ASSERT_EQ(client.readInteger(), -10) << i;
     }
+    // As many names of 1,000 bytes take the trace past its limit too.
+    for (int i = 0; i < 2000; ++i) {
+        client.integer(protocol::C_Preview);
+        client.line(std::string(1000, 'B'));
+        ASSERT_EQ(client.readInteger(), -10) << i;
+    }
     client.integer(protocol::kEndOfSession);
     EXPECT_TRUE(client.closedWithoutData());
     ASSERT_TRUE(server.waitForLog("============ End execution ============"));
@@ -116,6 +122,7 @@ TEST(HostilePeerTest, LongNamesAndRepeatedCommandsKeepTheLogsBoundedCutAndEscape
     EXPECT_GT(fileSize(log + ".1"), 0u) << "the log was never rotated";
     EXPECT_LE(fileSize(log + ".1"), kLimit);
     EXPECT_LE(fileSize(trace), kLimit);
+    EXPECT_GT(fileSize(trace + ".1"), 0u) << "the trace was never rotated";
     EXPECT_LE(fileSize(trace + ".1"), kLimit);
 
     const std::string cutName = std::string(256, 'A') + "... [cut, 16383 bytes]";
@@ -130,6 +137,7 @@ TEST(HostilePeerTest, LongNamesAndRepeatedCommandsKeepTheLogsBoundedCutAndEscape
         EXPECT_EQ(text->find('\x07'), std::string::npos);
         EXPECT_EQ(text->find("\r12/13/26"), std::string::npos);
         EXPECT_EQ(text->find(std::string(300, 'A')), std::string::npos);
+        EXPECT_EQ(text->find(std::string(300, 'B')), std::string::npos);
     }
 
     // The server goes on serving.
@@ -207,6 +215,63 @@ TEST(HostilePeerTest, ARemovedOrReplacedTemporaryFolderIsNeverUsedThroughItsName
                             }),
               1);
     EXPECT_TRUE(std::filesystem::is_symlink(privateFolder));
+}
+
+TEST(HostilePeerTest, AFolderRenamedAwayOrOpenedToOthersIsGivenUpForAFreshOne)
+{
+    // Neither is removed, so the held descriptor still leads to a live folder:
+    // one renamed away (another directory made under its name), one whose
+    // mode lets others in. Either way jobs go to a fresh folder; the old one
+    // is emptied through its descriptor, and what its name now holds is left
+    // alone.
+    struct Case {
+        const char* what;
+        const char* why;
+        void (*tamper)(const std::string& folder, const std::string& aside);
+        std::vector<std::string> leftUnderTheName;
+    };
+    const Case cases[] = {
+        {"renamed away",
+         "was replaced under its name",
+         [](const std::string& folder, const std::string& aside) {
+             ASSERT_EQ(::rename(folder.c_str(), aside.c_str()), 0);
+             std::filesystem::create_directory(folder);
+             writeFile(folder + "/canary", "canary");
+         },
+         {"canary"}},
+        {"opened to others",
+         "is no longer private",
+         [](const std::string& folder, const std::string&) {
+             ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+             writeFile(folder + "/planted", "planted");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerProcess server;
+        ASSERT_TRUE(server.start()) << server.stderrText();
+        const auto before = folderEntries(server.tempDir());
+        ASSERT_EQ(before.size(), 1u);
+        const std::string folder = server.tempDir() + "/" + before[0];
+        const std::string aside = server.root() + "/aside";
+        c.tamper(folder, aside);
+
+        EXPECT_TRUE(scanOnce(server.tcpPort()));
+        ASSERT_TRUE(server.waitForLog("============ End execution ============"));
+        EXPECT_TRUE(scanOnce(server.tcpPort()));
+        ASSERT_TRUE(server.waitForLog("============ End execution ============", 2));
+
+        EXPECT_EQ(folderEntries(folder), c.leftUnderTheName);
+        if (std::filesystem::exists(aside)) {
+            EXPECT_TRUE(folderEntries(aside).empty());
+        }
+        const auto log = server.logMessages();
+        const std::string prefix = "Temporary folder " + folder + " " + c.why + "; using " + server.tempDir() + "/";
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }),
+                  1);
+        EXPECT_EQ(folderEntries(server.tempDir()).size(), 2u);
+    }
 }
 
 TEST(HostilePeerTest, ADisabledScannerIsRefusedByEveryWayOfOpeningIt)
