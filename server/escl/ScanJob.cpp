@@ -4,6 +4,7 @@
 
 #include "PeerText.h"
 #include "ScanParameters.h"
+#include "ScannerImage.h"
 #include "ScannerUuid.h"
 #include "Unitverosinfo.h"
 
@@ -248,6 +249,8 @@ int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::s
                     break;
                 }
                 const bool added = library_.AppendPage(*image);
+                // A jam in the middle of the page shows in the feeder's state.
+                if (!added) device = image->FailureStatus();
                 library_.FreeImage(image);
                 if (!added) {
                     failure = library_.LibraryErrorText();

@@ -230,6 +230,14 @@ TEST_F(EsclServer, ScannerStatusTellsTheFeedersState)
         EXPECT_EQ(adfState(scanner), c.after);
         EXPECT_EQ(StateOf(scanner), "Idle");
     }
+    // A feeder run from the web page that jams says so too (its job is the
+    // scanner's latest).
+    const std::string jam = stableIdOf("Feeder Jam");
+    const auto run = http_->Post("/scan", "scanner=" + jam + "&source=Feeder&format=pdf&color=RGB24&resolution=75",
+                                 "application/x-www-form-urlencoded");
+    ASSERT_TRUE(run);
+    EXPECT_NE(run->status, 200);
+    EXPECT_EQ(adfState(jam), "ScannerAdfJam");
 }
 
 TEST_F(EsclServer, DocumentFormatsDecode)
