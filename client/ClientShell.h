@@ -10,8 +10,10 @@ class Tfrm_Main;
 class Tfrm_Process;
 class Translations;
 
-// The client's four windows, created in the order the program needs them and
-// wired to each other. The dialogs belong to the main window.
+// The client's four windows, wired to each other. The main window and the
+// page prompt come at once; the server list and the about box when first
+// opened, so that a start that never opens them does not pay for them. The
+// dialogs belong to the main window.
 class ClientShell {
 public:
     // arguments: the command line after the program name.
@@ -22,8 +24,8 @@ public:
     ClientShell& operator=(const ClientShell&) = delete;
 
     Tfrm_Main& main() { return *main_; }
-    Tfrm_AddServer& addServer() { return *addServer_; }
-    Tfrm_About& about() { return *about_; }
+    Tfrm_AddServer& addServer();
+    Tfrm_About& about();
     Tfrm_Process& process() { return *process_; }
 
 private:

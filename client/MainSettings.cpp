@@ -39,18 +39,26 @@ QString MainSettings::text(const QString& name) const
     return value.toString();
 }
 
+// A value stored as it would be written is left alone, so that closing a
+// window whose settings did not change writes (and syncs) no file.
 void MainSettings::setInteger(const QString& name, int value)
 {
+    const QVariant stored = settings_.value(name);
+    if ((stored.typeId() == QMetaType::Int && stored.toInt() == value) ||
+        (stored.typeId() == QMetaType::QString && stored.toString() == QString::number(value)))
+        return;
     settings_.setValue(name, value);
 }
 
 void MainSettings::setBoolean(const QString& name, bool value)
 {
-    settings_.setValue(name, value ? 1 : 0);
+    setInteger(name, value ? 1 : 0);
 }
 
 void MainSettings::setText(const QString& name, const QString& value)
 {
+    const QVariant stored = settings_.value(name);
+    if (stored.typeId() == QMetaType::QString && stored.toString() == value) return;
     settings_.setValue(name, value);
 }
 

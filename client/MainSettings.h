@@ -27,7 +27,8 @@ public:
     // Throws BadValue when missing.
     QString text(const QString& name) const;
 
-    // Booleans and integers are stored as integers.
+    // Booleans and integers are stored as integers. A value that is stored
+    // already as it would be written is not written again.
     void setInteger(const QString& name, int value);
     void setBoolean(const QString& name, bool value);
     void setText(const QString& name, const QString& value);

@@ -1,7 +1,14 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -25,22 +32,45 @@ QString lockPath(const QString& socket)
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), name_(socketName(name)), lock_(lockPath(name_))
+    : QObject(parent), name_(socketName(name)), lockPath_(lockPath(name_))
 {
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+}
+
+SingleInstance::~SingleInstance()
+{
+    unlock();
+}
+
+// An flock on a file that stays: the kernel drops it with its holder, also
+// one that crashed, so there is no stale lock to detect and nothing to write
+// or sync at every start.
+void SingleInstance::lock()
+{
+    if (lockFd_ >= 0) return;
+    lockFd_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) return;
+    while (::flock(lockFd_, LOCK_EX) != 0 && errno == EINTR) {}
+}
+
+void SingleInstance::unlock()
+{
+    if (lockFd_ < 0) return;
+    ::close(lockFd_);
+    lockFd_ = -1;
 }
 
 bool SingleInstance::activateRunning()
 {
     // Held until listen(), so that two starts at once cannot both listen.
-    lock_.lock();
+    lock();
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(kWaitMs)) return false;
     socket.write(kActivate);
     socket.waitForBytesWritten(kWaitMs);
     socket.disconnectFromServer();
-    lock_.unlock();
+    unlock();
     return true;
 }
 
@@ -53,7 +83,7 @@ bool SingleInstance::listen()
         QLocalServer::removeServer(name_);
         listening = server_.listen(name_);
     }
-    lock_.unlock();
+    unlock();
     return listening;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -12,6 +11,7 @@ class SingleInstance : public QObject {
 
 public:
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    ~SingleInstance() override;
 
     // True when another instance runs; it has been asked to show its window.
     bool activateRunning();
@@ -24,8 +24,11 @@ signals:
 
 private:
     void acceptConnection();
+    void lock();
+    void unlock();
 
     QString name_;
-    QLockFile lock_;
+    QString lockPath_;
+    int lockFd_ = -1;
     QLocalServer server_;
 };

@@ -171,10 +171,11 @@ Tfrm_Main::~Tfrm_Main()
     worker_.reset();
 }
 
-void Tfrm_Main::setDialogs(Tfrm_AddServer* addServer, Tfrm_About* about, Tfrm_Process* process)
+void Tfrm_Main::setDialogs(std::function<Tfrm_AddServer&()> addServer, std::function<Tfrm_About&()> about,
+                           Tfrm_Process* process)
 {
-    frm_AddServer_ = addServer;
-    frm_About_ = about;
+    frm_AddServer_ = std::move(addServer);
+    frm_About_ = std::move(about);
     frm_Process_ = process;
     // The page prompt's buttons reach the running job as commands.
     if (frm_Process_) {
@@ -834,7 +835,7 @@ void Tfrm_Main::spd_SelectFolderClick()
 
 void Tfrm_Main::spd_AddServerClick()
 {
-    if (frm_AddServer_) frm_AddServer_->exec();
+    if (frm_AddServer_) frm_AddServer_().exec();
     LoadServerList();
 }
 
@@ -1249,5 +1250,5 @@ void Tfrm_Main::Action_LanternquillOnLineExecute()
 
 void Tfrm_Main::Action_AboutExecute()
 {
-    if (frm_About_) frm_About_->exec();
+    if (frm_About_) frm_About_().exec();
 }

@@ -47,8 +47,9 @@ public:
     Tfrm_Main(Translations& translations, const QStringList& arguments, QWidget* parent = nullptr);
     ~Tfrm_Main() override;
 
-    // The dialogs the main window opens.
-    void setDialogs(Tfrm_AddServer* addServer, Tfrm_About* about, Tfrm_Process* process);
+    // The dialogs the main window opens; the first two made when first needed.
+    void setDialogs(std::function<Tfrm_AddServer&()> addServer, std::function<Tfrm_About&()> about,
+                    Tfrm_Process* process);
 
     const StartOptions& startOptions() const { return options_; }
     SessionWorker& worker() { return *worker_; }
@@ -207,7 +208,7 @@ private:
     bool closePending_ = false;
     bool closeForced_ = false;
     QActionGroup* languageGroup_ = nullptr;
-    Tfrm_AddServer* frm_AddServer_ = nullptr;
-    Tfrm_About* frm_About_ = nullptr;
+    std::function<Tfrm_AddServer&()> frm_AddServer_;
+    std::function<Tfrm_About&()> frm_About_;
     Tfrm_Process* frm_Process_ = nullptr;
 };

@@ -39,11 +39,12 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1
 secs() { awk -v us="$1" 'BEGIN {printf "%.3f", us / 1e6}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
-# The server on SANE's test backend; ForceA4 makes every page A4.
+# The server on SANE's test backend; ForceA4 makes every page A4. No eSCL
+# listener and no mDNS announcement: only the sessions are measured.
 mkdir -p "$work/data/Brightfen/Lanternquill Server" "$work/temp" "$work/home" "$work/config" "$work/out"
 tcp=$(free_port)
 udp=$(free_port)
-printf '[Server]\nPort=%s\nDiscoveryPort=%s\nForceA4=1\n' "$tcp" "$udp" \
+printf '[Server]\nPort=%s\nDiscoveryPort=%s\nForceA4=1\nEsclPort=0\nMdns=0\n' "$tcp" "$udp" \
   > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
 env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" \
   XDG_CONFIG_HOME="$work/config" LANTERNQUILL_PIPE="$work/pipe" SANE_CONFIG_DIR="$top/tests/sane" \

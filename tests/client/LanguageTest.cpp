@@ -96,6 +96,10 @@ class Languages : public ClientTest {
 protected:
     QMap<QString, QString> allTexts()
     {
+        // The dialogs made when first opened are children of the main window
+        // once they exist: make them before its texts are read.
+        shell->addServer();
+        shell->about();
         QMap<QString, QString> texts;
         collectTexts(&shell->main(), texts);
         collectTexts(&shell->addServer(), texts);

@@ -2,10 +2,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 #include <initializer_list>
 #include <utility>
@@ -105,6 +109,27 @@ TEST_F(Settings, TimerValuesComeBack)
     EXPECT_FALSE(again.cb_UseTimer->isChecked());
     EXPECT_EQ(again.edt_Delay->text(), "5");
     EXPECT_EQ(again.edt_Quantity->text(), "12");
+}
+
+TEST_F(Settings, AClosingThatChangedNothingWritesNoFileAndAChangeIsStillSaved)
+{
+    start();
+    restart();
+    const QString file = QSettings("Brightfen", "Lanternquill").fileName();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    // Saved files replace the old one by a rename: a new inode.
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t first = inode(file);
+    restart();
+    EXPECT_EQ(inode(file), first);
+
+    shell->main().edt_Folder->setText("/scans/elsewhere");
+    restart();
+    EXPECT_NE(inode(file), first);
+    EXPECT_EQ(shell->main().edt_Folder->text(), "/scans/elsewhere");
 }
 
 TEST_F(Settings, SavingStopsAtANonNumericDelay)
