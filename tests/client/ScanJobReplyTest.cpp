@@ -243,6 +243,44 @@ TEST_F(ScanJobReplies, NoImageLeavesNoFile)
     }
 }
 
+TEST_F(ScanJobReplies, StatusTextsInTheOrderOfEachFlow)
+{
+    using S = SessionStatus;
+    struct Case {
+        const char* name;
+        ScanRequest r;
+        std::string reply;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"single",
+         request(false, false, false, false),
+         opened + integer(1) + "x",
+         {status(S::Starting), status(S::Connecting), status(S::SendingParameters), status(S::StartWithTimer),
+          status(S::ScanningFrom), status(S::Ready)}},
+        // The feeder flows draw "Scanning..." and their "Ready" in red.
+        {"feeder files",
+         request(true, false, true, false),
+         opened + integer(1) + integer(1) + integer(1) + "x" + integer(0),
+         {status(S::StartFeeder), status(S::ConnectingTo), status(S::ConnectedTo), status(S::SendingParameters),
+          status(S::ScanningFrom), status(S::Ready, true)}},
+        {"feeder multipage",
+         request(true, true, true, false),
+         opened + integer(1) + integer(65535) + integer(1) + "x",
+         {status(S::StartFeeder), status(S::ConnectingTo), status(S::ConnectedTo), status(S::SendingParameters),
+          status(S::ScanningFrom), status(S::Scanning, true), status(S::Ready, true)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = ScriptedHost();
+        host.replies = {c.reply};
+        EXPECT_TRUE(run(c.r));
+        EXPECT_EQ(host.events.filter("status "), c.shown);
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+    }
+}
+
 TEST_F(ScanJobReplies, PagePromptEnablesCancelAfterAPageThatDidNotCome)
 {
     using C = ScanJobHost::PromptCommand;

@@ -367,6 +367,45 @@ TEST_F(ScanJobs, TemplateNamesCountAndNothingIsOverwritten)
     EXPECT_TRUE(lqtest::decodeImage(bytes("fixed_1.png")).decoded);
 }
 
+TEST_F(ScanJobs, StatusTextsNameTheChoicesAndTheTarget)
+{
+    serve();
+    storeServers({{"127.0.0.1", port()}});
+    // The target comes from the start option; "Scanning from" names the
+    // choices as shown.
+    start({"/srv=localhost:" + port()});
+    ASSERT_TRUE(waitIdle());
+    Tfrm_Main& main = shell->main();
+    main.cmb_Scanner->setCurrentIndex(0);
+    const QString scanner = main.cmb_Scanner->currentText();
+    ASSERT_FALSE(scanner.isEmpty());
+    struct Case {
+        SessionStatus status;
+        bool error;
+        QString text;
+    };
+    const Case cases[] = {
+        {SessionStatus::Starting, false, "Starting scanning from remote scanner"},
+        {SessionStatus::Connecting, false, "Connecting"},
+        {SessionStatus::SendingParameters, false, "Sending parameters to server"},
+        {SessionStatus::StartWithTimer, false, "Start scanning with Timer"},
+        {SessionStatus::ScanningFrom, false, "Scanning from remote " + scanner + " at 127.0.0.1:" + port()},
+        {SessionStatus::StartFeeder, false, "Start scanning from automatic document feeder"},
+        {SessionStatus::ConnectingTo, false, "Connecting to remote (localhost:" + port() + ") server"},
+        {SessionStatus::ConnectedTo, false, "Connected to remote (localhost:" + port() + ") server. Open scanner"},
+        {SessionStatus::Scanning, true, "Scanning..."},
+        {SessionStatus::OpenFailed, true, "Error opening remote Data Source"},
+        {SessionStatus::ScanFailed, true, "Scanning failed. Check the scanner"},
+        {SessionStatus::Ready, true, "Ready"},
+        {SessionStatus::Ready, false, "Ready"},
+    };
+    for (const Case& c : cases) {
+        main.showSessionStatus(c.status, c.error);
+        EXPECT_EQ(main.statusText(), c.text);
+        EXPECT_EQ(main.statusIsError(), c.error) << c.text.toStdString();
+    }
+}
+
 TEST_F(ScanJobs, FailuresOfTheJobAreWordedByTheWindowInItsLanguage)
 {
     serve();
