@@ -38,7 +38,15 @@ TEST(SingleInstanceTest, ASecondStartActivatesTheFirstAndEnds)
     first.setProcessEnvironment(environment);
     first.start(LANTERNQUILL_CLIENT_PATH, {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(socket); }, std::chrono::seconds(20)));
+    // The first has logged its start once its window is shown, after it took the socket.
+    const QString logPath =
+        dir.filePath("LANTERNQUILL_COMMON_APPDATA") + "/Brightfen/Lanternquill Standard/LanternquillClient.log";
+    const auto startsLogged = [&] {
+        QFile log(logPath);
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count("\tComputer:  ") : qsizetype{0};
+    };
+    ASSERT_TRUE(
+        processEventsUntil([&] { return QFileInfo::exists(socket) && startsLogged() == 1; }, std::chrono::seconds(20)));
 
     QProcess second;
     second.setProcessEnvironment(environment);
@@ -49,9 +57,7 @@ TEST(SingleInstanceTest, ASecondStartActivatesTheFirstAndEnds)
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // The second start wrote nothing: only the first logged its start.
-    QFile log(dir.filePath("LANTERNQUILL_COMMON_APPDATA") + "/Brightfen/Lanternquill Standard/LanternquillClient.log");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().count("\tComputer:  "), 1);
+    EXPECT_EQ(startsLogged(), 1);
 
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     EXPECT_TRUE(first.waitForFinished(10000));
