@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "CapabilitiesWriter.h"
 #include "HttpRouter.h"
@@ -45,9 +46,11 @@ bool XmlType(const std::string& type)
            (type.size() > 4 && type.compare(type.size() - 4, 4, "+xml") == 0);
 }
 
-long long Pixels(double inches, int resolution)
+// Whole pixels as a device counts them; `slack` as the job gives a region's
+// far corner.
+long long Pixels(double inches, int resolution, double slack)
 {
-    return static_cast<long long>(inches * resolution + 0.5);
+    return static_cast<long long>(std::floor(inches * resolution + slack + 1e-9));
 }
 
 std::string StateName(ScanJob::State state)
@@ -278,8 +281,9 @@ void EsclResources::ImageInfo(const HttpRequest& req, HttpResponse& res)
         request.region ? std::min(request.region->width / 300.0, facts.widthInches) : facts.widthInches;
     const double height =
         request.region ? std::min(request.region->height / 300.0, facts.heightInches) : facts.heightInches;
-    info.width = Pixels(width, request.resolution);
-    info.height = Pixels(height, request.resolution);
+    const double slack = request.region ? 0.4 : 0.0;
+    info.width = Pixels(width, request.resolution, slack);
+    info.height = Pixels(height, request.resolution, slack);
     switch (request.colorMode) {
         case EsclScanRequest::ColorMode::BlackAndWhite: info.bytesPerLine = (info.width + 7) / 8; break;
         case EsclScanRequest::ColorMode::Grayscale: info.bytesPerLine = info.width; break;
