@@ -163,8 +163,8 @@ TEST_F(EsclDefence, BodiesAndHeadsAreBoundedWhateverTheirFraming)
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
     }
-    EXPECT_FALSE(logLinesWith(server_->logMessages(), "eSCL: refused 127.0.0.2, which AllowedClients does not name")
-                     .empty());
+    EXPECT_FALSE(
+        logLinesWith(server_->logMessages(), "eSCL: refused 127.0.0.2, which AllowedClients does not name").empty());
 }
 
 // Slow heads and a flood of idle connections from two other hosts: the
@@ -321,14 +321,30 @@ TEST_F(EsclDefence, CrossSiteRequestsAndForeignHostsAreRefused)
     };
     const std::string port = ":" + std::to_string(Port());
     const Case cases[] = {
-        {"a form post from another site", "POST", "/scan", "application/x-www-form-urlencoded",
-         {{"Origin", "http://evil.example"}}, 403},
-        {"a form post with another site's Referer", "POST", "/scan", "application/x-www-form-urlencoded",
-         {{"Referer", "http://evil.example/page.html"}}, 403},
-        {"a form post from a sandboxed page", "POST", "/scan", "application/x-www-form-urlencoded",
-         {{"Origin", "null"}}, 403},
-        {"a form post from the same site on another port", "POST", "/scan", "application/x-www-form-urlencoded",
-         {{"Origin", "http://127.0.0.1:1"}}, 403},
+        {"a form post from another site",
+         "POST",
+         "/scan",
+         "application/x-www-form-urlencoded",
+         {{"Origin", "http://evil.example"}},
+         403},
+        {"a form post with another site's Referer",
+         "POST",
+         "/scan",
+         "application/x-www-form-urlencoded",
+         {{"Referer", "http://evil.example/page.html"}},
+         403},
+        {"a form post from a sandboxed page",
+         "POST",
+         "/scan",
+         "application/x-www-form-urlencoded",
+         {{"Origin", "null"}},
+         403},
+        {"a form post from the same site on another port",
+         "POST",
+         "/scan",
+         "application/x-www-form-urlencoded",
+         {{"Origin", "http://127.0.0.1:1"}},
+         403},
         {"a job from another site", "POST", "/eSCL/ScanJobs", "text/xml", {{"Origin", "http://evil.example"}}, 403},
         {"plain text ScanSettings", "POST", "/eSCL/ScanJobs", "text/plain", {}, 415},
         {"form ScanSettings", "POST", "/eSCL/ScanJobs", "application/x-www-form-urlencoded", {}, 415},
@@ -337,7 +353,11 @@ TEST_F(EsclDefence, CrossSiteRequestsAndForeignHostsAreRefused)
         {"an address of another host", "GET", "/", "", {{"Host", "192.0.2.1" + port}}, 400},
         {"localhost", "GET", "/eSCL/ScannerCapabilities", "", {{"Host", "localhost" + port}}, 200},
         {"the host name", "GET", "/eSCL/ScannerCapabilities", "", {{"Host", hostName + port}}, 200},
-        {"the host name in .local", "GET", "/eSCL/ScannerCapabilities", "", {{"Host", hostName + ".local" + port}},
+        {"the host name in .local",
+         "GET",
+         "/eSCL/ScannerCapabilities",
+         "",
+         {{"Host", hostName + ".local" + port}},
          200},
         {"a name of HostNames", "GET", "/eSCL/ScannerCapabilities", "", {{"Host", "Scanner.Example.org" + port}}, 200},
         {"IPv6 loopback", "GET", "/eSCL/ScannerCapabilities", "", {{"Host", "[::1]" + port}}, 200},
@@ -360,8 +380,8 @@ TEST_F(EsclDefence, CrossSiteRequestsAndForeignHostsAreRefused)
     // names the host the client used.
     const auto page = owner_->Post("/scan", form, "application/x-www-form-urlencoded", {{"Origin", own}});
     EXPECT_EQ(page->status, 200);
-    const auto job = owner_->Post("/eSCL/ScanJobs", kSettings, "text/xml; charset=utf-8",
-                                  {{"Host", "printroom" + port}});
+    const auto job =
+        owner_->Post("/eSCL/ScanJobs", kSettings, "text/xml; charset=utf-8", {{"Host", "printroom" + port}});
     ASSERT_EQ(job->status, 201);
     EXPECT_EQ(job->Header("Location").rfind("http://printroom" + port + "/eSCL/ScanJobs/", 0), 0u);
     EXPECT_EQ(owner_->Delete(job->Header("Location").substr(job->Header("Location").find("/eSCL/")))->status, 200);
@@ -432,8 +452,8 @@ TEST_F(EsclDefence, TlsServesTheSameResources)
     EXPECT_NE(out.find("<scan:ScannerCapabilities"), std::string::npos);
     EXPECT_NE(out.find("<scan:AdminURI>" + base + "/</scan:AdminURI>"), std::string::npos) << out;
     // Plain HTTP on the TLS port gets nothing.
-    EXPECT_NE(runProgram({"curl", "-s", "-m", "5", "http://127.0.0.1:" + std::to_string(server_->tlsPort()) + "/"}, out),
-              0);
+    EXPECT_NE(
+        runProgram({"curl", "-s", "-m", "5", "http://127.0.0.1:" + std::to_string(server_->tlsPort()) + "/"}, out), 0);
 
     TempTree tree;
     const std::string client = airscanClientConfig(tree.sub("client"), base + "/eSCL");
