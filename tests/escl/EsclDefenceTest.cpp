@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "EsclTestKit.h"
@@ -156,6 +157,7 @@ TEST_F(EsclDefence, BodiesAndHeadsAreBoundedWhateverTheirFraming)
         if (status == 0) status = ReadStatus(fd, 1000);
         ::close(fd);
         const long grown = peak.Stop() - before;
+        std::printf("%s: answer %d after %zu bytes, resident +%ld kB at the peak\n", c.what, status, sent, grown);
         EXPECT_EQ(status, c.status);
         EXPECT_LT(sent, 64u << 20) << "the server read on";
         EXPECT_LT(grown, 8 * 1024) << "kB more resident";
@@ -206,6 +208,7 @@ TEST_F(EsclDefence, TheOwnerIsServedDuringSlowHeadsAndAFlood)
         if (res && res->status == 200) ++answered;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    std::printf("owner answered %d of %d, slowest %.3f s\n", answered, asked, slowest);
     EXPECT_EQ(answered, asked);
     EXPECT_LT(slowest, 2.0) << "seconds for the owner's slowest answer";
     int closed = 0;
@@ -247,6 +250,7 @@ TEST_F(EsclDefence, ASessionScansDuringAConnectionFloodAt1024Descriptors)
         flood.push_back(fd);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::printf("server descriptors during the flood: %d of 1024\n", server_->openFds());
     EXPECT_LT(server_->openFds(), 512);
     {
         ProtocolClient session(server_->tcpPort());
