@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,17 @@ bool systemShuttingDown()
     return state.rfind("stopping", 0) == 0;
 }
 
+// The soft descriptor limit raised to the hard one: the HTTP listeners size
+// their connection limits from it and keep the rest for sessions and
+// scanners.
+void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -132,6 +144,7 @@ int main(int argc, char** argv)
     // Under a file size limit (ulimit -f, LimitFSIZE=) a write past it fails
     // like a full disk instead of ending the process.
     ::signal(SIGXFSZ, SIG_IGN);
+    raiseDescriptorLimit();
 
     lq::StartupReport report(std::cerr);
     try {

@@ -3,8 +3,6 @@
 // sane-airscan makes them). Prints the median, 95th percentile and the
 // slowest, in milliseconds.
 //   escl_bench --port P [--requests N] [--path /eSCL]
-#include <httplib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +10,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "HttpTestClient.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ Figures Summarise(std::vector<double> times)
     return f;
 }
 
-bool Time(httplib::Client& client, const std::string& path, std::vector<double>& times)
+bool Time(lqtest::HttpTestClient& client, const std::string& path, std::vector<double>& times)
 {
     const auto start = std::chrono::steady_clock::now();
-    const auto res = client.Get(path.c_str());
+    const auto res = client.Get(path);
     const auto end = std::chrono::steady_clock::now();
     if (!res || res->status != 200 || res->body.find("ScannerCapabilities") == std::string::npos) return false;
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
@@ -61,8 +61,7 @@ int main(int argc, char** argv)
     std::vector<double> kept;
     std::vector<double> fresh;
     {
-        httplib::Client client("127.0.0.1", port);
-        client.set_keep_alive(true);
+        lqtest::HttpTestClient client("127.0.0.1", static_cast<std::uint16_t>(port));
         // The first request reads nothing that later ones do not; it is timed too.
         for (int i = 0; i < requests; ++i) {
             if (!Time(client, path, kept)) {
@@ -72,7 +71,7 @@ int main(int argc, char** argv)
         }
     }
     for (int i = 0; i < requests; ++i) {
-        httplib::Client client("127.0.0.1", port);
+        lqtest::HttpTestClient client("127.0.0.1", static_cast<std::uint16_t>(port));
         if (!Time(client, path, fresh)) {
             std::fprintf(stderr, "escl_bench: request %d on a new connection failed\n", i);
             return 1;

@@ -6,7 +6,10 @@
 #   2. a 10-page feeder batch, gray 150 dpi PNG, through sane-airscan against
 #      scanimage --batch locally;
 #   3. GET ScannerCapabilities: median, 95th percentile and slowest, kept
-#      alive and on new connections.
+#      alive and on new connections;
+#   4. one A4 300 dpi colour page as JPEG over HTTPS against plain HTTP
+#      (curl: ScanJobs, then NextDocument timed, new connection each), and
+#      the same A4 scan through sane-airscan over https:// against http://.
 # Usage: bench/escl/run-bench.sh [build-dir]   (RUNS=7 by default)
 # saned's net backend knows only the standard port, so saned listens on
 # 127.0.0.1:6566, which must be free.
@@ -40,7 +43,8 @@ escl=$(free_port)
 echo airscan > "$work/sane-airscan/dll.conf"
 printf '[devices]\n"Lq" = http://127.0.0.1:%s/eSCL, eSCL\n[options]\ndiscovery = disable\n' "$escl" \
   > "$work/sane-airscan/airscan.conf"
-printf '[Server]\nPort=%s\nDiscoveryPort=%s\nEsclPort=%s\nMdns=0\n' "$(free_port)" "$(free_port)" "$escl" \
+tls=$(free_port)
+printf '[Server]\nPort=%s\nDiscoveryPort=%s\nEsclPort=%s\nEsclTlsPort=%s\nMdns=0\n' "$(free_port)" "$(free_port)" "$escl" "$tls" \
   > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
 env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" \
   LANTERNQUILL_PIPE="$work/pipe" SANE_CONFIG_DIR="$work/sane-local" "$server_bin" > "$work/server.out" 2>&1 &
@@ -93,3 +97,36 @@ echo "   scanimage --batch:      $(secs "$fl") s   airscan/local = $(ratio "$fa"
 echo "== 3. GET ScannerCapabilities, 1,000 requests each"
 "$bench_bin" --port "$escl" --requests 1000 | sed 's/^/   /'
 echo "   (target: median < 5 ms)"
+
+echo "== 4. A4 300 dpi colour JPEG page over HTTPS and plain HTTP ($runs runs each, interleaved)"
+settings='<scan:ScanSettings xmlns:scan="http://schemas.hp.com/imaging/escl/2011/05/03" xmlns:pwg="http://www.pwg.org/schemas/2010/12/sm"><pwg:InputSource>Platen</pwg:InputSource><scan:ColorMode>RGB24</scan:ColorMode><scan:DocumentFormatExt>image/jpeg</scan:DocumentFormatExt><scan:XResolution>300</scan:XResolution><scan:YResolution>300</scan:YResolution></scan:ScanSettings>'
+# Prints the page's time in microseconds (job made first, untimed).
+page_time() {
+  local base=$1 job
+  job=$(curl -sk -D - -o /dev/null -H 'Content-Type: text/xml' --data "$settings" "$base/eSCL/ScanJobs" \
+        | tr -d '\r' | awk 'tolower($1) == "location:" {print $2}')
+  curl -sk -o "$work/out/page.jpg" -w '%{time_total}\n' "$job/NextDocument" | awk '{printf "%d", $1 * 1e6}'
+}
+p_plain=(); p_tls=()
+page_time "https://127.0.0.1:$tls" > /dev/null
+for _ in $(seq "$runs"); do
+  p_plain+=("$(page_time "http://127.0.0.1:$escl")")
+  p_tls+=("$(page_time "https://127.0.0.1:$tls")")
+done
+pp=$(median "${p_plain[@]}"); pt=$(median "${p_tls[@]}")
+echo "   page size: $(stat -c %s "$work/out/page.jpg") bytes"
+echo "   NextDocument over HTTP:   $(secs "$pp") s"
+echo "   NextDocument over HTTPS:  $(secs "$pt") s   https/http = $(ratio "$pt" "$pp") (target <= 1.2)"
+mkdir -p "$work/sane-airscan-tls"
+echo airscan > "$work/sane-airscan-tls/dll.conf"
+printf '[devices]\n"Lq" = https://127.0.0.1:%s/eSCL, eSCL\n[options]\ndiscovery = disable\n' "$tls" \
+  > "$work/sane-airscan-tls/airscan.conf"
+airscan_tls_scan() { SANE_CONFIG_DIR="$work/sane-airscan-tls" scanimage -d airscan:e0:Lq "$@"; }
+s_plain=(); s_tls=()
+for _ in $(seq "$runs"); do
+  s_plain+=("$(timed airscan_scan "${a4[@]}" -o "$work/out/airscan.jpg")")
+  s_tls+=("$(timed airscan_tls_scan "${a4[@]}" -o "$work/out/airscan-tls.jpg")")
+done
+sp=$(median "${s_plain[@]}"); st=$(median "${s_tls[@]}")
+echo "   sane-airscan over http:   $(secs "$sp") s"
+echo "   sane-airscan over https:  $(secs "$st") s   https/http = $(ratio "$st" "$sp") (target <= 1.2)"

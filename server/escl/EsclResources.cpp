@@ -1,12 +1,14 @@
 #include "EsclResources.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "CapabilitiesWriter.h"
+#include "HttpRouter.h"
 #include "PeerText.h"
+#include "RefusalLog.h"
+#include "ScanImageInfoWriter.h"
 #include "ScanJob.h"
 #include "ScanJobTable.h"
 #include "ScannerCatalog.h"
@@ -30,10 +32,25 @@ constexpr std::chrono::seconds kReadingAge{60};
 constexpr std::chrono::seconds kCatalogWait{5};
 constexpr std::chrono::seconds kFeederReadingAge{3};
 
-void Plain(httplib::Response& res, int status, const std::string& text)
+void Plain(HttpResponse& res, int status, const std::string& text)
 {
     res.status = status;
-    res.set_content(text + "\n", "text/plain; charset=utf-8");
+    res.SetContent(text + "\n", "text/plain; charset=utf-8");
+}
+
+// ScanSettings are XML; a form or plain text is what a page of another site
+// can send without asking first.
+bool XmlType(const std::string& type)
+{
+    return type == "text/xml" || type == "application/xml" ||
+           (type.size() > 4 && type.compare(type.size() - 4, 4, "+xml") == 0);
+}
+
+// Whole pixels as a device counts them; `slack` as the job gives a region's
+// far corner.
+long long Pixels(double inches, int resolution, double slack)
+{
+    return static_cast<long long>(std::floor(inches * resolution + slack + 1e-9));
 }
 
 std::string StateName(ScanJob::State state)
@@ -72,60 +89,47 @@ std::string UrlHost(std::string address)
 
 }  // namespace
 
-std::string EsclResources::PeerAddress(const httplib::Request& req)
-{
-    std::string address = req.remote_addr;
-    // An IPv4 peer on the IPv6 socket is named as IPv4.
-    if (address.rfind("::ffff:", 0) == 0 && address.find('.') != std::string::npos) address.erase(0, 7);
-    return address;
-}
-
 EsclResources::EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, ScannerLibrary& library,
-                             std::mutex& libraryLock)
-    : catalog_(catalog), jobs_(jobs), lease_(lease), library_(library), libraryLock_(libraryLock)
+                             std::mutex& libraryLock, RefusalLog& refusals)
+    : catalog_(catalog), jobs_(jobs), lease_(lease), library_(library), libraryLock_(libraryLock), refusals_(refusals)
 {
 }
 
-void EsclResources::Register(httplib::Server& server)
+void EsclResources::Register(HttpRouter& router)
 {
     const std::string scanner = kScannerPattern;
-    server.Get(scanner + "/ScannerCapabilities",
-               [this](const httplib::Request& req, httplib::Response& res) { Capabilities(req, res); });
-    server.Get(scanner + "/ScannerStatus",
-               [this](const httplib::Request& req, httplib::Response& res) { Status(req, res); });
-    server.Post(scanner + "/ScanJobs",
-                [this](const httplib::Request& req, httplib::Response& res) { CreateJob(req, res); });
-    server.Get(scanner + kJobPattern + "/NextDocument",
-               [this](const httplib::Request& req, httplib::Response& res) { NextDocument(req, res); });
-    server.Delete(scanner + kJobPattern,
-                  [this](const httplib::Request& req, httplib::Response& res) { DeleteJob(req, res); });
+    const std::string job = scanner + kJobPattern;
+    router.Add("GET", scanner + "/ScannerCapabilities",
+               [this](HttpRequest& req, HttpResponse& res) { Capabilities(req, res); });
+    router.Add("GET", scanner + "/ScannerStatus", [this](HttpRequest& req, HttpResponse& res) { Status(req, res); });
+    router.Add("POST", scanner + "/ScanJobs", [this](HttpRequest& req, HttpResponse& res) { CreateJob(req, res); });
+    router.Add("GET", job + "/NextDocument", [this](HttpRequest& req, HttpResponse& res) { NextDocument(req, res); });
+    router.Add("GET", job + "/ScanImageInfo", [this](HttpRequest& req, HttpResponse& res) { ImageInfo(req, res); });
+    router.Add("DELETE", job, [this](HttpRequest& req, HttpResponse& res) { DeleteJob(req, res); });
 }
 
-std::string EsclResources::BaseUrl(const httplib::Request& req)
+std::string EsclResources::BaseUrl(const HttpRequest& req)
 {
-    const std::string host = req.get_header_value("Host");
-    const bool usable = !host.empty() && host.size() <= 255 && std::all_of(host.begin(), host.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
-               c == ']' || c == '%' || c == '_';
-    });
-    if (usable) return "http://" + host;
-    return "http://" + UrlHost(req.local_addr) + ":" + std::to_string(req.local_port);
+    const std::string scheme = req.tls ? "https://" : "http://";
+    const auto host = req.Header("Host");
+    if (host && !host->empty()) return scheme + *host;
+    return scheme + UrlHost(req.localAddress) + ":" + std::to_string(req.localPort);
 }
 
-void EsclResources::Capabilities(const httplib::Request& req, httplib::Response& res)
+void EsclResources::Capabilities(const HttpRequest& req, HttpResponse& res)
 {
-    const auto scanner = catalog_.Find(req.matches[1].str(), kFirstReading);
+    const auto scanner = catalog_.Find(req.captures[1], kFirstReading);
     catalog_.RefreshIfOlder(kReadingAge);
     if (!scanner) return NoScanner(res);
-    res.set_content(CapabilitiesWriter::Write(*scanner, BaseUrl(req)), kXml);
+    res.SetContent(CapabilitiesWriter::Write(*scanner, BaseUrl(req)), kXml);
 }
 
-void EsclResources::NoScanner(httplib::Response& res) const
+void EsclResources::NoScanner(HttpResponse& res) const
 {
     // Before the scanners could be read (a session has had them since the
     // start), nothing is known yet.
     if (!catalog_.Read()) {
-        res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+        res.SetHeader("Retry-After", std::to_string(kRetryAfterSeconds));
         return Plain(res, 503, "The scanners are in use");
     }
     Plain(res, 404, "No such scanner");
@@ -163,9 +167,9 @@ std::string EsclResources::AdfState(const EsclScanner& scanner)
     return state;
 }
 
-void EsclResources::Status(const httplib::Request& req, httplib::Response& res)
+void EsclResources::Status(const HttpRequest& req, HttpResponse& res)
 {
-    const auto scanner = catalog_.Find(req.matches[1].str(), kFirstReading);
+    const auto scanner = catalog_.Find(req.captures[1], kFirstReading);
     if (!scanner) return NoScanner(res);
     const auto holder = lease_.Holder();
     const bool processing = holder == ScannerLease::User::Session || holder == ScannerLease::User::EsclJob;
@@ -177,92 +181,120 @@ void EsclResources::Status(const httplib::Request& req, httplib::Response& res)
                                          StateReason(status.state)});
     }
     const std::string adf = scanner->facts.feeder ? AdfState(*scanner) : std::string();
-    res.set_content(StatusWriter::Write(processing, adf, jobs), kXml);
+    res.SetContent(StatusWriter::Write(processing, adf, jobs), kXml);
 }
 
 std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, EsclScanRequest request,
-                                                 const httplib::Request& req, httplib::Response& res,
-                                                 const std::string& kind)
+                                                 const HttpRequest& req, HttpResponse& res, const std::string& kind,
+                                                 bool asked)
 {
     ScannerLease::Hold hold = lease_.TryAcquire(ScannerLease::User::EsclJob, kCatalogWait);
     if (!hold) {
-        LogWriter(kServerLog, kind + " scan from " + PeerAddress(req) + " refused: the scanner is busy");
-        res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+        refusals_.Note(req.peer, kind + " scan from " + req.peer + " refused: the scanner is busy");
+        res.SetHeader("Retry-After", std::to_string(kRetryAfterSeconds));
         Plain(res, 503, "The scanner is busy");
         return nullptr;
     }
-    return jobs_.Add(std::make_unique<ScanJob>(library_, libraryLock_, std::move(hold), scanner, std::move(request),
-                                               PeerAddress(req), kind));
+    return jobs_.Add(
+        std::make_unique<ScanJob>(library_, libraryLock_, std::move(hold), scanner, std::move(request), req.peer, kind),
+        req.peer, asked);
 }
 
-void EsclResources::CreateJob(const httplib::Request& req, httplib::Response& res)
+void EsclResources::CreateJob(const HttpRequest& req, HttpResponse& res)
 {
-    const auto scanner = catalog_.Find(req.matches[1].str(), kFirstReading);
+    const auto scanner = catalog_.Find(req.captures[1], kFirstReading);
     if (!scanner) return NoScanner(res);
+    if (!XmlType(req.MediaType())) {
+        refusals_.Note(req.peer, "eSCL scan from " + req.peer + " refused: ScanSettings that are no XML");
+        return Plain(res, 415, "ScanSettings are taken as XML only");
+    }
+    if (const auto barred = jobs_.BarredFor(req.peer); barred.count() > 0) {
+        refusals_.Note(req.peer, "eSCL scan from " + req.peer + " refused: its last job was never read");
+        res.SetHeader("Retry-After", std::to_string(barred.count()));
+        return Plain(res, 503, "Your last job was never read; try again later");
+    }
     std::string failure;
     const auto request = ScanSettingsReader::Read(req.body, failure);
     if (!request) {
-        LogWriter(kServerLog, "eSCL scan from " + PeerAddress(req) + " refused: " + failure);
+        refusals_.Note(req.peer, "eSCL scan from " + req.peer + " refused: " + failure);
         return Plain(res, 400, "Unreadable ScanSettings: " + failure);
     }
     const ScannerFacts& facts = scanner->facts;
     const bool feeder = request->source == EsclScanRequest::Source::Feeder;
     if ((feeder && !facts.feeder) || (!feeder && !facts.flatbed) || (request->duplex && !facts.duplex)) {
-        LogWriter(kServerLog, "eSCL scan from " + PeerAddress(req) + " refused: " + lq::PeerText(scanner->name) +
-                                  " has no such input source");
+        refusals_.Note(req.peer, "eSCL scan from " + req.peer + " refused: " + lq::PeerText(scanner->name) +
+                                     " has no such input source");
         return Plain(res, 409, "The scanner has no such input source");
     }
-    const auto job = StartJob(*scanner, *request, req, res, "eSCL");
+    const auto job = StartJob(*scanner, *request, req, res, "eSCL", false);
     if (!job) return;
     res.status = 201;
-    res.set_header("Location", BaseUrl(req) + "/" + scanner->path + "/ScanJobs/" + job->Uuid());
+    res.SetHeader("Location", BaseUrl(req) + "/" + scanner->path + "/ScanJobs/" + job->Uuid());
 }
 
-std::shared_ptr<ScanJob> EsclResources::FindJob(const httplib::Request& req) const
+std::shared_ptr<ScanJob> EsclResources::FindJob(const HttpRequest& req, bool ask) const
 {
-    auto job = jobs_.Find(req.matches[2].str());
-    if (job && !SamePath(job->Scanner(), req.matches[1].str())) job.reset();
+    // Another address gets what it would get for no job at all.
+    auto job = jobs_.FindFor(req.captures[2], req.peer, ask);
+    if (job && !SamePath(job->Scanner(), req.captures[1])) job.reset();
     return job;
 }
 
-void EsclResources::StreamPage(const std::shared_ptr<ScanJob>& job, httplib::Response& res)
+void EsclResources::StreamPage(const std::shared_ptr<ScanJob>& job, HttpResponse& res)
 {
     res.status = 200;
-    const auto taken = std::make_shared<bool>(false);
-    res.set_chunked_content_provider(
-        job->Request().format,
-        [job, taken](std::size_t, httplib::DataSink& sink) {
-            *taken = true;
-            const bool ok = job->SendPage([&sink](const void* data, std::size_t size) {
-                return sink.write(static_cast<const char*>(data), size);
-            });
-            if (ok) sink.done();
-            return ok;
-        },
-        [job, taken](bool) {
-            if (!*taken) job->DropPage();
-        });
+    res.SetStream(
+        job->Request().format, [job](const HttpResponse::Sink& sink) { return job->SendPage(sink); },
+        [job] { job->DropPage(); });
 }
 
-void EsclResources::NextDocument(const httplib::Request& req, httplib::Response& res)
+void EsclResources::NextDocument(const HttpRequest& req, HttpResponse& res)
 {
-    const auto job = FindJob(req);
+    const auto job = FindJob(req, true);
     if (!job) return Plain(res, 404, "No such job");
+    // A page is scanned for each GET; HEAD would scan one nobody takes.
+    if (req.method == "HEAD") return Plain(res, 405, "Ask for the page with GET");
     switch (job->NextPage()) {
         case ScanJob::Next::Page: return StreamPage(job, res);
         // The end of the pages, also of a feeder that held none. Never 409:
         // some clients take that for a jam.
         case ScanJob::Next::NoMorePages: return Plain(res, 404, "No further page");
         case ScanJob::Next::Busy:
-            res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+            res.SetHeader("Retry-After", std::to_string(kRetryAfterSeconds));
             return Plain(res, 503, "A page of this job is under way");
         default: return Plain(res, 500, "The scanner gave no page");
     }
 }
 
-void EsclResources::DeleteJob(const httplib::Request& req, httplib::Response& res)
+void EsclResources::ImageInfo(const HttpRequest& req, HttpResponse& res)
 {
-    const auto job = FindJob(req);
+    const auto job = FindJob(req, false);
+    if (!job) return Plain(res, 404, "No such job");
+    // The page as it was asked for: the device gives whole pixels of that
+    // region, the formats sent carry their own sizes.
+    const EsclScanRequest& request = job->Request();
+    const ScannerFacts& facts = job->Scanner().facts;
+    ScanImageInfoWriter::Info info;
+    info.uri = "/" + job->Scanner().path + "/ScanJobs/" + job->Uuid();
+    info.uuid = job->Uuid();
+    const double width =
+        request.region ? std::min(request.region->width / 300.0, facts.widthInches) : facts.widthInches;
+    const double height =
+        request.region ? std::min(request.region->height / 300.0, facts.heightInches) : facts.heightInches;
+    const double slack = request.region ? 0.4 : 0.0;
+    info.width = Pixels(width, request.resolution, slack);
+    info.height = Pixels(height, request.resolution, slack);
+    switch (request.colorMode) {
+        case EsclScanRequest::ColorMode::BlackAndWhite: info.bytesPerLine = (info.width + 7) / 8; break;
+        case EsclScanRequest::ColorMode::Grayscale: info.bytesPerLine = info.width; break;
+        default: info.bytesPerLine = info.width * 3; break;
+    }
+    res.SetContent(ScanImageInfoWriter::Write(info), kXml);
+}
+
+void EsclResources::DeleteJob(const HttpRequest& req, HttpResponse& res)
+{
+    const auto job = FindJob(req, false);
     if (!job) return Plain(res, 404, "No such job");
     job->Cancel();
     res.status = 200;

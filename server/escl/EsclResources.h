@@ -6,16 +6,14 @@
 #include <mutex>
 #include <string>
 
+#include "HttpRequest.h"
+#include "HttpResponse.h"
 #include "ScanSettingsReader.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace lq {
 
+class HttpRouter;
+class RefusalLog;
 class ScanJob;
 class ScanJobTable;
 class ScannerCatalog;
@@ -24,40 +22,44 @@ class ScannerLibrary;
 struct EsclScanner;
 
 // The eSCL resources of every shared scanner below its path ("/eSCL",
-// "/eSCL-<id>"): ScannerCapabilities, ScannerStatus, ScanJobs, a job's
-// NextDocument and its cancelling DELETE.
+// "/eSCL-<id>"): ScannerCapabilities, ScannerStatus, ScanJobs, and a job's
+// NextDocument, ScanImageInfo and cancelling DELETE, which only the address
+// that made the job may use.
 class EsclResources {
 public:
     // The library is used only with the lease held and libraryLock locked.
     EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, ScannerLibrary& library,
-                  std::mutex& libraryLock);
+                  std::mutex& libraryLock, RefusalLog& refusals);
 
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& router);
 
-    // A job for this request, holding the scanner lease; null when the
-    // scanners are in use, with res already answered 503 and Retry-After.
-    std::shared_ptr<ScanJob> StartJob(const EsclScanner& scanner, EsclScanRequest request, const httplib::Request& req,
-                                      httplib::Response& res, const std::string& kind);
+    // A job for this request, holding the scanner lease, owned by the
+    // request's peer; null when the scanners are in use, with res already
+    // answered 503 and Retry-After. `asked`: its first page is asked for at
+    // once.
+    std::shared_ptr<ScanJob> StartJob(const EsclScanner& scanner, EsclScanRequest request, const HttpRequest& req,
+                                      HttpResponse& res, const std::string& kind, bool asked);
     // Answers with the page the job has taken, streamed while it is scanned
     // (chunked); a page the connection never takes ends the job.
-    static void StreamPage(const std::shared_ptr<ScanJob>& job, httplib::Response& res);
+    static void StreamPage(const std::shared_ptr<ScanJob>& job, HttpResponse& res);
 
-    // "http://host:port" as the client reached this server.
-    static std::string BaseUrl(const httplib::Request& req);
-    // The peer's address for the log (an IPv4 peer as IPv4).
-    static std::string PeerAddress(const httplib::Request& req);
+    // "http://host:port" (https on the TLS port) as the client reached this
+    // server; the Host header has been checked before.
+    static std::string BaseUrl(const HttpRequest& req);
     // How long a busy client is asked to wait.
     static constexpr int kRetryAfterSeconds = 5;
 
 private:
-    void Capabilities(const httplib::Request& req, httplib::Response& res);
-    void Status(const httplib::Request& req, httplib::Response& res);
-    void CreateJob(const httplib::Request& req, httplib::Response& res);
-    void NextDocument(const httplib::Request& req, httplib::Response& res);
-    void DeleteJob(const httplib::Request& req, httplib::Response& res);
-    std::shared_ptr<ScanJob> FindJob(const httplib::Request& req) const;
+    void Capabilities(const HttpRequest& req, HttpResponse& res);
+    void Status(const HttpRequest& req, HttpResponse& res);
+    void CreateJob(const HttpRequest& req, HttpResponse& res);
+    void NextDocument(const HttpRequest& req, HttpResponse& res);
+    void ImageInfo(const HttpRequest& req, HttpResponse& res);
+    void DeleteJob(const HttpRequest& req, HttpResponse& res);
+    // The job of the request's path if its peer made it.
+    std::shared_ptr<ScanJob> FindJob(const HttpRequest& req, bool ask) const;
     // 404, or 503 while the scanners were never read.
-    void NoScanner(httplib::Response& res) const;
+    void NoScanner(HttpResponse& res) const;
     // ScannerAdfLoaded, ScannerAdfEmpty or ScannerAdfJam, for a scanner with a
     // feeder; looked at afresh when the scanners are free, at most every few
     // seconds.
@@ -68,6 +70,7 @@ private:
     ScannerLease& lease_;
     ScannerLibrary& library_;
     std::mutex& libraryLock_;
+    RefusalLog& refusals_;
 
     struct FeederReading {
         std::string state;

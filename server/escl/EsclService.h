@@ -7,6 +7,8 @@
 #include "EsclEndpoint.h"
 #include "EsclResources.h"
 #include "EsclSettings.h"
+#include "HostCheck.h"
+#include "HttpRouter.h"
 #include "OwnDeviceFilter.h"
 #include "ScanJobTable.h"
 #include "ScannerCatalog.h"
@@ -14,13 +16,17 @@
 
 namespace lq {
 
-class EsclListener;
+class HttpServer;
+struct HttpLimits;
 class MdnsAdvertiser;
+class RefusalLog;
 
-// The server's scanners over eSCL: the HTTP listener with the eSCL
-// resources and the web page, the scanners it shares, their jobs, their mDNS
-// announcement, and the filter that keeps the server's own eSCL scanners out
-// of its SANE listings.
+// The server's scanners over eSCL: the HTTP listener and its HTTPS twin with
+// the eSCL resources and the web page, the scanners it shares, their jobs,
+// their mDNS announcement, and the filter that keeps the server's own eSCL
+// scanners out of its SANE listings. Every request must name this computer
+// as its Host, and one that changes state must not come from a page of
+// another site.
 class EsclService : public EsclEndpoint {
 public:
     explicit EsclService(const Parts& parts);
@@ -36,6 +42,10 @@ public:
 
 private:
     void StopListening();
+    // Opens the HTTPS listener as configured (with mutex_ held).
+    void OpenTls(const HttpLimits& limits);
+    // Host and site checks, then the resources.
+    void Serve(HttpRequest& req, HttpResponse& res, const HostCheck& hosts);
     // Announces what the catalog shares now (when mDNS is on).
     void Announce();
 
@@ -45,18 +55,23 @@ private:
     OwnDeviceFilter filter_;
     ScannerCatalog catalog_;
     ScanJobTable jobs_;
+    std::shared_ptr<RefusalLog> refusals_;
     EsclResources resources_;
     WebPage page_;
+    HttpRouter router_;
 
     // Serialises Configure, Restart and Stop.
     mutable std::mutex mutex_;
     EsclSettings settings_;
-    std::unique_ptr<EsclListener> listener_;
-    std::string failure_;  // why the last Restart could not listen
+    std::unique_ptr<HttpServer> listener_;
+    std::unique_ptr<HttpServer> tlsListener_;
+    std::string failure_;     // why the last Restart could not listen
+    std::string tlsFailure_;  // and why not over TLS
     // Guards mdns_, which the catalog's thread reaches through Announce.
     std::mutex mdnsMutex_;
     std::unique_ptr<MdnsAdvertiser> mdns_;
     std::atomic<std::uint16_t> port_{0};
+    std::atomic<std::uint16_t> tlsPort_{0};
 };
 
 }  // namespace lq

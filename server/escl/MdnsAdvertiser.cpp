@@ -16,6 +16,7 @@ namespace lq {
 namespace {
 
 constexpr const char* kServiceType = "_uscan._tcp";
+constexpr const char* kTlsServiceType = "_uscans._tcp";
 constexpr unsigned kRetryMilliseconds = 30'000;
 // A DNS label, and the longest TXT entry.
 constexpr std::size_t kLongestName = 63;
@@ -74,9 +75,9 @@ std::string MdnsAdvertiser::InstanceName(const std::string& scanner, const std::
 }
 
 std::vector<std::string> MdnsAdvertiser::TxtRecord(const Service& service, const std::string& hostFqdn,
-                                                   std::uint16_t port)
+                                                   std::uint16_t port, bool tls)
 {
-    const std::string base = "http://" + hostFqdn + ":" + std::to_string(port);
+    const std::string base = (tls ? "https://" : "http://") + hostFqdn + ":" + std::to_string(port);
     std::string sources = service.platen ? "platen" : "";
     if (service.feeder) sources += sources.empty() ? "adf" : ",adf";
     std::vector<std::string> txt = {
@@ -187,7 +188,9 @@ void MdnsAdvertiser::Callbacks::Group(AvahiEntryGroup* group, AvahiEntryGroupSta
 
 void MdnsAdvertiser::Register()
 {
-    if (client_ == nullptr || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING || port_ == 0) return;
+    if (client_ == nullptr || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING ||
+        (port_ == 0 && tlsPort_ == 0))
+        return;
     for (auto& entry : entries_) {
         if (entry->group == nullptr) entry->group = avahi_entry_group_new(client_, &Callbacks::Group, entry.get());
         if (entry->group != nullptr && avahi_entry_group_is_empty(entry->group)) AddService(*entry);
@@ -199,16 +202,25 @@ void MdnsAdvertiser::Register()
 void MdnsAdvertiser::AddService(Entry& entry)
 {
     const char* fqdn = avahi_client_get_host_name_fqdn(client_);
-    AvahiStringList* txt = nullptr;
-    for (const std::string& item : TxtRecord(entry.service, fqdn != nullptr ? fqdn : "localhost", port_))
-        txt = avahi_string_list_add(txt, item.c_str());
-    // Entries are added at the front; txtvers goes first.
-    txt = avahi_string_list_reverse(txt);
+    const auto record = [&](std::uint16_t port, bool tls) {
+        AvahiStringList* txt = nullptr;
+        for (const std::string& item : TxtRecord(entry.service, fqdn != nullptr ? fqdn : "localhost", port, tls))
+            txt = avahi_string_list_add(txt, item.c_str());
+        // Entries are added at the front; txtvers goes first.
+        return avahi_string_list_reverse(txt);
+    };
     int result;
     for (;;) {
-        result = avahi_entry_group_add_service_strlst(entry.group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-                                                      static_cast<AvahiPublishFlags>(0), entry.name.c_str(),
-                                                      kServiceType, nullptr, nullptr, port_, txt);
+        // Both types under one name in one group: a name taken renames both.
+        result = 0;
+        for (const auto& [type, port] : {std::pair{kServiceType, port_}, std::pair{kTlsServiceType, tlsPort_}}) {
+            if (port == 0 || result < 0) continue;
+            AvahiStringList* txt = record(port, type == kTlsServiceType);
+            result = avahi_entry_group_add_service_strlst(entry.group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
+                                                          static_cast<AvahiPublishFlags>(0), entry.name.c_str(), type,
+                                                          nullptr, nullptr, port, txt);
+            avahi_string_list_free(txt);
+        }
         if (result != AVAHI_ERR_COLLISION) break;
         char* other = avahi_alternative_service_name(entry.name.c_str());
         Note("mDNS: the name " + entry.name + " is taken; announcing as " + other, false);
@@ -216,7 +228,6 @@ void MdnsAdvertiser::AddService(Entry& entry)
         avahi_free(other);
         avahi_entry_group_reset(entry.group);
     }
-    avahi_string_list_free(txt);
     if (result < 0) {
         Note("mDNS: " + entry.name + " cannot be announced: " + avahi_strerror(result), false);
         return;
@@ -238,11 +249,11 @@ void MdnsAdvertiser::NamesChanged()
     if (namesChanged_) namesChanged_(std::move(names));
 }
 
-void MdnsAdvertiser::Publish(std::uint16_t port, std::vector<Service> services)
+void MdnsAdvertiser::Publish(std::uint16_t port, std::uint16_t tlsPort, std::vector<Service> services)
 {
     if (poll_ == nullptr) return;
     avahi_threaded_poll_lock(poll_);
-    bool same = port == port_ && services.size() == entries_.size();
+    bool same = port == port_ && tlsPort == tlsPort_ && services.size() == entries_.size();
     for (std::size_t i = 0; same && i < services.size(); ++i) {
         const Service& a = services[i];
         const Service& b = entries_[i]->service;
@@ -255,6 +266,7 @@ void MdnsAdvertiser::Publish(std::uint16_t port, std::vector<Service> services)
         }
         entries_.clear();
         port_ = port;
+        tlsPort_ = tlsPort;
         for (Service& service : services) {
             auto entry = std::make_unique<Entry>();
             entry->owner = this;

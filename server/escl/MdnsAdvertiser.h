@@ -14,7 +14,8 @@ struct AvahiTimeout;
 namespace lq {
 
 // Announces the shared scanners by mDNS/DNS-SD through the Avahi daemon: one
-// _uscan._tcp service per scanner with the TXT keys eSCL clients read. Runs
+// _uscan._tcp service per scanner with the TXT keys eSCL clients read, and
+// beside it a _uscans._tcp service of the same name for the HTTPS port. Runs
 // on Avahi's own thread. A name another host uses is replaced by Avahi's next
 // alternative; a daemon that is missing or restarts is logged once and waited
 // for, never fatal.
@@ -38,13 +39,15 @@ public:
     MdnsAdvertiser(const MdnsAdvertiser&) = delete;
     MdnsAdvertiser& operator=(const MdnsAdvertiser&) = delete;
 
-    // Announces these services at port in place of the earlier ones.
-    void Publish(std::uint16_t port, std::vector<Service> services);
+    // Announces these services at port (and tlsPort; 0 = none) in place of
+    // the earlier ones.
+    void Publish(std::uint16_t port, std::uint16_t tlsPort, std::vector<Service> services);
 
     // "<scanner> @ <host>", cut to what a DNS label holds.
     static std::string InstanceName(const std::string& scanner, const std::string& host);
     // The TXT entries of a service ("key=value").
-    static std::vector<std::string> TxtRecord(const Service& service, const std::string& hostFqdn, std::uint16_t port);
+    static std::vector<std::string> TxtRecord(const Service& service, const std::string& hostFqdn, std::uint16_t port,
+                                              bool tls = false);
 
 private:
     struct Entry;
@@ -63,6 +66,7 @@ private:
     AvahiClient* client_ = nullptr;
     AvahiTimeout* retry_ = nullptr;
     std::uint16_t port_ = 0;
+    std::uint16_t tlsPort_ = 0;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::string lastNote_;
 };

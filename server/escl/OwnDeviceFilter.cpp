@@ -1,8 +1,5 @@
 #include "OwnDeviceFilter.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "HostCheck.h"
 #include "PeerText.h"
 #include "Unitverosinfo.h"
 
@@ -79,46 +77,14 @@ void ReadAirscanFile(const std::filesystem::path& path, std::map<std::string, st
     }
 }
 
-// Every address of this computer's interfaces, in text form.
-std::vector<std::string> LocalAddresses()
-{
-    std::vector<std::string> addresses;
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return addresses;
-    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr) continue;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (entry->ifa_addr->sa_family == AF_INET) {
-            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
-        } else if (entry->ifa_addr->sa_family == AF_INET6) {
-            ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(entry->ifa_addr)->sin6_addr, text, sizeof text);
-        } else {
-            continue;
-        }
-        addresses.emplace_back(text);
-    }
-    ::freeifaddrs(list);
-    return addresses;
-}
-
 bool IsLocalHost(std::string host)
 {
     host = Lower(host);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    // A zone (fe80::1%eth0) does not change whose address it is.
-    if (const std::size_t zone = host.find('%'); zone != std::string::npos) host.erase(zone);
-    if (host == "localhost" || host == "0.0.0.0" || host == "::" || host == "::1" || host.rfind("127.", 0) == 0)
-        return true;
-    if (host.rfind("::ffff:", 0) == 0) return IsLocalHost(host.substr(7));
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) == 0) {
-        const std::string own = Lower(name);
-        if (host == own || host == own + ".local" || host == own + ".local.") return true;
-    }
-    for (const std::string& address : LocalAddresses()) {
-        if (Lower(address) == host) return true;
-    }
-    return false;
+    if (host == "0.0.0.0" || host == "::" || host == "[::]") return true;
+    // An IPv6 address in a URL comes in brackets, in a TXT record or a
+    // configuration it may not.
+    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+    return HostCheck().Accepts(host);
 }
 
 }  // namespace
@@ -176,16 +142,24 @@ std::map<std::string, std::string> OwnDeviceFilter::AirscanDevices()
     return devices;
 }
 
+void OwnDeviceFilter::SetTlsPort(std::uint16_t port)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    tlsPort_ = port;
+}
+
 bool OwnDeviceFilter::Hides(const SaneDeviceInfo& device)
 {
     std::uint16_t port;
+    std::uint16_t tlsPort;
     std::vector<std::string> announced;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         port = port_;
+        tlsPort = tlsPort_;
         announced = announced_;
     }
-    if (!Own(device, port, announced)) return false;
+    if (!Own(device, port, tlsPort, announced)) return false;
     bool first;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -196,16 +170,17 @@ bool OwnDeviceFilter::Hides(const SaneDeviceInfo& device)
     return true;
 }
 
-bool OwnDeviceFilter::Own(const SaneDeviceInfo& device, std::uint16_t port,
+bool OwnDeviceFilter::Own(const SaneDeviceInfo& device, std::uint16_t port, std::uint16_t tlsPort,
                           const std::vector<std::string>& announced) const
 {
-    if (port == 0) return false;
+    if (port == 0 && tlsPort == 0) return false;
+    const auto ownUrl = [&](std::string_view url) { return IsOwnUrl(url, port) || IsOwnUrl(url, tlsPort); };
     const std::string_view name = device.name;
     if (name.rfind("escl:", 0) == 0) {
         std::string_view url = name.substr(5);
         // A device behind a local socket: "unix:<path>:http://...".
         if (url.rfind("unix:", 0) == 0) return false;
-        return IsOwnUrl(url, port);
+        return ownUrl(url);
     }
     if (name.rfind("airscan:", 0) != 0) return false;
     // "airscan:<protocol letter><number>:<name>"
@@ -215,7 +190,7 @@ bool OwnDeviceFilter::Own(const SaneDeviceInfo& device, std::uint16_t port,
     if (std::find(announced.begin(), announced.end(), own) != announced.end()) return true;
     const auto devices = AirscanDevices();
     const auto configured = devices.find(own);
-    return configured != devices.end() && IsOwnUrl(configured->second, port);
+    return configured != devices.end() && ownUrl(configured->second);
 }
 
 }  // namespace lq

@@ -21,6 +21,8 @@ class OwnDeviceFilter {
 public:
     // The eSCL port in use; 0 when the listener is closed (nothing is ours).
     void SetPort(std::uint16_t port);
+    // The HTTPS port in use, or 0.
+    void SetTlsPort(std::uint16_t port);
     // The mDNS service names announced now.
     void SetAnnouncedNames(std::vector<std::string> names);
 
@@ -34,10 +36,12 @@ public:
     static std::map<std::string, std::string> AirscanDevices();
 
 private:
-    bool Own(const SaneDeviceInfo& device, std::uint16_t port, const std::vector<std::string>& announced) const;
+    bool Own(const SaneDeviceInfo& device, std::uint16_t port, std::uint16_t tlsPort,
+             const std::vector<std::string>& announced) const;
 
     std::mutex mutex_;
     std::uint16_t port_ = 0;
+    std::uint16_t tlsPort_ = 0;
     std::vector<std::string> announced_;
     std::set<std::string> logged_;
 };

@@ -1,7 +1,6 @@
 #include "WebPage.h"
 
 #include <fcntl.h>
-#include <httplib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "EsclResources.h"
+#include "HttpRouter.h"
 #include "IconImage.h"
 #include "PrivateTempFolder.h"
 #include "ScanJob.h"
@@ -161,10 +161,10 @@ std::string Timestamp()
     return text;
 }
 
-void Error(httplib::Response& res, int status, const std::string& title, const std::string& text)
+void Error(HttpResponse& res, int status, const std::string& title, const std::string& text)
 {
     res.status = status;
-    res.set_content(WebPage::ErrorHtml(title, text), kHtml);
+    res.SetContent(WebPage::ErrorHtml(title, text), kHtml);
 }
 
 }  // namespace
@@ -191,28 +191,28 @@ std::string WebPage::ErrorHtml(const std::string& title, const std::string& text
                            "</p>\n<p><a href=\"/\">Back to the scanners</a></p></section>\n");
 }
 
-void WebPage::Register(httplib::Server& server)
+void WebPage::Register(HttpRouter& router)
 {
-    server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+    router.Add("GET", "/", [this](HttpRequest&, HttpResponse& res) {
         catalog_.RefreshIfOlder(std::chrono::seconds(60));
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(Html(catalog_.Scanners(kFirstReading)), kHtml);
+        res.SetHeader("Cache-Control", "no-store");
+        res.SetContent(Html(catalog_.Scanners(kFirstReading)), kHtml);
     });
-    server.Get("/icon.png", [](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Cache-Control", "max-age=86400");
-        res.set_content(IconImage::Png(), "image/png");
+    router.Add("GET", "/icon.png", [](HttpRequest&, HttpResponse& res) {
+        res.SetHeader("Cache-Control", "max-age=86400");
+        res.SetContent(IconImage::Png(), "image/png");
     });
-    server.Post("/scan", [this](const httplib::Request& req, httplib::Response& res) { Scan(req, res); });
+    router.Add("POST", "/scan", [this](HttpRequest& req, HttpResponse& res) { Scan(req, res); });
 }
 
-void WebPage::Scan(const httplib::Request& req, httplib::Response& res)
+void WebPage::Scan(const HttpRequest& req, HttpResponse& res)
 {
-    const auto scanner = catalog_.Find(req.get_param_value("scanner"), kFirstReading);
+    const auto scanner = catalog_.Find(req.Param("scanner"), kFirstReading);
     if (!scanner) return Error(res, 404, "No such scanner", "The scanner is no longer shared.");
     EsclScanRequest request;
-    const std::string source = req.get_param_value("source");
-    const std::string format = req.get_param_value("format");
-    const std::string color = req.get_param_value("color");
+    const std::string source = req.Param("source");
+    const std::string format = req.Param("format");
+    const std::string color = req.Param("color");
     request.source = source == "Platen" ? EsclScanRequest::Source::Platen : EsclScanRequest::Source::Feeder;
     request.duplex = source == "FeederDuplex";
     request.colorMode = color == "BlackAndWhite1" ? EsclScanRequest::ColorMode::BlackAndWhite
@@ -220,7 +220,7 @@ void WebPage::Scan(const httplib::Request& req, httplib::Response& res)
                                                   : EsclScanRequest::ColorMode::Color;
     request.format = format == "png" ? "image/png" : format == "pdf" ? "application/pdf" : "image/jpeg";
     const ScannerFacts& facts = scanner->facts;
-    const std::string resolution = req.get_param_value("resolution");
+    const std::string resolution = req.Param("resolution");
     const auto offered = std::find_if(facts.resolutions.begin(), facts.resolutions.end(),
                                       [&](int dpi) { return std::to_string(dpi) == resolution; });
     const bool feeder = request.source == EsclScanRequest::Source::Feeder;
@@ -233,13 +233,13 @@ void WebPage::Scan(const httplib::Request& req, httplib::Response& res)
         return Error(res, 409, "Not possible", "A feeder run is returned as one PDF document; choose PDF.");
     request.resolution = *offered;
 
-    const auto job = resources_.StartJob(*scanner, request, req, res, "Web");
+    const auto job = resources_.StartJob(*scanner, request, req, res, "Web", true);
     if (!job) return Error(res, 503, "The scanner is busy", "Someone is scanning. Try again in a moment.");
     const std::string name = "scan-" + Timestamp() + "." + job->Extension();
     if (!feeder) {
         if (job->NextPage() != ScanJob::Next::Page)
             return Error(res, 500, "No page", "The scanner gave no page. Check the scanner and try again.");
-        res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+        res.SetHeader("Content-Disposition", "attachment; filename=\"" + name + "\"");
         EsclResources::StreamPage(job, res);
         return;
     }
@@ -264,17 +264,17 @@ void WebPage::Scan(const httplib::Request& req, httplib::Response& res)
     // the scanners and a session may have renewed the folder: through a
     // descriptor of the folder it was written in.
     auto dir = std::make_shared<UniqueFd>(::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
-    res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-    res.set_content_provider(
-        static_cast<std::size_t>(size), "application/pdf",
-        [fd](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            char buffer[64 * 1024];
-            const ssize_t got = ::pread(fd->get(), buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
-            return got > 0 && sink.write(buffer, static_cast<std::size_t>(got));
+    res.SetHeader("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    res.SetReader(
+        "application/pdf", static_cast<std::uint64_t>(size),
+        [fd](std::uint64_t offset, char* buffer, std::size_t length) -> std::size_t {
+            const ssize_t got = ::pread(fd->get(), buffer, length, static_cast<off_t>(offset));
+            return got > 0 ? static_cast<std::size_t>(got) : 0;
         },
-        [dir, file](bool) {
+        [dir, file] {
             if (dir->valid()) ::unlinkat(dir->get(), file.c_str(), 0);
-        });
+        },
+        kLongestDownload);
 }
 
 }  // namespace lq

@@ -1,17 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "HttpRequest.h"
+#include "HttpResponse.h"
 
 namespace lq {
 
 class EsclResources;
+class HttpRouter;
 class PrivateTempFolder;
 class ScannerCatalog;
 struct EsclScanner;
@@ -25,7 +24,11 @@ class WebPage {
 public:
     WebPage(ScannerCatalog& catalog, EsclResources& resources, PrivateTempFolder& temp);
 
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& router);
+
+    // The longest a download may take: a client that takes its bytes ever
+    // so slowly must not hold a connection for as long as it likes.
+    static constexpr std::chrono::minutes kLongestDownload{10};
 
     // The page for these scanners.
     static std::string Html(const std::vector<EsclScanner>& scanners);
@@ -33,7 +36,7 @@ public:
     static std::string ErrorHtml(const std::string& title, const std::string& text);
 
 private:
-    void Scan(const httplib::Request& req, httplib::Response& res);
+    void Scan(const HttpRequest& req, HttpResponse& res);
 
     ScannerCatalog& catalog_;
     EsclResources& resources_;

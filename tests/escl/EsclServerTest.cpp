@@ -1,6 +1,5 @@
 // The eSCL side of the real server process over loopback HTTP.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "EsclTestKit.h"
+#include "HttpTestClient.h"
 #include "ImageCheck.h"
 #include "LocalChannels.h"
 #include "ProtocolClient.h"
@@ -65,8 +65,7 @@ protected:
         options.escl = true;
         server_ = std::make_unique<ServerProcess>(options);
         ASSERT_TRUE(server_->start()) << server_->stderrText();
-        http_ = std::make_unique<httplib::Client>("127.0.0.1", server_->esclPort());
-        http_->set_read_timeout(60, 0);
+        http_ = std::make_unique<HttpTestClient>("127.0.0.1", server_->esclPort());
     }
 
     // A job's path from its Location.
@@ -76,7 +75,7 @@ protected:
         if (!res || res->status != 201) return {};
         // The job lives under the scanner's own path, which for the first
         // is "/eSCL" whichever path it was asked by.
-        const std::string location = res->get_header_value("Location");
+        const std::string location = res->Header("Location");
         const std::size_t path = location.rfind('/', location.find("/ScanJobs/") - 1);
         return location.find("/ScanJobs/") == std::string::npos ? std::string() : location.substr(path);
     }
@@ -90,7 +89,7 @@ protected:
     }
 
     std::unique_ptr<ServerProcess> server_;
-    std::unique_ptr<httplib::Client> http_;
+    std::unique_ptr<HttpTestClient> http_;
 };
 
 TEST_F(EsclServer, CapabilitiesWithLiteralPrefixesAndDiscreteResolutions)
@@ -135,7 +134,7 @@ TEST_F(EsclServer, AnswersOverIpv6AndIpv4)
         << server_->stderrText();
     if (readFile("/proc/net/if_inet6").find("00000000000000000000000000000001") == std::string::npos)
         GTEST_SKIP() << "this host has no IPv6 loopback";
-    httplib::Client six("::1", server_->esclPort());
+    HttpTestClient six("::1", server_->esclPort());
     const auto res = six.Get("/eSCL/ScannerCapabilities");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -166,8 +165,8 @@ TEST_F(EsclServer, AJobFromCreationToItsEnd)
     const auto page = http_->Get(job + "/NextDocument");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->get_header_value("Content-Type"), "image/png");
-    EXPECT_EQ(page->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(page->Header("Content-Type"), "image/png");
+    EXPECT_EQ(page->Header("Transfer-Encoding"), "chunked");
     int w = 0, h = 0, s = 0;
     ASSERT_TRUE(imageSize(page->body, w, h, s));
     EXPECT_EQ(w, 100);
@@ -249,7 +248,7 @@ TEST_F(EsclServer, DocumentFormatsDecode)
         ASSERT_FALSE(job.empty());
         const auto page = http_->Get(job + "/NextDocument");
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->get_header_value("Content-Type"), format);
+        EXPECT_EQ(page->Header("Content-Type"), format);
         TempTree tree;
         const std::string path = tree.path() + "/page";
         writeFile(path, page->body);
@@ -307,7 +306,7 @@ TEST_F(EsclServer, AJobAndASessionKeepEachOtherOut)
     const auto second = http_->Post("/eSCL/ScanJobs", platenSettings(), "text/xml");
     ASSERT_TRUE(second);
     EXPECT_EQ(second->status, 503);
-    EXPECT_EQ(second->get_header_value("Retry-After"), "5");
+    EXPECT_EQ(second->Header("Retry-After"), "5");
     // Cancelled, the job frees the scanners for either protocol.
     EXPECT_EQ(http_->Delete(job)->status, 200);
     EXPECT_EQ(http_->Get(job + "/NextDocument")->status, 404);
@@ -334,7 +333,7 @@ TEST_F(EsclServer, NothingWedgesWhenAPageIsLeftHalfWay)
     std::string job = CreateJob(big);
     ASSERT_FALSE(job.empty());
     std::size_t got = 0;
-    const auto cut = http_->Get(job + "/NextDocument", [&](const char*, std::size_t size) {
+    const auto cut = http_->Get(job + "/NextDocument", {}, [&](const char*, std::size_t size) {
         got += size;
         return got < 10000;
     });
@@ -347,8 +346,8 @@ TEST_F(EsclServer, NothingWedgesWhenAPageIsLeftHalfWay)
     ASSERT_FALSE(job.empty());
     std::atomic<bool> started{false};
     std::thread reader([&] {
-        httplib::Client slow("127.0.0.1", server_->esclPort());
-        slow.Get(job + "/NextDocument", [&](const char*, std::size_t) {
+        HttpTestClient slow("127.0.0.1", server_->esclPort());
+        slow.Get(job + "/NextDocument", {}, [&](const char*, std::size_t) {
             started = true;
             ::usleep(20000);
             return true;
@@ -363,18 +362,15 @@ TEST_F(EsclServer, NothingWedgesWhenAPageIsLeftHalfWay)
     EXPECT_FALSE(CreateJob(platenSettings()).empty());
 }
 
+// A refused address is closed before anything it sent is read.
 TEST_F(EsclServer, AllowedClientsRefusesOthers)
 {
     ServerProcess::Options options;
     options.server = {"AllowedClients=192.0.2.0/24, 2001:db8::/32"};
     Start(options);
-    const auto caps = http_->Get("/eSCL/ScannerCapabilities");
-    ASSERT_TRUE(caps);
-    EXPECT_EQ(caps->status, 403);
-    const auto job = http_->Post("/eSCL/ScanJobs", airscanSettings(), "text/xml");
-    ASSERT_TRUE(job);
-    EXPECT_EQ(job->status, 403);
-    EXPECT_EQ(http_->Get("/")->status, 403);
+    EXPECT_FALSE(http_->Get("/eSCL/ScannerCapabilities"));
+    EXPECT_FALSE(http_->Post("/eSCL/ScanJobs", airscanSettings(), "text/xml"));
+    EXPECT_FALSE(http_->Get("/"));
     EXPECT_FALSE(logLinesWith(server_->logMessages(), "eSCL: refused 127.0.0.1").empty());
     EXPECT_EQ(StateOf(), "");
 
@@ -406,7 +402,7 @@ TEST_F(EsclServer, ControlPipeStopsAndStartsItWithANewPort)
         moveTo(freeTcpPort());
         ASSERT_EQ(pipeCommand(server_->pipePath(), command), 1u);
         EXPECT_FALSE(tcpAccepts(before));
-        httplib::Client moved(std::string("127.0.0.1"), port);
+        HttpTestClient moved("127.0.0.1", port);
         const auto res = moved.Get("/eSCL/ScannerCapabilities");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
@@ -486,7 +482,7 @@ TEST_F(EsclServer, TheWebPageScansAPageAndAFeederRun)
                                  "application/x-www-form-urlencoded");
     ASSERT_TRUE(one);
     EXPECT_EQ(one->status, 200);
-    EXPECT_NE(one->get_header_value("Content-Disposition").find("attachment; filename=\"scan-"), std::string::npos);
+    EXPECT_NE(one->Header("Content-Disposition").find("attachment; filename=\"scan-"), std::string::npos);
     ASSERT_TRUE(imageSize(one->body, w, h, s));
     EXPECT_EQ(s, 1);
 

@@ -45,7 +45,7 @@ printf '[options]\ndiscovery = enable\nws-discovery = off\n' > "$work/sane/airsc
 printf 'airscan\n' > "$work/client/dll.conf"
 printf '[options]\ndiscovery = enable\nws-discovery = off\n' > "$work/client/airscan.conf"
 # Nothing else listens in this namespace: the default ports are free.
-printf '[Server]\nEsclPort=8901\nMdns=1\n' > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
+printf '[Server]\nEsclPort=8901\nEsclTlsPort=8902\nMdns=1\n' > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
 log="$work/data/Brightfen/Lanternquill Server/LanternquillService.log"
 env LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" LANTERNQUILL_PIPE="$work/pipe" \
   SANE_CONFIG_DIR="$work/sane" "$server_bin" > "$work/server.out" 2>&1 &
@@ -64,7 +64,7 @@ resolve() {
   local found=""
   for _ in $(seq 60); do
     # Names come escaped as \DDD (decimal).
-    found=$(avahi-browse -rpt _uscan._tcp 2>/dev/null | grep '^=;lo;IPv4;' | perl -pe 's/\\(\d{3})/chr($1)/ge' || true)
+    found=$(avahi-browse -rpt "${1:-_uscan._tcp}" 2>/dev/null | grep '^=;lo;IPv4;' | perl -pe 's/\\(\d{3})/chr($1)/ge' || true)
     [ "$(printf '%s\n' "$found" | grep -c '^=')" -ge 2 ] && break
     sleep 0.5
   done
@@ -89,6 +89,17 @@ done
 printf '%s\n' "$resolved" | grep -q '"rs=eSCL"' || fail "no scanner at rs=eSCL"
 printf '%s\n' "$resolved" | grep -Eq '"rs=eSCL-[0-9a-f]{8}"' || fail "no scanner at rs=eSCL-<id>"
 printf '%s\n' "$resolved" | grep -q '"rs=/' && fail "rs has a leading slash"
+
+# Beside each, the same name over HTTPS at the TLS port.
+secure=$(resolve _uscans._tcp)
+echo "$secure"
+for name in "test:0" "test:1"; do
+  line=$(printf '%s\n' "$secure" | grep -F ";Noname frontend-tester (${name}) @ ${host};" | head -1) \
+    || fail "no HTTPS service for $name"
+  case "$line" in *';8902;'*'"adminurl=https://'*) ;; *) fail "$name is not at HTTPS port 8902: $line" ;; esac
+done
+curl -sk "https://${host}.local:8902/eSCL/ScannerCapabilities" --resolve "${host}.local:8902:127.0.0.1" \
+  | grep -q '<scan:ScannerCapabilities' || fail "no capabilities over HTTPS at ${host}.local"
 
 # sane-airscan discovers the scanners and scans from one.
 listing=$(SANE_CONFIG_DIR="$work/client" scanimage -L 2>/dev/null)
@@ -133,14 +144,14 @@ kill -0 "$server_pid" 2>/dev/null || fail "the server ended"
 # A second server on this host shares the same scanners: its names are taken,
 # and Avahi's alternatives are announced instead.
 mkdir -p "$work/data2/Brightfen/Lanternquill Server"
-printf '[Server]\nPort=8910\nDiscoveryPort=8761\nEsclPort=8902\nMdns=1\n' \
+printf '[Server]\nPort=8910\nDiscoveryPort=8761\nEsclPort=8903\nEsclTlsPort=0\nMdns=1\n' \
   > "$work/data2/Brightfen/Lanternquill Server/Settings.ini"
 env LANTERNQUILL_COMMON_APPDATA="$work/data2" TEMP="$work/temp" HOME="$work/home" LANTERNQUILL_PIPE="$work/pipe2" \
   SANE_CONFIG_DIR="$sane_dir" "$server_bin" > "$work/server2.out" 2>&1 &
 second=""
 for _ in $(seq 60); do
   second=$(avahi-browse -rpt _uscan._tcp 2>/dev/null | grep '^=;lo;IPv4;' | perl -pe 's/\\(\d{3})/chr($1)/ge' \
-    | grep ';8902;' || true)
+    | grep ';8903;' || true)
   [ "$(printf '%s\n' "$second" | grep -c '^=')" -ge 2 ] && break
   sleep 0.5
 done

@@ -206,6 +206,8 @@ ServerProcess::ServerProcess(Options options)
         for (const auto& line : options_.server) text += line + "\n";
         if (options_.escl) esclPort_ = freeTcpPort();
         text += "EsclPort=" + std::to_string(esclPort_) + "\n";
+        if (options_.escl && options_.tls) tlsPort_ = freeTcpPort();
+        text += "EsclTlsPort=" + std::to_string(tlsPort_) + "\n";
         if (!options_.mdns) text += "Mdns=0\n";
         text += "[Scanners]\n";
         for (const auto& line : options_.scanners) text += line + "\n";
@@ -246,8 +248,13 @@ bool ServerProcess::esclListening() const
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string log = readFile(logPath());
-        if (log.find("eSCL: listening on TCP port " + std::to_string(esclPort_)) != std::string::npos) return true;
-        if (log.find("eSCL: cannot listen") != std::string::npos) return false;
+        const bool tls = tlsPort_ == 0 || log.find("eSCL over TLS: listening on TCP port " +
+                                                   std::to_string(tlsPort_)) != std::string::npos;
+        if (tls && log.find("eSCL: listening on TCP port " + std::to_string(esclPort_)) != std::string::npos)
+            return true;
+        if (log.find("eSCL: cannot listen") != std::string::npos ||
+            log.find("eSCL over TLS: cannot listen") != std::string::npos)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -285,6 +292,11 @@ bool ServerProcess::start()
             const std::uint16_t escl = freeTcpPort();
             replace("EsclPort=" + std::to_string(esclPort_), "EsclPort=" + std::to_string(escl));
             esclPort_ = escl;
+            if (tlsPort_ != 0) {
+                const std::uint16_t tls = freeTcpPort();
+                replace("EsclTlsPort=" + std::to_string(tlsPort_), "EsclTlsPort=" + std::to_string(tls));
+                tlsPort_ = tls;
+            }
         }
         writeFile(settingsPath(), text.substr(1));
         tcpPort_ = tcp;

@@ -65,6 +65,9 @@ public:
         // so win.
         bool escl = false;
         bool mdns = false;
+        // With escl: the HTTPS listener on a free port of its own too (else
+        // EsclTlsPort=0).
+        bool tls = false;
     };
 
     ServerProcess();
@@ -93,6 +96,8 @@ public:
     std::uint16_t esclPort() const { return esclPort_; }
     // "http://127.0.0.1:<eSCL port>".
     std::string esclUrl() const;
+    // The HTTPS port (0 unless Options::tls).
+    std::uint16_t tlsPort() const { return tlsPort_; }
     const std::string& pipePath() const { return pipePath_; }
     const std::string& root() const { return tree_.path(); }
     std::string dataRoot() const { return tree_.path() + "/data"; }
@@ -127,6 +132,7 @@ private:
     std::uint16_t tcpPort_;
     std::uint16_t udpPort_;
     std::uint16_t esclPort_ = 0;
+    std::uint16_t tlsPort_ = 0;
     std::string pipePath_;
     pid_t pid_ = -1;
     int exitCode_ = -1;  // of an ended process, once reaped
