@@ -7,6 +7,7 @@
 
 #include "DisabledScannerList.h"
 #include "ScannerLibrary.h"
+#include "ScannerUse.h"
 
 namespace lq {
 
@@ -18,11 +19,13 @@ class PrivateTempFolder;
 // connection's handler runs.
 class ScanSession {
 public:
-    ScanSession(ByteStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp, std::string dataFolder,
+    // The session uses the scanners through `use` from its start to its end.
+    ScanSession(ByteStream& connection, ScannerUse& use, const PrivateTempFolder& temp, std::string dataFolder,
                 DisabledScannerList disabledNames);
 
     ByteStream& stream();
-    ScannerLibrary& library() { return library_; }
+    ScannerUse& use() { return use_; }
+    ScannerLibrary& library() { return use_.Library(); }
     const std::string& dataFolder() const { return dataFolder_; }
     const DisabledScannerList& disabledNames() const { return disabledNames_; }
 
@@ -63,7 +66,7 @@ public:
 
 private:
     ByteStream& connection_;
-    ScannerLibrary& library_;
+    ScannerUse& use_;
     const PrivateTempFolder& temp_;
     std::string dataFolder_;
     DisabledScannerList disabledNames_;

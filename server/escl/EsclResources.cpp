@@ -80,9 +80,8 @@ std::string EsclResources::PeerAddress(const httplib::Request& req)
     return address;
 }
 
-EsclResources::EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, ScannerLibrary& library,
-                             std::mutex& libraryLock)
-    : catalog_(catalog), jobs_(jobs), lease_(lease), library_(library), libraryLock_(libraryLock)
+EsclResources::EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease)
+    : catalog_(catalog), jobs_(jobs), lease_(lease)
 {
 }
 
@@ -150,11 +149,12 @@ std::string EsclResources::AdfState(const EsclScanner& scanner)
     if (!hold) return "ScannerAdfLoaded";
     bool loaded = true;
     {
-        std::lock_guard<std::mutex> libraryLock(libraryLock_);
+        ScannerUse use = hold.Use();
+        ScannerLibrary& library = use.Library();
         // Only read: a source chosen here could outlast the device's closing
         // in some backends and reach the next session.
-        if (library_.OpenScanner(ToAnsiText(scanner.name))) loaded = library_.IsFeederLoaded() != 0;
-        library_.ReleaseScanner();
+        if (library.OpenScanner(ToAnsiText(scanner.name))) loaded = library.IsFeederLoaded() != 0;
+        library.ReleaseScanner();
     }
     hold.release();
     const std::string state = loaded ? "ScannerAdfLoaded" : "ScannerAdfEmpty";
@@ -191,8 +191,7 @@ std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, Esc
         Plain(res, 503, "The scanner is busy");
         return nullptr;
     }
-    return jobs_.Add(std::make_unique<ScanJob>(library_, libraryLock_, std::move(hold), scanner, std::move(request),
-                                               PeerAddress(req), kind));
+    return jobs_.Add(std::make_unique<ScanJob>(std::move(hold), scanner, std::move(request), PeerAddress(req), kind));
 }
 
 void EsclResources::CreateJob(const httplib::Request& req, httplib::Response& res)

@@ -20,7 +20,6 @@ class ScanJob;
 class ScanJobTable;
 class ScannerCatalog;
 class ScannerLease;
-class ScannerLibrary;
 struct EsclScanner;
 
 // The eSCL resources of every shared scanner below its path ("/eSCL",
@@ -28,9 +27,8 @@ struct EsclScanner;
 // NextDocument and its cancelling DELETE.
 class EsclResources {
 public:
-    // The library is used only with the lease held and libraryLock locked.
-    EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, ScannerLibrary& library,
-                  std::mutex& libraryLock);
+    // The scanners are reached through the lease.
+    EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease);
 
     void Register(httplib::Server& server);
 
@@ -66,8 +64,6 @@ private:
     ScannerCatalog& catalog_;
     ScanJobTable& jobs_;
     ScannerLease& lease_;
-    ScannerLibrary& library_;
-    std::mutex& libraryLock_;
 
     struct FeederReading {
         std::string state;

@@ -4,7 +4,7 @@
 
 #include "EsclListener.h"
 #include "MdnsAdvertiser.h"
-#include "ScannerLibrary.h"
+#include "ScannerLease.h"
 #include "ServerSettings.h"
 #include "Unitverosinfo.h"
 
@@ -24,17 +24,13 @@ std::string HostName()
 }  // namespace
 
 EsclService::EsclService(const Parts& parts)
-    : library_(parts.library),
-      libraryLock_(parts.libraryLock),
+    : lease_(parts.lease),
       admits_(parts.admits),
-      catalog_(parts.library, parts.libraryLock, parts.lease),
-      resources_(catalog_, jobs_, parts.lease, parts.library, parts.libraryLock),
+      catalog_(parts.lease),
+      resources_(catalog_, jobs_, parts.lease),
       page_(catalog_, resources_, parts.temp)
 {
-    {
-        std::lock_guard<std::mutex> lock(libraryLock_);
-        library_.SetDeviceFilter([this](const SaneDeviceInfo& device) { return filter_.Hides(device); });
-    }
+    lease_.Setup().SetDeviceFilter([this](const SaneDeviceInfo& device) { return filter_.Hides(device); });
     filter_.SetPort(settings_.port);
     catalog_.SetChangeHandler([this] { Announce(); });
 }
@@ -43,8 +39,7 @@ EsclService::~EsclService()
 {
     Stop();
     catalog_.SetChangeHandler(nullptr);
-    std::lock_guard<std::mutex> lock(libraryLock_);
-    library_.SetDeviceFilter(nullptr);
+    lease_.Setup().SetDeviceFilter(nullptr);
 }
 
 void EsclService::Configure(const ServerSettings& settings)

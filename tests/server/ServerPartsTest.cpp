@@ -14,6 +14,7 @@
 #include "FileCompressor.h"
 #include "FileFolder.h"
 #include "FloatText.h"
+#include "PageJob.h"
 #include "ScanParameters.h"
 #include "ServerProcess.h"
 #include "ServerSettings.h"
@@ -179,7 +180,7 @@ TEST(StandardJob, JobFileNames)
     for (const auto& [code, name] : cases) EXPECT_EQ(lq::StandardJob::JobFileName(code), name) << code;
 }
 
-TEST(ScanParameters, RegionUnitsAndFloor2)
+TEST(ScanParameters, RegionUnitsAndPageJobFloor2)
 {
     EXPECT_EQ(lq::ScanParameters::RegionUnits(8.5L), 850000000);
     EXPECT_EQ(lq::ScanParameters::RegionUnits(11.0L), 1100000000);
@@ -188,8 +189,8 @@ TEST(ScanParameters, RegionUnitsAndFloor2)
     EXPECT_EQ(lq::ScanParameters::RegionUnits(22.0L), 2147483647);
     EXPECT_EQ(lq::ScanParameters::RegionUnits(-30.0L), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(lq::ScanParameters::RegionUnits(std::nanl("")), 0);
-    EXPECT_DOUBLE_EQ(lq::ScanParameters::Floor2(11.6929), 11.69);
-    EXPECT_DOUBLE_EQ(lq::ScanParameters::Floor2(8.5), 8.5);
+    EXPECT_DOUBLE_EQ(lq::PageJob::Floor2(11.6929), 11.69);
+    EXPECT_DOUBLE_EQ(lq::PageJob::Floor2(8.5), 8.5);
 }
 
 TEST(BlankMeterStore, ReadOrCreate)
