@@ -292,13 +292,14 @@ void TLanternquill::IdTCPServerExecute(SocketStream& connection, const ScannerLe
         limits = FLimits;
     }
     // One idle peer must not hold the only session slot: the opening has a
-    // time limit; later waits have one only when the site sets it (a page
-    // prompt may wait for a person).
+    // time limit, and so has every later wait, the page prompt its own (a
+    // person at the scanner may take a while).
     connection.setDeadline(SocketStream::Clock::now() + std::chrono::seconds(limits.openingSeconds));
     ScanSession session(connection, use, temp_, dataFolder, DisabledScannerList(DisabledScanners()));
-    session.onOpeningDone([&connection, idle = limits.idleSeconds] {
+    session.onWait([&connection, limits](ScanSession::Wait wait) {
         connection.setDeadline(SocketStream::Clock::time_point::max());
-        connection.setIdleLimit(std::chrono::seconds(idle));
+        const bool prompt = wait == ScanSession::Wait::PagePrompt;
+        connection.setIdleLimit(std::chrono::seconds(prompt ? limits.pagePromptSeconds : limits.idleSeconds));
     });
     try {
         CommandProcessor::RunScanSession(session, [this](ScanSession& s) { StandardJob::RunStandardJob(*this, s); });

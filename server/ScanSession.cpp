@@ -48,11 +48,18 @@ bool ScanSession::peerGone()
     return closed_ || connection_.peerClosed();
 }
 
+void ScanSession::waitFor(Wait wait)
+{
+    if (wait == waiting_) return;
+    waiting_ = wait;
+    if (onWait_) onWait_(wait);
+}
+
 void ScanSession::openingDone()
 {
     if (openingComplete_) return;
     openingComplete_ = true;
-    if (onOpeningDone_) onOpeningDone_();
+    waitFor(Wait::Client);
 }
 
 const FileFolder& ScanSession::files() const

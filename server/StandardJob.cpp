@@ -141,7 +141,10 @@ void Job::modeOne()
     if (beginMultipage()) {
         log("Start multipage file");
         for (;;) {
+            // A person at the scanner answers the page prompt.
+            session_.waitFor(ScanSession::Wait::PagePrompt);
             const std::string answer = wire::readCharacters(stream_, 1);
+            session_.waitFor(ScanSession::Wait::Client);
             if (answer != "y") break;
             ImageHandle image = pages_->NextPage(session_.use());
             bool added = false;

@@ -16,6 +16,7 @@
 #include "FloatText.h"
 #include "PageJob.h"
 #include "ScanParameters.h"
+#include "ServerLimits.h"
 #include "ServerProcess.h"
 #include "ServerSettings.h"
 #include "StandardJob.h"
@@ -151,6 +152,30 @@ TEST(ServerSettings, ProfileFileLines)
     EXPECT_EQ(s.value("Scanners", "Quoted"), "\"a\",\"b\"");
     // A line before the first section belongs to none.
     EXPECT_EQ(s.value("", "Loose"), std::nullopt);
+}
+
+// Waits for a client are bounded unless a site says 0; a value that is no
+// number of seconds keeps the default.
+TEST(ServerLimits, SessionWaitLimits)
+{
+    struct Case {
+        std::string lines;
+        std::int32_t idle;
+        std::int32_t prompt;
+    };
+    const Case cases[] = {
+        {"", 60, 900},
+        {"SessionIdleLimit=0\nPagePromptLimit=0\n", 0, 0},
+        {"SessionIdleLimit=5\nPagePromptLimit=120\n", 5, 120},
+        {"SessionIdleLimit=-1\nPagePromptLimit=soon\n", 60, 900},
+    };
+    for (const Case& c : cases) {
+        lq::ServerSettings settings;
+        settings.parse("[Server]\n" + c.lines);
+        const lq::ServerLimits limits = lq::ServerLimits::Read(settings);
+        EXPECT_EQ(limits.idleSeconds, c.idle) << c.lines;
+        EXPECT_EQ(limits.pagePromptSeconds, c.prompt) << c.lines;
+    }
 }
 
 TEST(VersionVerdict, Rule)
