@@ -166,12 +166,13 @@ void Job::modeTwo()
 {
     noFinalSend_ = true;
     pages_->EachPage(session_.use(), [this](ImageHandle& image) {
+        const bool got = arrived(image);
         wire::writeInteger(stream_, 1);
         wire::writeInteger(stream_, page_);
         ++page_;
         stream_.flush();
         // A page that gave no file ends the run as an empty feeder does.
-        if (!arrived(image) || !saveImage(image)) return false;
+        if (!got || !saveImage(image)) return false;
         sendJobFile();
         // A client that left stops the run: no further sheet is pulled
         // through only to be lost.
@@ -185,10 +186,11 @@ void Job::modeThree()
     if (beginMultipage()) {
         log("Start multipage file");
         pages_->EachPage(session_.use(), [this](ImageHandle& image) {
+            const bool got = arrived(image);
             wire::writeInteger(stream_, page_);
             ++page_;
             stream_.flush();
-            if (!arrived(image)) return false;
+            if (!got) return false;
             bool kept = true;
             if (!settings_.skipBlank || lib_.IsBlankPage(*image, blankMeter_ / 100.0) == 0) {
                 kept = lib_.AppendPage(*image);

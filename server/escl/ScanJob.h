@@ -73,10 +73,9 @@ public:
     // When it ended (for finished jobs).
     std::chrono::steady_clock::time_point FinishedAt() const;
 
+private:
     // The request in the job layer's terms.
     static JobSettings DeviceSettings(const EsclScanner& scanner, const EsclScanRequest& request);
-
-private:
     void Finish(State state, const std::string& why);
     void Log(const std::string& text) const;
 
