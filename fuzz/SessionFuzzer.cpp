@@ -16,16 +16,18 @@
 #include "MemoryStream.h"
 #include "PrivateTempFolder.h"
 #include "ScanSession.h"
-#include "ScannerLibrary.h"
+#include "ScannerLease.h"
 #include "StandardJob.h"
 #include "Unitverosinfo.h"
 
 namespace {
 
 struct Server {
-    lq::ScannerLibrary library;
+    lq::ScannerLease scanners;
     lq::PrivateTempFolder temp;
-    lq::TLanternquill service{library, temp};
+    lq::TLanternquill service{scanners, temp};
+    // Held for the fuzzer's whole run, as a session holds it for its own.
+    lq::ScannerLease::Hold hold = scanners.TryAcquire(lq::ScannerLease::User::Session);
     std::string dataFolder = lq::SpecialFolderPath(lq::CSIDL_COMMON_APPDATA);
 };
 
@@ -53,17 +55,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ::setenv("SANE_CONFIG_DIR", LANTERNQUILL_SANE_CONFIG_DIR, 1);
     lq::SetLogSizeLimit(1 << 20);
     server = new Server;
-    server->library.SetTraceSizeLimit(1 << 20);
-    server->library.SetImageSizeLimit(8 << 20);
-    server->library.SetFileSizeLimit(16 << 20);
+    lq::LibrarySetup setup = server->scanners.Setup();
+    setup.SetTraceSizeLimit(1 << 20);
+    setup.SetImageSizeLimit(8 << 20);
+    setup.SetFileSizeLimit(16 << 20);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     lq::MemoryStream stream(std::string(reinterpret_cast<const char*>(data), size));
-    server->library.SetFileFolder(server->temp.descriptor());
-    lq::ScanSession session(stream, server->library, server->temp, server->dataFolder,
+    lq::ScannerUse use = server->hold.Use();
+    use.Library().SetFileFolder(server->temp.descriptor());
+    lq::ScanSession session(stream, use, server->temp, server->dataFolder,
                             lq::DisabledScannerList("Noname frontend-tester (test:1)"));
     try {
         lq::CommandProcessor::RunScanSession(

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.parse(text);
 
     const lq::ServerLimits limits = lq::ServerLimits::Read(settings);
-    require(limits.openingSeconds >= 1 && limits.idleSeconds >= 0 && limits.imageMegabytes >= 1 &&
-            limits.logMegabytes >= 0);
+    require(limits.openingSeconds >= 1 && limits.idleSeconds >= 0 && limits.pagePromptSeconds >= 0 &&
+            limits.imageMegabytes >= 1 && limits.logMegabytes >= 0);
     for (const char* key : {"Port", "Mode", "AllowUDP", "DiscoveryPort", "ForceA4"}) {
         const std::int32_t value = settings.integer("Server", key, 11, 22);
         if (!settings.value("server", key)) require(value == 11);

@@ -88,8 +88,17 @@ void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandle
         RunSession(session, standardJob);
     } catch (const StreamError& e) {
         if (e.kind() == StreamError::Kind::TimedOut) {
-            session.log(session.openingComplete() ? "No word from the client within SessionIdleLimit - Disconnecting"
-                                                  : "Opening not completed within its time limit - Disconnecting");
+            switch (session.waitingFor()) {
+                case ScanSession::Wait::Opening:
+                    session.log("Opening not completed within its time limit - Disconnecting");
+                    break;
+                case ScanSession::Wait::Client:
+                    session.log("No word from the client within SessionIdleLimit - Disconnecting");
+                    break;
+                case ScanSession::Wait::PagePrompt:
+                    session.log("No answer at the page prompt within PagePromptLimit - Disconnecting");
+                    break;
+            }
         }
         throw;
     }

@@ -11,6 +11,7 @@
 #include "FileCompressor.h"
 #include "FileFolder.h"
 #include "FloatText.h"
+#include "PageJob.h"
 #include "PeerText.h"
 #include "Protocol.h"
 #include "ScanParameters.h"
@@ -69,29 +70,28 @@ void ImageCommands::PreviewCommand(ScanSession& session)
     const std::string name = wire::readLine(stream);
     session.log("Opening " + PeerText(name));
     PreviewScannerGuard guard(lib);
-    if (!lib.OpenScanner(ToAnsiText(name))) {
+    JobSettings settings;
+    settings.scanner = name;
+    settings.pixelType = protocol::kPixelColor;
+    settings.resolution = 100.0;
+    PageJob job(std::move(settings));
+    if (!job.Open(session.use())) {
         wire::writeInteger(stream, -10);
         session.log("Failed to open DS");
         return;
     }
     wire::writeInteger(stream, 1);
-    lib.ResetLayout();
-    lib.ResetRegion();
-    ScanParameters::SetFullScanRegion(lib);
-    lib.SetPixelType(protocol::kPixelColor);
-    lib.SetResolution(100.0);
+    job.Configure(session.use());
     const double resolution = lib.GetResolution();
     wire::writeInteger(stream, truncated(resolution));
     session.log("Preview resolution: " + GeneralFloatText(resolution));
-    lib.SetTransferCount(1);
-    lib.SetAutoScan(0);
     stream.flush();
 
     // A preview that was not stored is announced as length 0, so the client
     // is never left waiting for a length.
     const FileFolder& files = session.files();
     files.Remove(session.tempPath);
-    if (lib.AcquireToFile(ToAnsiText(session.tempPath)) != 0) {
+    if (job.PageToFile(session.use(), ToAnsiText(session.tempPath)) != 0) {
         session.log("Error while acquiring");
         session.logImageLimit();
         wire::writeInteger(stream, 0);

@@ -15,6 +15,7 @@
 #include "Protocol.h"
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
+#include "ScannerUse.h"
 #include "ServerLimits.h"
 #include "ServerSettings.h"
 #include "SocketStream.h"
@@ -40,17 +41,19 @@ bool isBlank(std::string_view text)
 
 }  // namespace
 
-TLanternquill::TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp, const EsclEndpoint::Factory& escl)
-    : library_(library),
+TLanternquill::TLanternquill(ScannerLease& scanners, PrivateTempFolder& temp, const EsclEndpoint::Factory& escl)
+    : FLease(scanners),
       temp_(temp),
       IdTCPServer(
-          FLease, [this](SocketStream& connection) { IdTCPServerExecute(connection); },
-          [this] { IdTCPServerDisconnect(); }, [this](const asio::ip::address& peer) { return AdmitsSession(peer); }),
+          FLease,
+          [this](SocketStream& connection, const ScannerLease::Hold& hold) { IdTCPServerExecute(connection, hold); },
+          [this](const ScannerLease::Hold& hold) { IdTCPServerDisconnect(hold); },
+          [this](const asio::ip::address& peer) { return AdmitsSession(peer); }),
       IdUDPServer1([this] { return TcpPort(); },
                    [this](const asio::ip::address& peer) { return AdmitsDiscovery(peer); })
 {
     if (escl) {
-        FEscl = escl(EsclEndpoint::Parts{library_, FLibraryLock, FLease, temp_, [this](std::string_view peer) {
+        FEscl = escl(EsclEndpoint::Parts{FLease, temp_, [this](std::string_view peer) {
                                              std::lock_guard<std::mutex> lock(FLock);
                                              return FAllowedClients.Allows(peer);
                                          }});
@@ -97,16 +100,16 @@ void TLanternquill::ServiceStart()
     {
         // Held from before the listener opens: a client accepted at once
         // waits these few calls out, and the start never waits for a session.
-        std::lock_guard<std::mutex> lock(FLibraryLock);
+        LibrarySetup library = FLease.Setup();
         FMode = mode;
         if (mode == 0) RestartListeners(static_cast<std::uint16_t>(port));
-        library_.SetTraceSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
-        library_.SetImageSizeLimit(ServerLimits::Megabytes(limits.imageMegabytes));
-        library_.SetApplicationName("Lanternquill Service");
-        library_.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
-        library_.SetTracing(1);
+        library.SetTraceSizeLimit(ServerLimits::Megabytes(limits.logMegabytes));
+        library.SetImageSizeLimit(ServerLimits::Megabytes(limits.imageMegabytes));
+        library.SetApplicationName("Lanternquill Service");
+        library.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
+        library.SetTracing(1);
         // Job files go out with a 32-bit length.
-        library_.SetFileSizeLimit(static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
+        library.SetFileSizeLimit(static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
     }
 
     auto pipe = std::make_unique<ControlPipe>(*this);
@@ -150,13 +153,14 @@ bool TLanternquill::ScannerNames(std::vector<std::string>& names, std::string& f
         failure = "the scanners are in use";
         return false;
     }
-    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
-    if (!library_.BeginScannerEnumeration()) {
-        failure = library_.LibraryErrorText();
+    ScannerUse use = hold.Use();
+    ScannerLibrary& library = use.Library();
+    if (!library.BeginScannerEnumeration()) {
+        failure = library.LibraryErrorText();
         return false;
     }
     std::string name;
-    while (library_.NextScannerName(name)) names.push_back(name);
+    while (library.NextScannerName(name)) names.push_back(name);
     return true;
 }
 
@@ -273,28 +277,29 @@ bool TLanternquill::AdmitsDiscovery(const asio::ip::address& peer) const
     return FAllowedClients.Allows(peer);
 }
 
-void TLanternquill::IdTCPServerExecute(SocketStream& connection)
+void TLanternquill::IdTCPServerExecute(SocketStream& connection, const ScannerLease::Hold& hold)
 {
-    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
+    ScannerUse use = hold.Use();
     const std::string dataFolder = SpecialFolderPath(CSIDL_COMMON_APPDATA);
     // The private folder is checked before every session: one that a tmp
     // cleaner removed, or that someone replaced under its name, is given up
     // for a fresh one, and nothing is written through the old name.
     temp_.RenewLogged();
-    library_.SetFileFolder(temp_.descriptor());
+    use.Library().SetFileFolder(temp_.descriptor());
     ServerLimits limits;
     {
         std::lock_guard<std::mutex> lock(FLock);
         limits = FLimits;
     }
     // One idle peer must not hold the only session slot: the opening has a
-    // time limit; later waits have one only when the site sets it (a page
-    // prompt may wait for a person).
+    // time limit, and so has every later wait, the page prompt its own (a
+    // person at the scanner may take a while).
     connection.setDeadline(SocketStream::Clock::now() + std::chrono::seconds(limits.openingSeconds));
-    ScanSession session(connection, library_, temp_, dataFolder, DisabledScannerList(DisabledScanners()));
-    session.onOpeningDone([&connection, idle = limits.idleSeconds] {
+    ScanSession session(connection, use, temp_, dataFolder, DisabledScannerList(DisabledScanners()));
+    session.onWait([&connection, limits](ScanSession::Wait wait) {
         connection.setDeadline(SocketStream::Clock::time_point::max());
-        connection.setIdleLimit(std::chrono::seconds(idle));
+        const bool prompt = wait == ScanSession::Wait::PagePrompt;
+        connection.setIdleLimit(std::chrono::seconds(prompt ? limits.pagePromptSeconds : limits.idleSeconds));
     });
     try {
         CommandProcessor::RunScanSession(session, [this](ScanSession& s) { StandardJob::RunStandardJob(*this, s); });
@@ -306,10 +311,10 @@ void TLanternquill::IdTCPServerExecute(SocketStream& connection)
     temp_.clear();
 }
 
-void TLanternquill::IdTCPServerDisconnect()
+void TLanternquill::IdTCPServerDisconnect(const ScannerLease::Hold& hold)
 {
-    std::lock_guard<std::mutex> libraryLock(FLibraryLock);
-    library_.ReleaseScanner();
+    ScannerUse use = hold.Use();
+    use.Library().ReleaseScanner();
 }
 
 }  // namespace lq

@@ -19,7 +19,6 @@ namespace lq {
 
 class ControlPipe;
 class PrivateTempFolder;
-class ScannerLibrary;
 class ServerSettings;
 class SocketStream;
 
@@ -39,10 +38,11 @@ struct ServiceFacts {
 
 // The one service object of the server: its TCP listener for scan sessions,
 // its discovery socket, the eSCL side (when main() gives one), its settings
-// and the control pipe.
+// and the control pipe. Sessions, the eSCL side and the control pipe's look
+// at the devices reach the scanners through `scanners`.
 class TLanternquill : public ControlTarget {
 public:
-    TLanternquill(ScannerLibrary& library, PrivateTempFolder& temp, const EsclEndpoint::Factory& escl = {});
+    TLanternquill(ScannerLease& scanners, PrivateTempFolder& temp, const EsclEndpoint::Factory& escl = {});
     ~TLanternquill() override;
     TLanternquill(const TLanternquill&) = delete;
     TLanternquill& operator=(const TLanternquill&) = delete;
@@ -87,9 +87,10 @@ public:
     bool AdmitsSession(const asio::ip::address& peer);
     bool AdmitsDiscovery(const asio::ip::address& peer) const;
 
-    // Handlers of the TCP listener, on the session's own thread.
-    void IdTCPServerExecute(SocketStream& connection);
-    void IdTCPServerDisconnect();
+    // Handlers of the TCP listener, on the session's own thread, which holds
+    // the scanner lease.
+    void IdTCPServerExecute(SocketStream& connection, const ScannerLease::Hold& hold);
+    void IdTCPServerDisconnect(const ScannerLease::Hold& hold);
 
     // ForceA4 of the running standard-mode session.
     std::atomic<std::int32_t> FForceA4{0};
@@ -97,20 +98,17 @@ public:
 private:
     void stopService(std::string_view logText);
 
-    ScannerLibrary& library_;
+    // One user of the scanners at a time: a session or an eSCL job.
+    ScannerLease& FLease;
     PrivateTempFolder& temp_;
     // Makes RestartListeners and StopListeners one step each. Closing the
     // eSCL listener waits for its requests, so FLock is not held meanwhile.
     std::mutex FListenersLock;
     // Held by the TCP and discovery steps of RestartListeners and
-    // StopListeners and by every access to FDisabledScanners.
-    mutable std::mutex FLock;
-    // Keeps scanner library calls of the start sequence, the session and the
-    // eSCL side apart. Where several are held, it is taken first, then
+    // StopListeners and by every access to FDisabledScanners. Where several
+    // are held, the scanner library's lock comes first, then
     // FListenersLock, then FLock.
-    std::mutex FLibraryLock;
-    // One user of the scanners at a time: a session or an eSCL job.
-    ScannerLease FLease;
+    mutable std::mutex FLock;
     std::string FDisabledScanners;
     ClientAccessList FAllowedClients;
     // The limits read at start; sessions take them from here.

@@ -30,11 +30,6 @@ ParameterBlock ScanParameters::Current()
     return ParameterBlock::decode(gParameterArea);
 }
 
-double ScanParameters::Floor2(double x)
-{
-    return std::floor(x * 100) * 0.01;
-}
-
 std::int32_t ScanParameters::RegionUnits(long double inches)
 {
     const long double units = inches * 100000000.0L;
@@ -113,19 +108,6 @@ void ScanParameters::ApplyScanParameters(ScanSession& session)
     session.regionHeight = static_cast<double>(height);
     wire::writeInteger(session.stream(), RegionUnits(width));
     wire::writeInteger(session.stream(), RegionUnits(height));
-}
-
-void ScanParameters::SetFullScanRegion(ScannerLibrary& library)
-{
-    if (library.SetPaperSize(0)) return;
-    const double w = Floor2(library.GetCapability(ScannerLibrary::ICAP_PHYSICALWIDTH));
-    const double h = Floor2(library.GetCapability(ScannerLibrary::ICAP_PHYSICALHEIGHT));
-    library.SetRegion(0, 0, w, h);
-    double l = 0, t = 0, r = 0, b = 0;
-    library.GetLayout(l, t, r, b);
-    if (Floor2(l) == 0 && Floor2(t) == 0 && Floor2(r) == Floor2(w) && Floor2(b) == Floor2(h)) return;
-    library.TraceText(
-        ToAnsiText("Can't set region:\t(0; 0; " + GeneralFloatText(w) + "; " + GeneralFloatText(h) + ")"));
 }
 
 }  // namespace lq

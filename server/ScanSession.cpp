@@ -6,10 +6,10 @@
 
 namespace lq {
 
-ScanSession::ScanSession(ByteStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp,
-                         std::string dataFolder, DisabledScannerList disabledNames)
+ScanSession::ScanSession(ByteStream& connection, ScannerUse& use, const PrivateTempFolder& temp, std::string dataFolder,
+                         DisabledScannerList disabledNames)
     : connection_(connection),
-      library_(library),
+      use_(use),
       temp_(temp),
       dataFolder_(std::move(dataFolder)),
       disabledNames_(std::move(disabledNames))
@@ -28,7 +28,7 @@ void ScanSession::log(std::string_view message) const
 
 void ScanSession::logImageLimit() const
 {
-    if (library_.ImageOverLimit()) log("Over MaxImageMegabytes: " + library_.LibraryErrorText());
+    if (use_.Library().ImageOverLimit()) log("Over MaxImageMegabytes: " + use_.Library().LibraryErrorText());
 }
 
 void ScanSession::closeConnection() noexcept
@@ -48,11 +48,18 @@ bool ScanSession::peerGone()
     return closed_ || connection_.peerClosed();
 }
 
+void ScanSession::waitFor(Wait wait)
+{
+    if (wait == waiting_) return;
+    waiting_ = wait;
+    if (onWait_) onWait_(wait);
+}
+
 void ScanSession::openingDone()
 {
     if (openingComplete_) return;
     openingComplete_ = true;
-    if (onOpeningDone_) onOpeningDone_();
+    waitFor(Wait::Client);
 }
 
 const FileFolder& ScanSession::files() const

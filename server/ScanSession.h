@@ -7,6 +7,7 @@
 
 #include "DisabledScannerList.h"
 #include "ScannerLibrary.h"
+#include "ScannerUse.h"
 
 namespace lq {
 
@@ -18,11 +19,13 @@ class PrivateTempFolder;
 // connection's handler runs.
 class ScanSession {
 public:
-    ScanSession(ByteStream& connection, ScannerLibrary& library, const PrivateTempFolder& temp, std::string dataFolder,
+    // The session uses the scanners through `use` from its start to its end.
+    ScanSession(ByteStream& connection, ScannerUse& use, const PrivateTempFolder& temp, std::string dataFolder,
                 DisabledScannerList disabledNames);
 
     ByteStream& stream();
-    ScannerLibrary& library() { return library_; }
+    ScannerUse& use() { return use_; }
+    ScannerLibrary& library() { return use_.Library(); }
     const std::string& dataFolder() const { return dataFolder_; }
     const DisabledScannerList& disabledNames() const { return disabledNames_; }
 
@@ -39,12 +42,20 @@ public:
     // True when this side closed the connection or the peer has closed it.
     bool peerGone();
 
+    // What the session waits for from its client; each has its own time
+    // limit, which whoever serves the connection applies (onWait).
+    enum class Wait {
+        Opening,     // the version block, token line and standard settings
+        Client,      // every wait after the opening
+        PagePrompt,  // the page prompt, where a person is at the scanner
+    };
+    void waitFor(Wait wait);
+    Wait waitingFor() const { return waiting_; }
+    void onWait(std::function<void(Wait)> apply) { onWait_ = std::move(apply); }
     // The opening (version block, token line and, in standard mode, the
-    // settings) is complete: whatever the connection was told for its end
-    // (its time limit ends, waits after it get theirs) is run once.
+    // settings) is complete: later waits are the client's.
     void openingDone();
     bool openingComplete() const { return openingComplete_; }
-    void onOpeningDone(std::function<void()> action) { onOpeningDone_ = std::move(action); }
 
     // The server's private folder, where every file of the session is made,
     // read and removed by name (never through a path).
@@ -63,13 +74,14 @@ public:
 
 private:
     ByteStream& connection_;
-    ScannerLibrary& library_;
+    ScannerUse& use_;
     const PrivateTempFolder& temp_;
     std::string dataFolder_;
     DisabledScannerList disabledNames_;
     bool closed_ = false;
     bool openingComplete_ = false;
-    std::function<void()> onOpeningDone_;
+    Wait waiting_ = Wait::Opening;
+    std::function<void(Wait)> onWait_;
 };
 
 }  // namespace lq

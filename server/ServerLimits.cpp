@@ -20,7 +20,8 @@ ServerLimits ServerLimits::Read(const ServerSettings& settings)
     ServerLimits limits;
     limits.allowedClients = settings.value("Server", "AllowedClients").value_or(std::string());
     limits.openingSeconds = atLeast(settings, "OpeningTimeLimit", 1, kDefaultOpeningSeconds);
-    limits.idleSeconds = atLeast(settings, "SessionIdleLimit", 0, 0);
+    limits.idleSeconds = atLeast(settings, "SessionIdleLimit", 0, kDefaultIdleSeconds);
+    limits.pagePromptSeconds = atLeast(settings, "PagePromptLimit", 0, kDefaultPagePromptSeconds);
     limits.imageMegabytes = atLeast(settings, "MaxImageMegabytes", 1, kDefaultImageMegabytes);
     limits.logMegabytes = atLeast(settings, "LogMaxMegabytes", 0, kDefaultLogMegabytes);
     return limits;

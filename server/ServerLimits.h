@@ -13,6 +13,8 @@ class ServerSettings;
 // give the defaults.
 struct ServerLimits {
     static constexpr std::int32_t kDefaultOpeningSeconds = 30;
+    static constexpr std::int32_t kDefaultIdleSeconds = 60;
+    static constexpr std::int32_t kDefaultPagePromptSeconds = 900;
     static constexpr std::int32_t kDefaultImageMegabytes = 1024;
     static constexpr std::int32_t kDefaultLogMegabytes = 4;
 
@@ -21,9 +23,12 @@ struct ServerLimits {
     // OpeningTimeLimit: seconds for the version block, the token line and,
     // in standard mode, the settings block (at least 1).
     std::int32_t openingSeconds = kDefaultOpeningSeconds;
-    // SessionIdleLimit: seconds any later wait for the client may take;
-    // 0 = no limit.
-    std::int32_t idleSeconds = 0;
+    // SessionIdleLimit: seconds any later wait for the client may take
+    // (between commands, for bytes to read, for room to write); 0 = no limit.
+    std::int32_t idleSeconds = kDefaultIdleSeconds;
+    // PagePromptLimit: seconds the page prompt of the page-by-page mode may
+    // wait, where a person is at the scanner; 0 = no limit.
+    std::int32_t pagePromptSeconds = kDefaultPagePromptSeconds;
     // MaxImageMegabytes: the largest page a scan may bring, as the scanner
     // announces it (at least 1).
     std::int32_t imageMegabytes = kDefaultImageMegabytes;

@@ -73,8 +73,7 @@ private:
     std::thread thread_;
 };
 
-SessionListener::SessionListener(ScannerLease& lease, std::function<void(SocketStream&)> execute,
-                                 std::function<void()> disconnect, Admit admit)
+SessionListener::SessionListener(ScannerLease& lease, Execute execute, Disconnect disconnect, Admit admit)
     : lease_(lease), execute_(std::move(execute)), disconnect_(std::move(disconnect)), admit_(std::move(admit))
 {
 }
@@ -142,7 +141,7 @@ void SessionListener::startSession(int fd)
 void SessionListener::runSession(std::unique_ptr<SocketStream> stream, ScannerLease::Hold hold)
 {
     try {
-        execute_(*stream);
+        execute_(*stream, hold);
     } catch (...) {
         // The session has logged and closed what it had; the thread ends here.
     }
@@ -152,7 +151,7 @@ void SessionListener::runSession(std::unique_ptr<SocketStream> stream, ScannerLe
         stream->close();
     }
     try {
-        disconnect_();
+        disconnect_(hold);
     } catch (...) {
     }
     hold.release();

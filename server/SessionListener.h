@@ -31,9 +31,10 @@ public:
     using Admit = std::function<bool(const asio::ip::address& peer)>;
 
     // execute runs the session on its thread; disconnect runs on the same
-    // thread after the connection was closed.
-    SessionListener(ScannerLease& lease, std::function<void(SocketStream&)> execute, std::function<void()> disconnect,
-                    Admit admit);
+    // thread after the connection was closed. Both get the session's lease.
+    using Execute = std::function<void(SocketStream&, const ScannerLease::Hold&)>;
+    using Disconnect = std::function<void(const ScannerLease::Hold&)>;
+    SessionListener(ScannerLease& lease, Execute execute, Disconnect disconnect, Admit admit);
     ~SessionListener();
     SessionListener(const SessionListener&) = delete;
     SessionListener& operator=(const SessionListener&) = delete;
@@ -61,8 +62,8 @@ private:
     void runSession(std::unique_ptr<SocketStream> stream, ScannerLease::Hold hold);
 
     ScannerLease& lease_;
-    std::function<void(SocketStream&)> execute_;
-    std::function<void()> disconnect_;
+    Execute execute_;
+    Disconnect disconnect_;
     Admit admit_;
     std::unique_ptr<Acceptor> acceptor_;
     std::atomic<bool> active_{false};

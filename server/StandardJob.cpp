@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <memory>
 
 #include "BlankMeterStore.h"
 #include "FileFolder.h"
 #include "JobRequest.h"
 #include "Lqservice.h"
+#include "PageJob.h"
 #include "PeerText.h"
 #include "Protocol.h"
-#include "ScanParameters.h"
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
 #include "ServerSettings.h"
@@ -45,7 +46,10 @@ public:
 
 private:
     void log(std::string_view text) const { session_.log(text); }
-    ImageHandle acquire();
+    // What the device's settings are in the job layer's terms.
+    JobSettings deviceSettings() const;
+    // Logs how asking for a page went; true when one came.
+    bool arrived(const ImageHandle& image) const;
     bool beginMultipage();
     void endMultipage();
     bool saveImage(ImageHandle& image);
@@ -59,6 +63,7 @@ private:
     ScannerLibrary& lib_;
     ByteStream& stream_;
     JobRequest settings_;
+    std::unique_ptr<PageJob> pages_;
     std::string jobFile_;
     std::int32_t page_ = 1;
     bool noFinalSend_ = false;
@@ -66,15 +71,29 @@ private:
     std::int32_t blankMeter_ = BlankMeterStore::kDefault;
 };
 
-ImageHandle Job::acquire()
+JobSettings Job::deviceSettings() const
 {
-    log("Acquiring...");
-    ImageHandle image = lib_.AcquireImage();
+    JobSettings device;
+    device.scanner = settings_.scanner;
+    // The feeder modes use the feeder; the others take what the scanner
+    // opens with.
+    if (settings_.mode == protocol::kModeFeederFiles || settings_.mode == protocol::kModeFeederMultipage)
+        device.source = settings_.duplex != 0 ? JobSettings::Source::FeederDuplex : JobSettings::Source::Feeder;
+    device.pixelType = settings_.pixelType;
+    device.resolution = static_cast<double>(settings_.resolution);
+    device.paperSize = service_.FForceA4 != 0 ? protocol::kPaperA4 : 0;
+    device.jpegQuality = settings_.jpegQuality;
+    device.tiffCompression = settings_.tiffCompression;
+    return device;
+}
+
+bool Job::arrived(const ImageHandle& image) const
+{
     if (image)
         log("Image acquired");
     else
         session_.logImageLimit();
-    return image;
+    return static_cast<bool>(image);
 }
 
 bool Job::beginMultipage()
@@ -122,11 +141,14 @@ void Job::modeOne()
     if (beginMultipage()) {
         log("Start multipage file");
         for (;;) {
+            // A person at the scanner answers the page prompt.
+            session_.waitFor(ScanSession::Wait::PagePrompt);
             const std::string answer = wire::readCharacters(stream_, 1);
+            session_.waitFor(ScanSession::Wait::Client);
             if (answer != "y") break;
-            ImageHandle image = acquire();
+            ImageHandle image = pages_->NextPage(session_.use());
             bool added = false;
-            if (image) {
+            if (arrived(image)) {
                 added = lib_.AppendPage(*image);
                 log("Image saved");
                 lib_.FreeImage(image);
@@ -142,38 +164,33 @@ void Job::modeOne()
 
 void Job::modeTwo()
 {
-    lib_.PrepareFeeder(settings_.duplex);
     noFinalSend_ = true;
-    for (;;) {
-        ImageHandle image = acquire();
+    pages_->EachPage(session_.use(), [this](ImageHandle& image) {
+        const bool got = arrived(image);
         wire::writeInteger(stream_, 1);
         wire::writeInteger(stream_, page_);
         ++page_;
         stream_.flush();
         // A page that gave no file ends the run as an empty feeder does.
-        if (!image || !saveImage(image)) {
-            wire::writeInteger(stream_, 0);
-            return;
-        }
+        if (!got || !saveImage(image)) return false;
         sendJobFile();
-        if (lib_.GetLibraryState() != ScannerLibrary::kStatePagePending || session_.peerGone()) {
-            wire::writeInteger(stream_, 0);
-            return;
-        }
-    }
+        // A client that left stops the run: no further sheet is pulled
+        // through only to be lost.
+        return !session_.peerGone();
+    });
+    wire::writeInteger(stream_, 0);
 }
 
 void Job::modeThree()
 {
-    lib_.PrepareFeeder(settings_.duplex);
     if (beginMultipage()) {
         log("Start multipage file");
-        for (;;) {
-            ImageHandle image = acquire();
+        pages_->EachPage(session_.use(), [this](ImageHandle& image) {
+            const bool got = arrived(image);
             wire::writeInteger(stream_, page_);
             ++page_;
             stream_.flush();
-            if (!image) break;
+            if (!got) return false;
             bool kept = true;
             if (!settings_.skipBlank || lib_.IsBlankPage(*image, blankMeter_ / 100.0) == 0) {
                 kept = lib_.AppendPage(*image);
@@ -184,8 +201,8 @@ void Job::modeThree()
             // a job can send) ends the run with the pages so far, and a
             // client that left stops it: no further sheet is pulled through
             // only to be lost.
-            if (!kept || lib_.GetLibraryState() != ScannerLibrary::kStatePagePending || session_.peerGone()) break;
-        }
+            return kept && !session_.peerGone();
+        });
     }
     endMultipage();
     wire::writeInteger(stream_, protocol::kEndOfPages);
@@ -204,36 +221,30 @@ void Job::run()
     // A name in the private folder, where the scanner library takes it too.
     jobFile_ = StandardJob::JobFileName(settings_.format);
     blankMeter_ = BlankMeterStore().ReadOrCreate();
-    lib_.SetJpegQuality(settings_.jpegQuality);
-    lib_.SetTiffCompression(settings_.pixelType, settings_.tiffCompression);
+    pages_ = std::make_unique<PageJob>(deviceSettings());
+    pages_->OnAcquiring([this] { log("Acquiring..."); });
 
     const std::string shown = PeerText(settings_.scanner);
     log("Open " + shown);
-    if (!lib_.OpenScanner(ToAnsiText(settings_.scanner))) {
+    if (!pages_->Open(session_.use())) {
         log("Error opening DataSource");
         wire::writeInteger(stream_, protocol::kOpenFailed);
         return;
     }
-    lib_.SetMultiTransfer(1);
     wire::writeInteger(stream_, 1);
     stream_.flush();
     log("Source " + shown + " is open");
 
-    lib_.ResetLayout();
+    pages_->Configure(session_.use());
     log("Layout was reset");
-    lib_.ResetRegion();
     log("Region was reset");
-    ScanParameters::SetFullScanRegion(lib_);
-    if (service_.FForceA4 != 0) lib_.SetPaperSize(protocol::kPaperA4);
-    lib_.SetPixelType(settings_.pixelType);
     log("Pixel type: " + std::to_string(settings_.pixelType));
-    lib_.SetResolution(static_cast<double>(settings_.resolution));
     log("Resolution: " + std::to_string(settings_.resolution));
 
     log("ScanMode: " + std::to_string(settings_.mode));
     switch (settings_.mode) {
         case protocol::kModeOneImage:
-            if (ImageHandle image = acquire()) saveImage(image);
+            if (ImageHandle image = pages_->NextPage(session_.use()); arrived(image)) saveImage(image);
             break;
         case protocol::kModePageByPage: modeOne(); break;
         case protocol::kModeFeederFiles: modeTwo(); break;

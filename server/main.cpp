@@ -20,7 +20,7 @@
 #include "EsclService.h"
 #include "Lqservice.h"
 #include "PrivateTempFolder.h"
-#include "ScannerLibrary.h"
+#include "ScannerLease.h"
 #include "ServiceInstaller.h"
 #include "StartupReport.h"
 
@@ -150,8 +150,8 @@ int main(int argc, char** argv)
     try {
         report.Starting();
         lq::PrivateTempFolder temp;
-        lq::ScannerLibrary library;
-        lq::TLanternquill service(library, temp, [](const lq::EsclEndpoint::Parts& parts) {
+        lq::ScannerLease scanners;
+        lq::TLanternquill service(scanners, temp, [](const lq::EsclEndpoint::Parts& parts) {
             return std::make_unique<lq::EsclService>(parts);
         });
         try {

@@ -89,9 +89,8 @@ std::string UrlHost(std::string address)
 
 }  // namespace
 
-EsclResources::EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, ScannerLibrary& library,
-                             std::mutex& libraryLock, RefusalLog& refusals)
-    : catalog_(catalog), jobs_(jobs), lease_(lease), library_(library), libraryLock_(libraryLock), refusals_(refusals)
+EsclResources::EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, RefusalLog& refusals)
+    : catalog_(catalog), jobs_(jobs), lease_(lease), refusals_(refusals)
 {
 }
 
@@ -154,11 +153,12 @@ std::string EsclResources::AdfState(const EsclScanner& scanner)
     if (!hold) return "ScannerAdfLoaded";
     bool loaded = true;
     {
-        std::lock_guard<std::mutex> libraryLock(libraryLock_);
+        ScannerUse use = hold.Use();
+        ScannerLibrary& library = use.Library();
         // Only read: a source chosen here could outlast the device's closing
         // in some backends and reach the next session.
-        if (library_.OpenScanner(ToAnsiText(scanner.name))) loaded = library_.IsFeederLoaded() != 0;
-        library_.ReleaseScanner();
+        if (library.OpenScanner(ToAnsiText(scanner.name))) loaded = library.IsFeederLoaded() != 0;
+        library.ReleaseScanner();
     }
     hold.release();
     const std::string state = loaded ? "ScannerAdfLoaded" : "ScannerAdfEmpty";
@@ -195,9 +195,8 @@ std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, Esc
         Plain(res, 503, "The scanner is busy");
         return nullptr;
     }
-    return jobs_.Add(
-        std::make_unique<ScanJob>(library_, libraryLock_, std::move(hold), scanner, std::move(request), req.peer, kind),
-        req.peer, asked);
+    return jobs_.Add(std::make_unique<ScanJob>(std::move(hold), scanner, std::move(request), req.peer, kind), req.peer,
+                     asked);
 }
 
 void EsclResources::CreateJob(const HttpRequest& req, HttpResponse& res)

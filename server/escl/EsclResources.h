@@ -18,7 +18,6 @@ class ScanJob;
 class ScanJobTable;
 class ScannerCatalog;
 class ScannerLease;
-class ScannerLibrary;
 struct EsclScanner;
 
 // The eSCL resources of every shared scanner below its path ("/eSCL",
@@ -27,9 +26,8 @@ struct EsclScanner;
 // that made the job may use.
 class EsclResources {
 public:
-    // The library is used only with the lease held and libraryLock locked.
-    EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, ScannerLibrary& library,
-                  std::mutex& libraryLock, RefusalLog& refusals);
+    // The scanners are reached through the lease.
+    EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, RefusalLog& refusals);
 
     void Register(HttpRouter& router);
 
@@ -68,8 +66,6 @@ private:
     ScannerCatalog& catalog_;
     ScanJobTable& jobs_;
     ScannerLease& lease_;
-    ScannerLibrary& library_;
-    std::mutex& libraryLock_;
     RefusalLog& refusals_;
 
     struct FeederReading {

@@ -9,7 +9,7 @@
 #include "MdnsAdvertiser.h"
 #include "PeerText.h"
 #include "RefusalLog.h"
-#include "ScannerLibrary.h"
+#include "ScannerLease.h"
 #include "ServerSettings.h"
 #include "TlsCredentials.h"
 #include "Unitverosinfo.h"
@@ -48,18 +48,14 @@ void Refused(HttpResponse& res, int status, const std::string& text)
 }  // namespace
 
 EsclService::EsclService(const Parts& parts)
-    : library_(parts.library),
-      libraryLock_(parts.libraryLock),
+    : lease_(parts.lease),
       admits_(parts.admits),
-      catalog_(parts.library, parts.libraryLock, parts.lease),
+      catalog_(parts.lease),
       refusals_(std::make_shared<RefusalLog>()),
-      resources_(catalog_, jobs_, parts.lease, parts.library, parts.libraryLock, *refusals_),
+      resources_(catalog_, jobs_, parts.lease, *refusals_),
       page_(catalog_, resources_, parts.temp)
 {
-    {
-        std::lock_guard<std::mutex> lock(libraryLock_);
-        library_.SetDeviceFilter([this](const SaneDeviceInfo& device) { return filter_.Hides(device); });
-    }
+    lease_.Setup().SetDeviceFilter([this](const SaneDeviceInfo& device) { return filter_.Hides(device); });
     resources_.Register(router_);
     page_.Register(router_);
     filter_.SetPort(settings_.port);
@@ -70,8 +66,7 @@ EsclService::~EsclService()
 {
     Stop();
     catalog_.SetChangeHandler(nullptr);
-    std::lock_guard<std::mutex> lock(libraryLock_);
-    library_.SetDeviceFilter(nullptr);
+    lease_.Setup().SetDeviceFilter(nullptr);
 }
 
 void EsclService::Configure(const ServerSettings& settings)

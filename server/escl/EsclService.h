@@ -49,8 +49,7 @@ private:
     // Announces what the catalog shares now (when mDNS is on).
     void Announce();
 
-    ScannerLibrary& library_;
-    std::mutex& libraryLock_;
+    ScannerLease& lease_;
     const std::function<bool(std::string_view peer)> admits_;
     OwnDeviceFilter filter_;
     ScannerCatalog catalog_;

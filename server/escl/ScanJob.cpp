@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "PeerText.h"
-#include "ScanParameters.h"
 #include "ScannerImage.h"
+#include "ScannerUse.h"
 #include "ScannerUuid.h"
 #include "Unitverosinfo.h"
 
@@ -37,18 +37,17 @@ int PixelType(EsclScanRequest::ColorMode mode)
 
 }  // namespace
 
-ScanJob::ScanJob(ScannerLibrary& library, std::mutex& libraryLock, ScannerLease::Hold hold, EsclScanner scanner,
-                 EsclScanRequest request, std::string client, std::string kind)
-    : library_(library),
-      libraryLock_(libraryLock),
-      hold_(std::move(hold)),
+ScanJob::ScanJob(ScannerLease::Hold hold, EsclScanner scanner, EsclScanRequest request, std::string client,
+                 std::string kind)
+    : hold_(std::move(hold)),
       scanner_(std::move(scanner)),
       request_(std::move(request)),
       client_(std::move(client)),
       kind_(std::move(kind)),
       uuid_(ScannerUuid::Random()),
       created_(std::chrono::steady_clock::now()),
-      lastUse_(created_)
+      lastUse_(created_),
+      job_(DeviceSettings(scanner_, request_))
 {
     const bool feeder = request_.source == EsclScanRequest::Source::Feeder;
     // Names of network scanners come from the network.
@@ -78,35 +77,23 @@ void ScanJob::Log(const std::string& text) const
     LogWriter(kServerLog, kind_ + " job " + uuid_.substr(0, 8) + " " + text);
 }
 
-bool ScanJob::Prepare()
+JobSettings ScanJob::DeviceSettings(const EsclScanner& scanner, const EsclScanRequest& request)
 {
-    library_.SetJpegQuality(kJpegQuality);
-    if (!library_.OpenScanner(ToAnsiText(scanner_.name))) return false;
-    library_.ResetLayout();
-    library_.ResetRegion();
-    if (request_.source == EsclScanRequest::Source::Feeder)
-        library_.PrepareFeeder(request_.duplex ? 1 : 0);
+    JobSettings device;
+    device.scanner = scanner.name;
+    if (request.source == EsclScanRequest::Source::Feeder)
+        device.source = request.duplex ? JobSettings::Source::FeederDuplex : JobSettings::Source::Feeder;
     else
-        library_.SetFeeder(0);
-    library_.SetPixelType(PixelType(request_.colorMode));
-    library_.SetResolution(request_.resolution);
-    if (!request_.region) {
-        ScanParameters::SetFullScanRegion(library_);
-        return true;
+        device.source = JobSettings::Source::Platen;
+    device.pixelType = PixelType(request.colorMode);
+    device.resolution = request.resolution;
+    if (request.region) {
+        const auto inches = [](long long threeHundredths) { return static_cast<double>(threeHundredths) / 300.0; };
+        const EsclScanRequest::Region& r = *request.region;
+        device.region = ScanRegion{inches(r.x), inches(r.y), inches(r.x + r.width), inches(r.y + r.height)};
     }
-    // What lies beyond the scanner's area is cut off. Devices count whole
-    // pixels from the corners they are given, and a length in 1/300 inch
-    // seldom is one: the far corner gets a little less than half a pixel more,
-    // so that the page has the pixels the client reckons with.
-    const EsclScanRequest::Region& r = *request_.region;
-    const double width = scanner_.facts.widthInches;
-    const double height = scanner_.facts.heightInches;
-    const double slack = 0.4 / std::max(request_.resolution, 1);
-    const auto inches = [](long long threeHundredths) { return static_cast<double>(threeHundredths) / 300.0; };
-    library_.SetRegion(std::min(inches(r.x), width), std::min(inches(r.y), height),
-                       std::min(inches(r.x + r.width) + slack, width),
-                       std::min(inches(r.y + r.height) + slack, height));
-    return true;
+    device.jpegQuality = kJpegQuality;
+    return device;
 }
 
 ScanJob::Next ScanJob::NextPage()
@@ -122,19 +109,20 @@ ScanJob::Next ScanJob::NextPage()
     std::string failure;
     DeviceStatus device = DeviceStatus::Good;
     {
-        std::lock_guard<std::mutex> libraryLock(libraryLock_);
+        ScannerUse use = hold_.Use();
+        ScannerLibrary& library = use.Library();
         if (!prepared_) {
-            prepared_ = Prepare();
+            prepared_ = job_.Start(use);
             if (!prepared_) {
-                failure = library_.LibraryErrorText();
+                failure = library.LibraryErrorText();
                 result = Next::Failed;
             }
         }
         if (prepared_ && !cancelRequested_) {
-            image_ = library_.AcquireImage();
+            image_ = job_.NextPage(use);
             if (!image_) {
-                device = library_.LastDeviceStatus();
-                failure = library_.LibraryErrorText();
+                device = library.LastDeviceStatus();
+                failure = library.LibraryErrorText();
                 // An empty feeder ends a feeder job; anything else before
                 // the first page is a failure.
                 const bool empty = device == DeviceStatus::NoDocuments;
@@ -171,7 +159,8 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
     std::string failure;
     DeviceStatus device = DeviceStatus::Good;
     {
-        std::lock_guard<std::mutex> libraryLock(libraryLock_);
+        ScannerUse use = hold_.Use();
+        ScannerLibrary& library = use.Library();
         if (image_) {
             const auto deadline = std::chrono::steady_clock::now() + kLongestPage;
             const auto counted = [&](const void* data, std::size_t size) {
@@ -179,16 +168,15 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
                 pageBytes += size;
                 return sink(data, size);
             };
-            ok = library_.StreamImage(*image_, Extension(), counted);
+            ok = library.StreamImage(*image_, Extension(), counted);
             if (!ok) {
-                failure = library_.LibraryErrorText();
+                failure = library.LibraryErrorText();
                 // A jam in the middle of the page shows in the feeder's state.
-                device = library_.LastDeviceStatus();
+                device = library.LastDeviceStatus();
             }
             image_.reset();
         }
-        if (ok && request_.source == EsclScanRequest::Source::Feeder && !cancelRequested_)
-            more = library_.GetLibraryState() == ScannerLibrary::kStatePagePending;
+        if (ok && !cancelRequested_) more = job_.MorePages(use);
     }
     int page = 0;
     {
@@ -212,7 +200,7 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
 void ScanJob::DropPage()
 {
     {
-        std::lock_guard<std::mutex> libraryLock(libraryLock_);
+        ScannerUse use = hold_.Use();
         image_.reset();
     }
     {
@@ -234,36 +222,36 @@ int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::s
     int pages = 0;
     DeviceStatus device = DeviceStatus::Good;
     {
-        std::lock_guard<std::mutex> libraryLock(libraryLock_);
-        if (!prepared_) prepared_ = Prepare();
+        ScannerUse use = hold_.Use();
+        ScannerLibrary& library = use.Library();
+        if (!prepared_) prepared_ = job_.Start(use);
         if (!prepared_) {
-            failure = library_.LibraryErrorText();
-        } else if (library_.SetFileFolder(folder.Descriptor()), library_.BeginMultipageFile(name) != 0) {
-            failure = library_.LibraryErrorText();
+            failure = library.LibraryErrorText();
+        } else if (library.SetFileFolder(folder.Descriptor()), library.BeginMultipageFile(name) != 0) {
+            failure = library.LibraryErrorText();
         } else {
-            while (!cancelRequested_) {
-                ImageHandle image = library_.AcquireImage();
-                if (!image) {
-                    device = library_.LastDeviceStatus();
-                    if (pages == 0) failure = library_.LibraryErrorText();
-                    break;
-                }
-                const bool added = library_.AppendPage(*image);
-                // A jam in the middle of the page shows in the feeder's state.
-                if (!added) device = image->FailureStatus();
-                library_.FreeImage(image);
-                if (!added) {
-                    failure = library_.LibraryErrorText();
-                    break;
-                }
-                Log("page " + std::to_string(++pages) + " stored");
-                if (request_.source != EsclScanRequest::Source::Feeder ||
-                    library_.GetLibraryState() != ScannerLibrary::kStatePagePending)
-                    break;
+            if (!cancelRequested_) {
+                job_.EachPage(use, [&](ImageHandle& image) {
+                    if (!image) {
+                        device = library.LastDeviceStatus();
+                        if (pages == 0) failure = library.LibraryErrorText();
+                        return false;
+                    }
+                    const bool added = library.AppendPage(*image);
+                    // A jam in the middle of the page shows in the feeder's state.
+                    if (!added) device = image->FailureStatus();
+                    library.FreeImage(image);
+                    if (!added) {
+                        failure = library.LibraryErrorText();
+                        return false;
+                    }
+                    Log("page " + std::to_string(++pages) + " stored");
+                    return !cancelRequested_;
+                });
             }
             // A file without pages is removed by the library.
-            if (!library_.EndMultipageFile() && pages > 0) {
-                failure = library_.LibraryErrorText();
+            if (!library.EndMultipageFile() && pages > 0) {
+                failure = library.LibraryErrorText();
                 pages = 0;
             }
         }
@@ -321,9 +309,9 @@ void ScanJob::Finish(State state, const std::string& why)
         bytes = bytes_;
     }
     {
-        std::lock_guard<std::mutex> libraryLock(libraryLock_);
+        ScannerUse use = hold_.Use();
         image_.reset();
-        library_.ReleaseScanner();
+        use.Library().ReleaseScanner();
     }
     hold_.release();
     const std::string totals =

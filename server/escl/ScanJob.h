@@ -9,6 +9,7 @@
 #include "DeviceStatus.h"
 #include "EsclScanner.h"
 #include "FileFolder.h"
+#include "PageJob.h"
 #include "ScanSettingsReader.h"
 #include "ScannerLease.h"
 #include "ScannerLibrary.h"
@@ -27,9 +28,9 @@ public:
     // What asking for the next page gave.
     enum class Next { Page, NoMorePages, Failed, Busy };
 
-    // The library is used only with libraryLock locked (and the lease held).
-    ScanJob(ScannerLibrary& library, std::mutex& libraryLock, ScannerLease::Hold hold, EsclScanner scanner,
-            EsclScanRequest request, std::string client, std::string kind);
+    // The job keeps hold until it ends and reaches the scanner through it.
+    ScanJob(ScannerLease::Hold hold, EsclScanner scanner, EsclScanRequest request, std::string client,
+            std::string kind);
     // A job that still runs ends as aborted.
     ~ScanJob();
     ScanJob(const ScanJob&) = delete;
@@ -73,12 +74,11 @@ public:
     std::chrono::steady_clock::time_point FinishedAt() const;
 
 private:
-    bool Prepare();
+    // The request in the job layer's terms.
+    static JobSettings DeviceSettings(const EsclScanner& scanner, const EsclScanRequest& request);
     void Finish(State state, const std::string& why);
     void Log(const std::string& text) const;
 
-    ScannerLibrary& library_;
-    std::mutex& libraryLock_;
     ScannerLease::Hold hold_;
     const EsclScanner scanner_;
     const EsclScanRequest request_;
@@ -99,6 +99,7 @@ private:
     std::atomic<bool> cancelRequested_{false};
 
     // Touched only by the request that holds busy_.
+    PageJob job_;
     bool prepared_ = false;
     ImageHandle image_;
 };

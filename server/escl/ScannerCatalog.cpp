@@ -18,10 +18,7 @@ constexpr std::size_t kShortId = 8;
 
 }  // namespace
 
-ScannerCatalog::ScannerCatalog(ScannerLibrary& library, std::mutex& libraryLock, ScannerLease& lease)
-    : library_(library), libraryLock_(libraryLock), lease_(lease), machine_(ScannerUuid::MachineIdentity())
-{
-}
+ScannerCatalog::ScannerCatalog(ScannerLease& lease) : lease_(lease), machine_(ScannerUuid::MachineIdentity()) {}
 
 ScannerCatalog::~ScannerCatalog()
 {
@@ -76,11 +73,12 @@ bool ScannerCatalog::ReadDevices(ScannerLease::Hold hold)
     std::vector<Device> found;
     bool listed = false;
     {
-        std::lock_guard<std::mutex> libraryLock(libraryLock_);
-        listed = library_.BeginScannerEnumeration();
+        ScannerUse use = hold.Use();
+        ScannerLibrary& library = use.Library();
+        listed = library.BeginScannerEnumeration();
         std::vector<std::string> names;
         std::string name;
-        while (listed && library_.NextScannerName(name)) {
+        while (listed && library.NextScannerName(name)) {
             // The session list leaves this name out too.
             if (name != protocol::kCommandToken) names.push_back(name);
         }
@@ -91,8 +89,8 @@ bool ScannerCatalog::ReadDevices(ScannerLease::Hold hold)
                 continue;
             }
             Device device{each, {}, ScannerUuid::Make(machine_, each)};
-            if (library_.OpenScanner(each) && library_.GetScannerFacts(device.facts)) found.push_back(device);
-            library_.ReleaseScanner();
+            if (library.OpenScanner(each) && library.GetScannerFacts(device.facts)) found.push_back(device);
+            library.ReleaseScanner();
         }
     }
     hold.release();

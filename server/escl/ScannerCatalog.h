@@ -17,8 +17,6 @@
 
 namespace lq {
 
-class ScannerLibrary;
-
 // The scanners the eSCL side shares: what the scanner library lists (the
 // names the session protocol lists), minus those the Disabled setting names,
 // each with what it offers. Reading them opens each new device once, so it
@@ -27,8 +25,8 @@ class ScannerLibrary;
 // and never wait for a device.
 class ScannerCatalog {
 public:
-    // library is used only while the lease is held and libraryLock is locked.
-    ScannerCatalog(ScannerLibrary& library, std::mutex& libraryLock, ScannerLease& lease);
+    // The scanners are read through the lease.
+    explicit ScannerCatalog(ScannerLease& lease);
     ~ScannerCatalog();
     ScannerCatalog(const ScannerCatalog&) = delete;
     ScannerCatalog& operator=(const ScannerCatalog&) = delete;
@@ -68,8 +66,6 @@ private:
     bool ReadDevices(ScannerLease::Hold hold);
     void Changed();
 
-    ScannerLibrary& library_;
-    std::mutex& libraryLock_;
     ScannerLease& lease_;
     const std::string machine_;
 

@@ -384,8 +384,6 @@ TEST(ScannerLease, OneUserAtATime)
 TEST(ScanJobTable, DropsJobsLeftAlone)
 {
     using User = lq::ScannerLease::User;
-    lq::ScannerLibrary library;
-    std::mutex libraryLock;
     lq::ScannerLease lease;
     lq::ScanJobTable table(std::chrono::seconds(1), std::chrono::milliseconds(50));
     lq::EsclScanner scanner = Scanner(true, true, false);
@@ -394,8 +392,8 @@ TEST(ScanJobTable, DropsJobsLeftAlone)
     request.format = "image/png";
     request.resolution = 75;
 
-    const auto alone = table.Add(std::make_unique<lq::ScanJob>(library, libraryLock, lease.TryAcquire(User::EsclJob),
-                                                               scanner, request, "192.0.2.1", "eSCL"));
+    const auto alone = table.Add(
+        std::make_unique<lq::ScanJob>(lease.TryAcquire(User::EsclJob), scanner, request, "192.0.2.1", "eSCL"));
     EXPECT_EQ(lease.Holder(), User::EsclJob);
     for (int i = 0; i < 200 && !alone->Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(alone->Finished());
@@ -403,8 +401,8 @@ TEST(ScanJobTable, DropsJobsLeftAlone)
     EXPECT_FALSE(lease.Busy());
     EXPECT_EQ(alone->NextPage(), lq::ScanJob::Next::NoMorePages);
 
-    const auto taking = table.Add(std::make_unique<lq::ScanJob>(library, libraryLock, lease.TryAcquire(User::EsclJob),
-                                                                scanner, request, "192.0.2.1", "eSCL"));
+    const auto taking = table.Add(
+        std::make_unique<lq::ScanJob>(lease.TryAcquire(User::EsclJob), scanner, request, "192.0.2.1", "eSCL"));
     ASSERT_EQ(taking->NextPage(), lq::ScanJob::Next::Page);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(taking->Finished());

@@ -407,6 +407,56 @@ TEST(HostilePeerTest, SessionIdleLimitEndsASilentSessionAfterTheOpening)
     EXPECT_TRUE(scanOnce(server.tcpPort()));
 }
 
+// Nobody holds the scanner for ever: a command-mode opening followed by
+// silence ends after SessionIdleLimit, and the page prompt, where a person is
+// at the scanner, waits up to PagePromptLimit instead.
+TEST(HostilePeerTest, EveryWaitAfterTheOpeningIsBounded)
+{
+    ServerProcess::Options options;
+    options.server = {"SessionIdleLimit=1", "PagePromptLimit=4"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.stderrText();
+
+    ProtocolClient silent(server.tcpPort());
+    silent.opening();
+    silent.line(protocol::kCommandToken);
+    silent.stream().flush();
+    ASSERT_TRUE(server.waitForLog("No word from the client within SessionIdleLimit - Disconnecting", 1, 15000));
+    EXPECT_TRUE(silent.closedWithoutData());
+    EXPECT_TRUE(scanOnce(server.tcpPort()));
+
+    // A person who takes longer than the idle limit at the prompt gets the
+    // page; one who never answers loses the session at the prompt's limit.
+    ProtocolClient person(server.tcpPort());
+    person.opening();
+    person.standard({.scanner = "test:0", .resolution = 50, .format = "PDF", .mode = protocol::kModePageByPage});
+    ASSERT_EQ(person.readInteger(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    lq::wire::writeCharacters(person.stream(), "y");
+    EXPECT_EQ(person.readLine(), protocol::kHavePage);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    lq::wire::writeCharacters(person.stream(), "n");
+    const std::int32_t length = person.readInteger();
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(person.readBytes(static_cast<std::size_t>(length)).substr(0, 5), "%PDF-");
+    EXPECT_TRUE(person.closedWithoutData());
+
+    ProtocolClient away(server.tcpPort());
+    away.opening();
+    away.standard({.scanner = "test:0", .resolution = 50, .format = "PDF", .mode = protocol::kModePageByPage});
+    ASSERT_EQ(away.readInteger(), 1);
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(server.waitForLog("No answer at the page prompt within PagePromptLimit - Disconnecting", 1, 20000));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(3500));
+    EXPECT_TRUE(away.closedWithoutData());
+    const auto log = server.lastSessionLog();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end()),
+              (std::vector<std::string>{"Start multipage file", "Closing connection",
+                                        "No answer at the page prompt within PagePromptLimit - Disconnecting",
+                                        "Disconnected", "============ End execution ============"}));
+    EXPECT_TRUE(scanOnce(server.tcpPort()));
+}
+
 TEST(HostilePeerTest, AllowedClientsDecidesWhoMayConnectAndWhoIsAnswered)
 {
     ServerProcess::Options options;

@@ -14,7 +14,9 @@
 #include "FileCompressor.h"
 #include "FileFolder.h"
 #include "FloatText.h"
+#include "PageJob.h"
 #include "ScanParameters.h"
+#include "ServerLimits.h"
 #include "ServerProcess.h"
 #include "ServerSettings.h"
 #include "StandardJob.h"
@@ -152,6 +154,30 @@ TEST(ServerSettings, ProfileFileLines)
     EXPECT_EQ(s.value("", "Loose"), std::nullopt);
 }
 
+// Waits for a client are bounded unless a site says 0; a value that is no
+// number of seconds keeps the default.
+TEST(ServerLimits, SessionWaitLimits)
+{
+    struct Case {
+        std::string lines;
+        std::int32_t idle;
+        std::int32_t prompt;
+    };
+    const Case cases[] = {
+        {"", 60, 900},
+        {"SessionIdleLimit=0\nPagePromptLimit=0\n", 0, 0},
+        {"SessionIdleLimit=5\nPagePromptLimit=120\n", 5, 120},
+        {"SessionIdleLimit=-1\nPagePromptLimit=soon\n", 60, 900},
+    };
+    for (const Case& c : cases) {
+        lq::ServerSettings settings;
+        settings.parse("[Server]\n" + c.lines);
+        const lq::ServerLimits limits = lq::ServerLimits::Read(settings);
+        EXPECT_EQ(limits.idleSeconds, c.idle) << c.lines;
+        EXPECT_EQ(limits.pagePromptSeconds, c.prompt) << c.lines;
+    }
+}
+
 TEST(VersionVerdict, Rule)
 {
     const lq::VersionNumbers server{2, 21, 4, 0};
@@ -179,7 +205,7 @@ TEST(StandardJob, JobFileNames)
     for (const auto& [code, name] : cases) EXPECT_EQ(lq::StandardJob::JobFileName(code), name) << code;
 }
 
-TEST(ScanParameters, RegionUnitsAndFloor2)
+TEST(ScanParameters, RegionUnitsAndPageJobFloor2)
 {
     EXPECT_EQ(lq::ScanParameters::RegionUnits(8.5L), 850000000);
     EXPECT_EQ(lq::ScanParameters::RegionUnits(11.0L), 1100000000);
@@ -188,8 +214,8 @@ TEST(ScanParameters, RegionUnitsAndFloor2)
     EXPECT_EQ(lq::ScanParameters::RegionUnits(22.0L), 2147483647);
     EXPECT_EQ(lq::ScanParameters::RegionUnits(-30.0L), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(lq::ScanParameters::RegionUnits(std::nanl("")), 0);
-    EXPECT_DOUBLE_EQ(lq::ScanParameters::Floor2(11.6929), 11.69);
-    EXPECT_DOUBLE_EQ(lq::ScanParameters::Floor2(8.5), 8.5);
+    EXPECT_DOUBLE_EQ(lq::PageJob::Floor2(11.6929), 11.69);
+    EXPECT_DOUBLE_EQ(lq::PageJob::Floor2(8.5), 8.5);
 }
 
 TEST(BlankMeterStore, ReadOrCreate)

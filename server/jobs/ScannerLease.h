@@ -6,11 +6,17 @@
 #include <mutex>
 #include <optional>
 
+#include "LibrarySetup.h"
+#include "ScannerLibrary.h"
+#include "ScannerUse.h"
+
 namespace lq {
 
-// The right to use the scanners. The scanner library serves one user at a
-// time, so one session, one eSCL job or one look at the devices holds it at
-// a time; whoever finds it taken is busy and says so to its peer.
+// The scanner library of the process and the right to use it. The library
+// serves one user at a time, so one session, one eSCL job or one look at the
+// devices holds the lease at a time; whoever finds it taken is busy and says
+// so to its peer. The library is reached only through a ScannerUse, which a
+// held lease gives: a use means "lease held, library locked".
 class ScannerLease {
 public:
     enum class User {
@@ -19,7 +25,12 @@ public:
         Catalog,  // the server reading what its scanners offer (short)
     };
 
-    // A held lease; released when it goes away.
+    ScannerLease() = default;
+    ScannerLease(const ScannerLease&) = delete;
+    ScannerLease& operator=(const ScannerLease&) = delete;
+
+    // A held lease; released when it goes away. It may pass between
+    // threads; its uses may not.
     class Hold {
     public:
         Hold() = default;
@@ -31,6 +42,11 @@ public:
 
         explicit operator bool() const { return lease_ != nullptr; }
         void release();
+
+        // The library, locked for this thread while the use lives (waiting
+        // for a start-up setting under way). Throws std::logic_error when
+        // nothing is held.
+        ScannerUse Use() const;
 
     private:
         friend class ScannerLease;
@@ -47,12 +63,20 @@ public:
     std::optional<User> Holder() const;
     bool Busy() const { return Holder().has_value(); }
 
+    // The library's settings for the whole process, which reach no device
+    // and so need no lease; the library is locked while the setup lives.
+    LibrarySetup Setup() { return LibrarySetup(library_, libraryLock_); }
+
 private:
     void Release();
 
     mutable std::mutex mutex_;
     std::condition_variable freed_;
     std::optional<User> holder_;
+
+    ScannerLibrary library_;
+    // Keeps library calls of the holder's threads and of the setup apart.
+    std::mutex libraryLock_;
 };
 
 }  // namespace lq

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -11,7 +10,6 @@ namespace lq {
 
 class PrivateTempFolder;
 class ScannerLease;
-class ScannerLibrary;
 class ServerSettings;
 
 // The eSCL side of the server (HTTP resources, web page, mDNS), as the
@@ -19,11 +17,9 @@ class ServerSettings;
 // main() from what the service owns, so the service needs none of its parts.
 class EsclEndpoint {
 public:
-    // What the eSCL side shares with the service. The library may be used
-    // only with the lease held and libraryLock locked.
+    // What the eSCL side shares with the service: the scanners (reached
+    // through their lease), the private folder and who may connect.
     struct Parts {
-        ScannerLibrary& library;
-        std::mutex& libraryLock;
         ScannerLease& lease;
         PrivateTempFolder& temp;
         // Whether AllowedClients names this peer address (in text form).

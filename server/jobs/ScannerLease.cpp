@@ -1,5 +1,7 @@
 #include "ScannerLease.h"
 
+#include <stdexcept>
+
 namespace lq {
 
 ScannerLease::Hold& ScannerLease::Hold::operator=(Hold&& other) noexcept
@@ -16,6 +18,12 @@ void ScannerLease::Hold::release()
 {
     if (lease_ != nullptr) lease_->Release();
     lease_ = nullptr;
+}
+
+ScannerUse ScannerLease::Hold::Use() const
+{
+    if (lease_ == nullptr) throw std::logic_error("the scanner library used without the scanner lease");
+    return ScannerUse(lease_->library_, lease_->libraryLock_);
 }
 
 ScannerLease::Hold ScannerLease::TryAcquire(User user, std::chrono::milliseconds waitForCatalog)

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lq {
+
+// What a job does with its pages besides taking them: set straight, read
+// their text. Every front end fills it the same way; the pages pass through
+// the steps at one place (PageJob::NextPage).
+struct DocumentSteps {
+    enum class Text {
+        None,       // no recognition
+        TextLayer,  // an invisible text layer in PDF output
+        PlainText,  // the recognised text as a file of its own
+    };
+
+    bool straighten = false;
+    // Recognition languages in Tesseract's form ("eng", "deu+eng"); empty
+    // for none.
+    std::string languages;
+    Text text = Text::None;
+
+    bool Any() const { return straighten || text != Text::None; }
+};
+
+// Where on the scanner's area a page is taken from: edges in inches from the
+// area's top-left corner, the scanner library's own unit, so that nothing is
+// converted between this value and the device. What lies beyond the area is
+// cut off.
+struct ScanRegion {
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+};
+
+// One job as every front end describes it: which scanner, where the paper
+// is, how the pages are to be taken and what then happens to them. A plain
+// value, read once by PageJob.
+struct JobSettings {
+    enum class Source {
+        AsOpened,      // the source the scanner opens with; a feeder runs on from page to page
+        Platen,        // the flatbed
+        Feeder,        // the document feeder, one side
+        FeederDuplex,  // the document feeder, both sides
+    };
+
+    std::string scanner;  // a listed name or a device name
+    Source source = Source::AsOpened;
+    // 0 black and white, 1 gray, 2 colour; other values go to the library
+    // as they came (it refuses them).
+    int pixelType = 2;
+    double resolution = 300.0;  // dots per inch
+    // None: the scanner's whole area, to which paperSize (a TWAIN paper
+    // code, 1 = A4; 0 none) is then applied.
+    std::optional<ScanRegion> region;
+    int paperSize = 0;
+    // How files of the job are encoded; unset leaves the library's own.
+    std::optional<int> jpegQuality;
+    std::optional<int> tiffCompression;  // for the job's pixel type
+    DocumentSteps steps;
+};
+
+}  // namespace lq

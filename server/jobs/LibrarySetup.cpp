@@ -1,0 +1,42 @@
+#include "LibrarySetup.h"
+
+#include "ScannerLibrary.h"
+
+namespace lq {
+
+void LibrarySetup::SetApplicationName(const std::string& name)
+{
+    library_.SetApplicationName(name);
+}
+
+void LibrarySetup::SetTraceFile(const std::string& path)
+{
+    library_.SetTraceFile(path);
+}
+
+void LibrarySetup::SetTracing(int on)
+{
+    library_.SetTracing(on);
+}
+
+void LibrarySetup::SetTraceSizeLimit(std::uint64_t bytes)
+{
+    library_.SetTraceSizeLimit(bytes);
+}
+
+void LibrarySetup::SetImageSizeLimit(std::uint64_t bytes)
+{
+    library_.SetImageSizeLimit(bytes);
+}
+
+void LibrarySetup::SetFileSizeLimit(std::uint64_t bytes)
+{
+    library_.SetFileSizeLimit(bytes);
+}
+
+void LibrarySetup::SetDeviceFilter(std::function<bool(const SaneDeviceInfo&)> hidden)
+{
+    library_.SetDeviceFilter(std::move(hidden));
+}
+
+}  // namespace lq
