@@ -28,7 +28,6 @@ constexpr std::chrono::seconds kFirstReading{5};
 constexpr std::chrono::seconds kReadingAge{60};
 // A scan waits this long for the server's own short look at its scanners.
 constexpr std::chrono::seconds kCatalogWait{5};
-constexpr std::chrono::seconds kFeederReadingAge{3};
 
 void Plain(httplib::Response& res, int status, const std::string& text)
 {
@@ -82,7 +81,12 @@ std::string EsclResources::PeerAddress(const httplib::Request& req)
 
 EsclResources::EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, ScannerLibrary& library,
                              std::mutex& libraryLock)
-    : catalog_(catalog), jobs_(jobs), lease_(lease), library_(library), libraryLock_(libraryLock)
+    : catalog_(catalog),
+      jobs_(jobs),
+      lease_(lease),
+      library_(library),
+      libraryLock_(libraryLock),
+      feeders_([this](const std::string& name) { return LookAtFeeder(name); })
 {
 }
 
@@ -139,28 +143,22 @@ std::string EsclResources::AdfState(const EsclScanner& scanner)
         if (device == DeviceStatus::Jammed) return "ScannerAdfJam";
         if (device == DeviceStatus::CoverOpen) return "ScannerAdfDoorOpen";
     }
-    const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard<std::mutex> lock(feederMutex_);
-        const auto known = feeders_.find(scanner.name);
-        if (known != feeders_.end() && now - known->second.at < kFeederReadingAge) return known->second.state;
-    }
-    // While the scanners are in use, the feeder is taken to hold paper.
+    // Without a sensor a look would tell nothing: the feeder counts as loaded.
+    if (!scanner.facts.feederSensor) return "ScannerAdfLoaded";
+    return feeders_.Loaded(scanner.name) ? "ScannerAdfLoaded" : "ScannerAdfEmpty";
+}
+
+std::optional<bool> EsclResources::LookAtFeeder(const std::string& name)
+{
     ScannerLease::Hold hold = lease_.TryAcquire(ScannerLease::User::Catalog);
-    if (!hold) return "ScannerAdfLoaded";
-    bool loaded = true;
-    {
-        std::lock_guard<std::mutex> libraryLock(libraryLock_);
-        // Only read: a source chosen here could outlast the device's closing
-        // in some backends and reach the next session.
-        if (library_.OpenScanner(ToAnsiText(scanner.name))) loaded = library_.IsFeederLoaded() != 0;
-        library_.ReleaseScanner();
-    }
-    hold.release();
-    const std::string state = loaded ? "ScannerAdfLoaded" : "ScannerAdfEmpty";
-    std::lock_guard<std::mutex> lock(feederMutex_);
-    feeders_[scanner.name] = FeederReading{state, now};
-    return state;
+    if (!hold) return std::nullopt;
+    std::lock_guard<std::mutex> libraryLock(libraryLock_);
+    // Only read: a source chosen here could outlast the device's closing
+    // in some backends and reach the next session.
+    std::optional<bool> loaded;
+    if (library_.OpenScanner(ToAnsiText(name))) loaded = library_.IsFeederLoaded() != 0;
+    library_.ReleaseScanner();
+    return loaded;
 }
 
 void EsclResources::Status(const httplib::Request& req, httplib::Response& res)

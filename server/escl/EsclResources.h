@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "FeederStateCache.h"
 #include "ScanSettingsReader.h"
 
 namespace httplib {
@@ -46,6 +48,8 @@ public:
     static std::string BaseUrl(const httplib::Request& req);
     // The peer's address for the log (an IPv4 peer as IPv4).
     static std::string PeerAddress(const httplib::Request& req);
+    // The feeders' last sensor readings, which the status answers from.
+    FeederStateCache& Feeders() { return feeders_; }
     // How long a busy client is asked to wait.
     static constexpr int kRetryAfterSeconds = 5;
 
@@ -59,22 +63,17 @@ private:
     // 404, or 503 while the scanners were never read.
     void NoScanner(httplib::Response& res) const;
     // ScannerAdfLoaded, ScannerAdfEmpty or ScannerAdfJam, for a scanner with a
-    // feeder; looked at afresh when the scanners are free, at most every few
-    // seconds.
+    // feeder, from its jobs and its sensor's last reading.
     std::string AdfState(const EsclScanner& scanner);
+    // Opens the scanner (when the scanners are free) to read its sensor.
+    std::optional<bool> LookAtFeeder(const std::string& name);
 
     ScannerCatalog& catalog_;
     ScanJobTable& jobs_;
     ScannerLease& lease_;
     ScannerLibrary& library_;
     std::mutex& libraryLock_;
-
-    struct FeederReading {
-        std::string state;
-        std::chrono::steady_clock::time_point at;
-    };
-    std::mutex feederMutex_;
-    std::map<std::string, FeederReading> feeders_;
+    FeederStateCache feeders_;
 };
 
 }  // namespace lq

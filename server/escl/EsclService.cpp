@@ -34,6 +34,8 @@ EsclService::EsclService(const Parts& parts)
     {
         std::lock_guard<std::mutex> lock(libraryLock_);
         library_.SetDeviceFilter([this](const SaneDeviceInfo& device) { return filter_.Hides(device); });
+        library_.SetFeederObserver(
+            [this](const std::string& name, bool loaded) { resources_.Feeders().Record(name, loaded); });
     }
     filter_.SetPort(settings_.port);
     catalog_.SetChangeHandler([this] { Announce(); });
@@ -45,12 +47,17 @@ EsclService::~EsclService()
     catalog_.SetChangeHandler(nullptr);
     std::lock_guard<std::mutex> lock(libraryLock_);
     library_.SetDeviceFilter(nullptr);
+    library_.SetFeederObserver(nullptr);
 }
 
 void EsclService::Configure(const ServerSettings& settings)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     settings_ = EsclSettings::Read(settings, settings_);
+    {
+        std::lock_guard<std::mutex> mdnsLock(mdnsMutex_);
+        location_ = settings_.location;
+    }
     // Devices at the configured port are this server's, open or not.
     if (settings_.port != 0) filter_.SetPort(settings_.port);
 }
@@ -149,6 +156,7 @@ void EsclService::Announce()
         service.resource = scanner.path;
         service.model = scanner.name;
         service.uuid = scanner.uuid;
+        service.note = location_.empty() ? host : location_;
         service.platen = scanner.facts.flatbed;
         service.feeder = scanner.facts.feeder;
         service.duplex = scanner.facts.duplex;

@@ -16,10 +16,14 @@ struct EsclSettings {
 
     std::uint16_t port = kDefaultPort;
     bool mdns = true;
+    // Where the scanners stand, for the note= of their mDNS announcement
+    // (Location); empty: the host name.
+    std::string location;
 
     // Like Port, EsclPort and Mdns keep their earlier values (at start the
     // defaults) when absent, a value that is no number gives the default, and
-    // only the low 16 bits of EsclPort count.
+    // only the low 16 bits of EsclPort count. Location keeps its earlier
+    // value when absent too.
     static EsclSettings Read(const ServerSettings& settings, const EsclSettings& earlier);
 };
 
