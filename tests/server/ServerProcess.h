@@ -65,6 +65,9 @@ public:
         // so win.
         bool escl = false;
         bool mdns = false;
+        // The server runs in a mount namespace of its own whose /tmp holds
+        // root()/input.ppm as input.ppm, which SANE's pnm backend scans.
+        bool privateTmp = false;
     };
 
     ServerProcess();
