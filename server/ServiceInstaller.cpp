@@ -50,6 +50,12 @@ std::string ServiceInstaller::UnitDirectory()
     return dir && *dir ? std::string(dir) : std::string("/etc/systemd/system");
 }
 
+bool ServiceInstaller::StagedUnitDirectory()
+{
+    const char* dir = std::getenv("LANTERNQUILL_SYSTEMD_UNIT_DIR");
+    return dir != nullptr && *dir != '\0';
+}
+
 std::string ServiceInstaller::UnitText(const std::string& programPath)
 {
     std::string text = kServiceUnitTemplate;
@@ -131,8 +137,21 @@ int ServiceInstaller::Install(bool silent)
         return 1;
     }
     std::string error;
-    if (!ensureServiceUser(error) || (systemdRunning() && !systemctl("daemon-reload", nullptr, error)) ||
-        !systemctl("enable", kUnitName, error)) {
+    if (StagedUnitDirectory()) {
+        // A folder of its own (a package being built, a test): enabled as
+        // systemctl would, by the link in the wants folder, and nothing else
+        // on this system is touched.
+        const std::string wants = UnitDirectory() + "/" + kWantedBy;
+        const std::string link = wants + "/" + kUnitName;
+        ::mkdir(wants.c_str(), 0755);
+        ::unlink(link.c_str());
+        if (::symlink((std::string("../") + kUnitName).c_str(), link.c_str()) != 0) {
+            std::cerr << "Service \"Lanternquill\" failed to install: cannot link " << link << ": "
+                      << std::strerror(errno) << "\n";
+            return 1;
+        }
+    } else if (!ensureServiceUser(error) || (systemdRunning() && !systemctl("daemon-reload", nullptr, error)) ||
+               !systemctl("enable", kUnitName, error)) {
         std::cerr << "Service \"Lanternquill\" failed to install: " << error << "\n";
         return 1;
     }
@@ -149,7 +168,10 @@ int ServiceInstaller::Uninstall(bool silent)
         return 1;
     }
     std::string error;
-    if (!systemctl("disable", kUnitName, error)) {
+    if (StagedUnitDirectory()) {
+        const std::string link = UnitDirectory() + "/" + kWantedBy + "/" + kUnitName;
+        if (::unlink(link.c_str()) == 0) ::rmdir((UnitDirectory() + "/" + kWantedBy).c_str());
+    } else if (!systemctl("disable", kUnitName, error)) {
         std::cerr << "Service \"Lanternquill\" failed to uninstall: " << error << "\n";
         return 1;
     }
@@ -158,7 +180,7 @@ int ServiceInstaller::Uninstall(bool silent)
                   << std::strerror(errno) << "\n";
         return 1;
     }
-    if (systemdRunning()) systemctl("daemon-reload", nullptr, error);
+    if (!StagedUnitDirectory() && systemdRunning()) systemctl("daemon-reload", nullptr, error);
     if (!silent) std::cout << "Service uninstalled successfully\n";
     return 0;
 }

@@ -14,15 +14,23 @@ public:
     // The system account the unit runs as.
     static constexpr const char* kServiceUser = "lanternquill";
 
+    // The target whose wants folder enables the unit.
+    static constexpr const char* kWantedBy = "multi-user.target.wants";
+
     // $LANTERNQUILL_SYSTEMD_UNIT_DIR, else /etc/systemd/system.
     static std::string UnitDirectory();
+    // Whether $LANTERNQUILL_SYSTEMD_UNIT_DIR names the folder: then install
+    // and uninstall touch only the unit and its wants link there (no
+    // account, no systemctl).
+    static bool StagedUnitDirectory();
 
     // The unit file's text for the program at programPath.
     static std::string UnitText(const std::string& programPath);
 
     // Both return the program's exit code; messages go to stdout (success,
     // unless silent) and stderr (failure). Install also makes the system
-    // account when it is missing (useradd), in the groups that own scanners.
+    // account when it is missing (useradd), in the groups that own scanners,
+    // unless the unit folder is a staged one.
     static int Install(bool silent);
     static int Uninstall(bool silent);
 

@@ -10,6 +10,15 @@ namespace lq {
 
 namespace {
 
+std::string SerialNumber(const std::string& uuid)
+{
+    std::string serial;
+    for (char c : uuid) {
+        if (c != '-') serial += c;
+    }
+    return serial;
+}
+
 long long ThreeHundredths(double inches)
 {
     return std::llround(inches * 300.0);
@@ -65,7 +74,9 @@ std::string CapabilitiesWriter::Write(const EsclScanner& scanner, const std::str
     pugi::xml_node root = EsclXml::Begin(document, "scan:ScannerCapabilities");
     EsclXml::Add(root, "pwg:Version", "2.63");
     EsclXml::Add(root, "pwg:MakeAndModel", scanner.name);
-    if (!facts.model.empty()) EsclXml::Add(root, "pwg:ModelName", facts.model);
+    // The UUID stands for the serial number: stable for each scanner on this
+    // machine, and it tells nothing of how the device is reached.
+    EsclXml::Add(root, "pwg:SerialNumber", SerialNumber(scanner.uuid));
     if (!facts.vendor.empty()) EsclXml::Add(root, "scan:Manufacturer", facts.vendor);
     EsclXml::Add(root, "scan:UUID", scanner.uuid);
     EsclXml::Add(root, "scan:AdminURI", baseUrl + "/");

@@ -30,7 +30,6 @@ constexpr std::chrono::seconds kFirstReading{5};
 constexpr std::chrono::seconds kReadingAge{60};
 // A scan waits this long for the server's own short look at its scanners.
 constexpr std::chrono::seconds kCatalogWait{5};
-constexpr std::chrono::seconds kFeederReadingAge{3};
 
 void Plain(HttpResponse& res, int status, const std::string& text)
 {
@@ -90,7 +89,11 @@ std::string UrlHost(std::string address)
 }  // namespace
 
 EsclResources::EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, RefusalLog& refusals)
-    : catalog_(catalog), jobs_(jobs), lease_(lease), refusals_(refusals)
+    : catalog_(catalog),
+      jobs_(jobs),
+      lease_(lease),
+      refusals_(refusals),
+      feeders_([this](const std::string& name) { return LookAtFeeder(name); })
 {
 }
 
@@ -142,29 +145,23 @@ std::string EsclResources::AdfState(const EsclScanner& scanner)
         if (device == DeviceStatus::Jammed) return "ScannerAdfJam";
         if (device == DeviceStatus::CoverOpen) return "ScannerAdfDoorOpen";
     }
-    const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard<std::mutex> lock(feederMutex_);
-        const auto known = feeders_.find(scanner.name);
-        if (known != feeders_.end() && now - known->second.at < kFeederReadingAge) return known->second.state;
-    }
-    // While the scanners are in use, the feeder is taken to hold paper.
+    // Without a sensor a look would tell nothing: the feeder counts as loaded.
+    if (!scanner.facts.feederSensor) return "ScannerAdfLoaded";
+    return feeders_.Loaded(scanner.name) ? "ScannerAdfLoaded" : "ScannerAdfEmpty";
+}
+
+std::optional<bool> EsclResources::LookAtFeeder(const std::string& name)
+{
     ScannerLease::Hold hold = lease_.TryAcquire(ScannerLease::User::Catalog);
-    if (!hold) return "ScannerAdfLoaded";
-    bool loaded = true;
-    {
-        ScannerUse use = hold.Use();
-        ScannerLibrary& library = use.Library();
-        // Only read: a source chosen here could outlast the device's closing
-        // in some backends and reach the next session.
-        if (library.OpenScanner(ToAnsiText(scanner.name))) loaded = library.IsFeederLoaded() != 0;
-        library.ReleaseScanner();
-    }
-    hold.release();
-    const std::string state = loaded ? "ScannerAdfLoaded" : "ScannerAdfEmpty";
-    std::lock_guard<std::mutex> lock(feederMutex_);
-    feeders_[scanner.name] = FeederReading{state, now};
-    return state;
+    if (!hold) return std::nullopt;
+    ScannerUse use = hold.Use();
+    ScannerLibrary& library = use.Library();
+    // Only read: a source chosen here could outlast the device's closing
+    // in some backends and reach the next session.
+    std::optional<bool> loaded;
+    if (library.OpenScanner(ToAnsiText(name))) loaded = library.IsFeederLoaded() != 0;
+    library.ReleaseScanner();
+    return loaded;
 }
 
 void EsclResources::Status(const HttpRequest& req, HttpResponse& res)

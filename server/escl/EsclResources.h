@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "FeederStateCache.h"
 #include "HttpRequest.h"
 #include "HttpResponse.h"
 #include "ScanSettingsReader.h"
@@ -44,6 +46,8 @@ public:
     // "http://host:port" (https on the TLS port) as the client reached this
     // server; the Host header has been checked before.
     static std::string BaseUrl(const HttpRequest& req);
+    // The feeders' last sensor readings, which the status answers from.
+    FeederStateCache& Feeders() { return feeders_; }
     // How long a busy client is asked to wait.
     static constexpr int kRetryAfterSeconds = 5;
 
@@ -59,21 +63,16 @@ private:
     // 404, or 503 while the scanners were never read.
     void NoScanner(HttpResponse& res) const;
     // ScannerAdfLoaded, ScannerAdfEmpty or ScannerAdfJam, for a scanner with a
-    // feeder; looked at afresh when the scanners are free, at most every few
-    // seconds.
+    // feeder, from its jobs and its sensor's last reading.
     std::string AdfState(const EsclScanner& scanner);
+    // Opens the scanner (when the scanners are free) to read its sensor.
+    std::optional<bool> LookAtFeeder(const std::string& name);
 
     ScannerCatalog& catalog_;
     ScanJobTable& jobs_;
     ScannerLease& lease_;
     RefusalLog& refusals_;
-
-    struct FeederReading {
-        std::string state;
-        std::chrono::steady_clock::time_point at;
-    };
-    std::mutex feederMutex_;
-    std::map<std::string, FeederReading> feeders_;
+    FeederStateCache feeders_;
 };
 
 }  // namespace lq

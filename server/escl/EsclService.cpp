@@ -55,7 +55,12 @@ EsclService::EsclService(const Parts& parts)
       resources_(catalog_, jobs_, parts.lease, *refusals_),
       page_(catalog_, resources_, parts.temp)
 {
-    lease_.Setup().SetDeviceFilter([this](const SaneDeviceInfo& device) { return filter_.Hides(device); });
+    {
+        LibrarySetup setup = lease_.Setup();
+        setup.SetDeviceFilter([this](const SaneDeviceInfo& device) { return filter_.Hides(device); });
+        setup.SetFeederObserver(
+            [this](const std::string& name, bool loaded) { resources_.Feeders().Record(name, loaded); });
+    }
     resources_.Register(router_);
     page_.Register(router_);
     filter_.SetPort(settings_.port);
@@ -66,13 +71,19 @@ EsclService::~EsclService()
 {
     Stop();
     catalog_.SetChangeHandler(nullptr);
-    lease_.Setup().SetDeviceFilter(nullptr);
+    LibrarySetup setup = lease_.Setup();
+    setup.SetDeviceFilter(nullptr);
+    setup.SetFeederObserver(nullptr);
 }
 
 void EsclService::Configure(const ServerSettings& settings)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     settings_ = EsclSettings::Read(settings, settings_);
+    {
+        std::lock_guard<std::mutex> mdnsLock(mdnsMutex_);
+        location_ = settings_.location;
+    }
     // Devices at the configured port are this server's, open or not.
     if (settings_.port != 0) filter_.SetPort(settings_.port);
 }
@@ -260,6 +271,7 @@ void EsclService::Announce()
         service.resource = scanner.path;
         service.model = scanner.name;
         service.uuid = scanner.uuid;
+        service.note = location_.empty() ? host : location_;
         service.platen = scanner.facts.flatbed;
         service.feeder = scanner.facts.feeder;
         service.duplex = scanner.facts.duplex;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "EsclEndpoint.h"
 #include "EsclResources.h"
@@ -69,6 +70,7 @@ private:
     // Guards mdns_, which the catalog's thread reaches through Announce.
     std::mutex mdnsMutex_;
     std::unique_ptr<MdnsAdvertiser> mdns_;
+    std::string location_;  // the Location setting, guarded by mdnsMutex_
     std::atomic<std::uint16_t> port_{0};
     std::atomic<std::uint16_t> tlsPort_{0};
 };

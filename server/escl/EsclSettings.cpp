@@ -45,6 +45,7 @@ EsclSettings EsclSettings::Read(const ServerSettings& settings, const EsclSettin
     const auto names = settings.value("Server", "HostNames");
     result.hostNames = names ? Names(*names) : earlier.hostNames;
     result.mdns = settings.integer("Server", "Mdns", earlier.mdns ? 1 : 0, 1) != 0;
+    result.location = settings.value("Server", "Location").value_or(earlier.location);
     return result;
 }
 

@@ -25,6 +25,9 @@ struct EsclSettings {
     std::string tlsKey;
     std::vector<std::string> hostNames;
     bool mdns = true;
+    // Where the scanners stand, for the note= of their mDNS announcement
+    // (Location); empty: the host name.
+    std::string location;
 
     // Like Port, the ports and Mdns keep their earlier values (at start the
     // defaults) when absent, a value that is no number gives the default, and

@@ -90,7 +90,7 @@ std::vector<std::string> MdnsAdvertiser::TxtRecord(const Service& service, const
         "cs=color,grayscale,binary",
         "is=" + sources,
         std::string("duplex=") + (service.duplex ? "T" : "F"),
-        "note=",
+        "note=" + service.note,
         "adminurl=" + base + "/",
         "representation=" + base + "/icon.png",
     };

@@ -26,6 +26,7 @@ public:
         std::string resource;  // rs: the path of its resources, no leading slash
         std::string model;     // ty
         std::string uuid;
+        std::string note;  // where the scanner stands
         bool platen = false;
         bool feeder = false;
         bool duplex = false;

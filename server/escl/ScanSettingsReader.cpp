@@ -1,5 +1,7 @@
 #include "ScanSettingsReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -111,9 +113,15 @@ private:
         } else if (Is(node, "DocumentFormat")) {
             format_ = std::string(value);
         } else if (Is(node, "Duplex")) {
-            if (value == "true" || value == "1")
+            // Some clients write the XML boolean capitalised ("True").
+            const auto is = [&](std::string_view word) {
+                return value.size() == word.size() &&
+                       std::equal(value.begin(), value.end(), word.begin(),
+                                  [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+            };
+            if (is("true") || value == "1")
                 request_.duplex = true;
-            else if (value == "false" || value == "0")
+            else if (is("false") || value == "0")
                 request_.duplex = false;
             else
                 return Fail("Duplex is neither true nor false");

@@ -39,4 +39,9 @@ void LibrarySetup::SetDeviceFilter(std::function<bool(const SaneDeviceInfo&)> hi
     library_.SetDeviceFilter(std::move(hidden));
 }
 
+void LibrarySetup::SetFeederObserver(std::function<void(const std::string& listedName, bool loaded)> observer)
+{
+    library_.SetFeederObserver(std::move(observer));
+}
+
 }  // namespace lq

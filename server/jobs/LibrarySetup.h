@@ -12,7 +12,7 @@ namespace lq {
 class ScannerLibrary;
 
 // The scanner library's settings for the whole process: its trace, its size
-// limits and which devices it lists. None reaches a device, so they need no
+// limits, which devices it lists and who hears of feeder readings. None reaches a device, so they need no
 // lease, only the library's lock, which is held while this lives.
 class LibrarySetup {
 public:
@@ -26,6 +26,8 @@ public:
     void SetImageSizeLimit(std::uint64_t bytes);
     void SetFileSizeLimit(std::uint64_t bytes);
     void SetDeviceFilter(std::function<bool(const SaneDeviceInfo&)> hidden);
+    // Told the feeder's sensor reading whenever a device that has one closes.
+    void SetFeederObserver(std::function<void(const std::string& listedName, bool loaded)> observer);
 
 private:
     friend class ScannerLease;

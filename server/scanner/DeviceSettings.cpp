@@ -44,6 +44,12 @@ bool IsDuplexSource(const std::string& source)
     return Contains(source, "duplex");
 }
 
+// Gray modes whose pixels are only black and white.
+bool IsScreenedMode(const std::string& mode)
+{
+    return Contains(mode, "halftone") || Contains(mode, "dither") || Contains(mode, "diffusion");
+}
+
 // The first choice equal to one of the standard names, else the first that
 // contains one of the hints.
 std::string PickChoice(const std::vector<std::string>& choices, const char* standard,
@@ -82,38 +88,62 @@ std::string DeviceSettings::Refused(const std::string& what, DeviceStatus status
 
 bool DeviceSettings::SetPixelType(int pixelType, std::string& failure)
 {
-    auto mode = device_.Find(kModeOption);
-    if (!mode || !mode->Settable()) {
-        failure = "The device has no scan mode to set";
+    if (pixelType < 0 || pixelType > 2) {
+        failure = "Pixel type " + std::to_string(pixelType) + " is not supported";
         trace_.Line(failure);
         return false;
     }
+    auto mode = device_.Find(kModeOption);
+    if (!mode || !mode->Settable()) {
+        trace_.Line("The device has no scan mode to set" +
+                    std::string(pixelType == 2 ? ""
+                                               : "; what it gives is made into pixel type " +
+                                                     std::to_string(pixelType) + " in software"));
+        return true;
+    }
     const std::vector<std::string> choices = mode->Choices();
+    const auto depthAllows = [&](int bits) {
+        auto depthOption = device_.Find(kDepthOption);
+        return depthOption && depthOption->Settable() && depthOption->Nearest(bits) == bits;
+    };
+    // The mode for each pixel type, when the device has one: a true gray
+    // before a dithered or halftoned one, whose pixels are black and white.
+    const std::string lineart = PickChoice(choices, "Lineart", {"lineart", "line art", "binary", "black"});
+    std::string gray = PickChoice(choices, "Gray", {"true gray", "true grey"});
+    if (gray.empty()) {
+        for (const std::string& choice : choices) {
+            const bool grayName = Contains(choice, "gray") || Contains(choice, "grey");
+            if (grayName && !IsScreenedMode(choice)) {
+                gray = choice;
+                break;
+            }
+        }
+    }
+    const std::string colour = PickChoice(choices, "Color", {"color", "colour"});
     std::string wanted;
     int depth = 8;
     switch (pixelType) {
         case 0:
-            wanted = PickChoice(choices, "Lineart", {"lineart", "binary", "black"});
-            // Some devices keep their depth option in line-art mode.
             depth = 1;
-            if (wanted.empty()) {
-                // Without a line-art mode, black and white is gray at one bit.
-                auto depthOption = device_.Find(kDepthOption);
-                if (depthOption && depthOption->Settable() && depthOption->Nearest(1.0) == 1.0)
-                    wanted = PickChoice(choices, "Gray", {"gray", "grey"});
-            }
+            wanted = lineart;
+            // Without a line-art mode, black and white is gray at one bit;
+            // some devices keep their depth option in line-art mode.
+            if (wanted.empty() && !gray.empty() && depthAllows(1)) wanted = gray;
             break;
-        case 1: wanted = PickChoice(choices, "Gray", {"gray", "grey"}); break;
-        case 2: wanted = PickChoice(choices, "Color", {"color", "colour"}); break;
-        default:
-            failure = "Pixel type " + std::to_string(pixelType) + " is not supported";
-            trace_.Line(failure);
-            return false;
+        case 1: wanted = gray; break;
+        default: wanted = colour; break;
     }
     if (wanted.empty()) {
-        failure = "The device has no scan mode for pixel type " + std::to_string(pixelType);
-        trace_.Line(failure);
-        return false;
+        // A richer mode, made into the pixel type asked in software.
+        wanted = pixelType == 0 && !gray.empty() ? gray : colour;
+        depth = 8;
+        if (wanted.empty()) {
+            failure = "The device has no scan mode for pixel type " + std::to_string(pixelType);
+            trace_.Line(failure);
+            return false;
+        }
+        trace_.Line("The device has no scan mode for pixel type " + std::to_string(pixelType) + "; its mode " + wanted +
+                    " is made into it in software");
     }
     const DeviceStatus status = mode->SetText(wanted);
     if (status != DeviceStatus::Good) {
@@ -121,9 +151,8 @@ bool DeviceSettings::SetPixelType(int pixelType, std::string& failure)
         return false;
     }
     // Setting the mode may reload the options, so the depth is looked up anew.
-    auto depthOption = device_.Find(kDepthOption);
-    if (depthOption && depthOption->Settable() && depthOption->Nearest(depth) == depth) {
-        const DeviceStatus depthStatus = depthOption->SetNumber(depth);
+    if (depthAllows(depth)) {
+        const DeviceStatus depthStatus = device_.Find(kDepthOption)->SetNumber(depth);
         if (depthStatus != DeviceStatus::Good) {
             failure = Refused("Depth " + std::to_string(depth), depthStatus);
             return false;
@@ -134,7 +163,7 @@ bool DeviceSettings::SetPixelType(int pixelType, std::string& failure)
     if (mode) mode->GetText(heldMode);
     std::string line = "Pixel type " + std::to_string(pixelType) + ": mode " + heldMode;
     double heldDepth = 0.0;
-    depthOption = device_.Find(kDepthOption);
+    auto depthOption = device_.Find(kDepthOption);
     if (depthOption && depthOption->GetNumber(heldDepth)) line += ", depth " + NumberText::General(heldDepth);
     trace_.Line(line);
     return true;
@@ -298,6 +327,17 @@ bool DeviceSettings::PhysicalArea(ScanArea& area) const
         const double scale = dpi > 0.0 ? kMillimetresPerInch / dpi : 0.0;
         area = ScanArea{area.left * scale, area.top * scale, area.right * scale, area.bottom * scale};
     }
+    return true;
+}
+
+bool DeviceSettings::ScanSize(ScanArea& area) const
+{
+    if (PhysicalArea(area)) return true;
+    FrameParameters frame;
+    const double dpi = Resolution();
+    if (device_.Parameters(frame) != DeviceStatus::Good || frame.pixelsPerLine <= 0 || frame.lines <= 0 || dpi <= 0.0)
+        return false;
+    area = ScanArea{0.0, 0.0, frame.pixelsPerLine / dpi * kMillimetresPerInch, frame.lines / dpi * kMillimetresPerInch};
     return true;
 }
 

@@ -47,6 +47,10 @@ public:
     void SetDefaultArea(const ScanArea& area) { defaultArea_ = area; }
     // The largest area the device offers; false when it has no geometry.
     bool PhysicalArea(ScanArea& area) const;
+    // The largest area, or for a device without geometry options the area of
+    // the page it announces now (it scans all of what it has); false when
+    // neither is known.
+    bool ScanSize(ScanArea& area) const;
 
     bool SetFeeder(bool on, std::string& failure);
     bool SetDuplex(bool on, std::string& failure);

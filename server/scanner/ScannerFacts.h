@@ -14,6 +14,8 @@ struct ScannerFacts {
     bool flatbed = false;
     bool feeder = false;
     bool duplex = false;  // the feeder scans both sides
+    // The feeder has a sensor that tells whether it holds paper.
+    bool feederSensor = false;
     // The largest area, in inches.
     double widthInches = 0.0;
     double heightInches = 0.0;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <leptonica/allheaders.h>
+
 #include "BlankPageMeter.h"
 #include "DeviceDirectory.h"
 #include "DeviceSettings.h"
@@ -23,6 +25,7 @@
 #include "PageSource.h"
 #include "PaperSizes.h"
 #include "PeerText.h"
+#include "PixelTypeConverter.h"
 #include "SaneDevice.h"
 #include "ScannerImage.h"
 #include "TraceWriter.h"
@@ -52,6 +55,9 @@ public:
     // default layout.
     std::map<std::string, ScanArea> defaultAreas;
     int units = 0;
+    // The pixel type asked for; pages the device gives richer are made into
+    // it in software. -1: none asked since the opening.
+    int pixelType = -1;
     DeviceStatus lastStatus = DeviceStatus::Good;
     bool multiTransfer = false;
     int transferCount = -1;
@@ -60,6 +66,7 @@ public:
     std::uint64_t imageLimit = std::numeric_limits<std::uint64_t>::max();
     bool overLimit = false;
     ScannerLibrary::ScannerFilter accepts;
+    ScannerLibrary::FeederObserver feederObserver;
     ImageFileWriter fileWriter{encoder, folder, trace};
     MultipageFile multipage{encoder, folder, trace};
 
@@ -134,6 +141,7 @@ public:
         settings = std::move(openedSettings);
         pages = std::move(openedPages);
         units = 0;
+        pixelType = -1;
         multiTransfer = false;
         transferCount = -1;
         trace.Line("Opened scanner " + PeerText(asked) + (asked == deviceName ? "" : " (" + deviceName + ")"));
@@ -146,6 +154,14 @@ public:
         Settle();
         const std::string name = device->Name();
         pages.reset();
+        // The feeder's state as a job leaves it, so that nobody need open
+        // the device again just to look.
+        if (feederObserver) {
+            if (const auto loaded = settings->DocumentSensor()) {
+                trace.Line(std::string("Feeder sensor: ") + (*loaded ? "paper" : "empty"));
+                feederObserver(directory.ListedNameOf(name), *loaded);
+            }
+        }
         settings.reset();
         device.reset();
         trace.Line("Closed scanner " + name);
@@ -199,6 +215,32 @@ public:
     Result Query(Result fallback, Body&& body) noexcept
     {
         return Guard(Clears::Nothing, nullptr, std::move(fallback), std::forward<Body>(body));
+    }
+
+    // Makes a page the device gave richer than asked into the pixel type
+    // asked, once it has come whole; false (the failure held) when it failed
+    // on the way or memory ran out.
+    bool Convert(PageResult& page)
+    {
+        if (page.rest) {
+            page.rest->ReadAll();
+            if (page.rest->Failed()) {
+                lastStatus = page.rest->Status();
+                Fail(page.rest->Failure());
+                return false;
+            }
+        }
+        std::string how;
+        PixPtr converted = PixelTypeConverter::Convert(page.pix.get(), pixelType, how);
+        if (!converted) {
+            lastStatus = DeviceStatus::NoMemory;
+            Fail("Not enough memory to convert the page to pixel type " + std::to_string(pixelType));
+            return false;
+        }
+        trace.Line("Page made in software: " + how);
+        page.rest.reset();
+        page.pix = std::move(converted);
+        return true;
     }
 
     // SetRegion and SetCoveringRegion.
@@ -329,14 +371,20 @@ bool ScannerLibrary::GetScannerFacts(ScannerFacts& facts)
             facts.model = info->model;
         }
         impl_->settings->Sources(facts.flatbed, facts.feeder, facts.duplex);
+        facts.feederSensor = facts.feeder && impl_->settings->DocumentSensor().has_value();
         ScanArea physical;
-        if (impl_->settings->PhysicalArea(physical)) {
+        if (impl_->settings->ScanSize(physical)) {
             facts.widthInches = LengthUnits::FromMillimetres(physical.right - physical.left, 0, 0.0);
             facts.heightInches = LengthUnits::FromMillimetres(physical.bottom - physical.top, 0, 0.0);
         }
         facts.resolutions = impl_->settings->Resolutions();
         return true;
     });
+}
+
+void ScannerLibrary::SetFeederObserver(FeederObserver observer)
+{
+    impl_->feederObserver = std::move(observer);
 }
 
 void ScannerLibrary::SetScannerFilter(ScannerFilter accepts)
@@ -469,8 +517,11 @@ void ScannerLibrary::SetDuplex(int on)
 
 void ScannerLibrary::SetPixelType(int pixelType)
 {
-    impl_->Setting("SetPixelType",
-                   [&](std::string& failure) { return impl_->settings->SetPixelType(pixelType, failure); });
+    impl_->Setting("SetPixelType", [&](std::string& failure) {
+        // Whatever mode the device ends in, its pages are given as asked.
+        if (pixelType >= 0 && pixelType <= 2) impl_->pixelType = pixelType;
+        return impl_->settings->SetPixelType(pixelType, failure);
+    });
 }
 
 void ScannerLibrary::SetTransferCount(int count)
@@ -640,7 +691,7 @@ double ScannerLibrary::GetCapability(int code, int, int)
     return impl_->Query(0.0, [&] {
         impl_->Settle();
         ScanArea physical;
-        if (!impl_->settings || !impl_->settings->PhysicalArea(physical)) return 0.0;
+        if (!impl_->settings || !impl_->settings->ScanSize(physical)) return 0.0;
         double mm = 0.0;
         if (code == ICAP_PHYSICALWIDTH)
             mm = physical.right - physical.left;
@@ -749,6 +800,8 @@ ImageHandle ScannerLibrary::AcquireImage(int)
             impl_->overLimit = page.overLimit;
             return ImageHandle();
         }
+        if (PixelTypeConverter::Needed(pixGetDepth(page.pix.get()), impl_->pixelType) && !impl_->Convert(page))
+            return ImageHandle();
         impl_->lastStatus = DeviceStatus::Good;
         // A page still coming is handed out at once; its rows are read as
         // they are used, so that saving it overlaps the scan.

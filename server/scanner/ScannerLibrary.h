@@ -79,6 +79,11 @@ public:
     // them by any name, OpenDefaultScanner passes over them. An empty filter
     // (the default) refuses none.
     void SetScannerFilter(ScannerFilter accepts);
+    // Gets the reading of a feeder's paper sensor (true: paper) whenever a
+    // device that has one is closed, as every job ends, with the device's
+    // listed name; called on the closing thread, inside the library's call.
+    using FeederObserver = std::function<void(const std::string& listedName, bool loaded)>;
+    void SetFeederObserver(FeederObserver observer);
     // Opens $SANE_DEFAULT_DEVICE or else the first listed device that the
     // filter accepts; true when open.
     bool OpenDefaultScanner();

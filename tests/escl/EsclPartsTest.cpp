@@ -11,6 +11,7 @@
 #include "CapabilitiesWriter.h"
 #include "EsclScanner.h"
 #include "EsclTestKit.h"
+#include "FeederStateCache.h"
 #include "MdnsAdvertiser.h"
 #include "OwnDeviceFilter.h"
 #include "ScanJob.h"
@@ -102,6 +103,24 @@ TEST(ScanSettingsReader, DefaultsAndWhatIsLeftOut)
     EXPECT_EQ(request->region->x, 3);
     EXPECT_EQ(request->region->width, 10);
     EXPECT_EQ(request->region->height, 20);
+}
+
+// Clients write the XML boolean in more than one way (NAPS2: "True").
+TEST(ScanSettingsReader, DuplexInEveryWritingOfABoolean)
+{
+    const std::pair<const char*, bool> cases[] = {{"true", true},   {"True", true},   {"TRUE", true}, {" 1 ", true},
+                                                  {"false", false}, {"False", false}, {"0", false}};
+    for (const auto& [text, duplex] : cases) {
+        SCOPED_TRACE(text);
+        std::string failure;
+        const auto request = lq::ScanSettingsReader::Read(
+            Settings("<pwg:InputSource>Feeder</pwg:InputSource><scan:Duplex>" + std::string(text) + "</scan:Duplex>"),
+            failure);
+        ASSERT_TRUE(request) << failure;
+        EXPECT_EQ(request->duplex, duplex);
+    }
+    std::string failure;
+    EXPECT_FALSE(lq::ScanSettingsReader::Read(Settings("<scan:Duplex>Truth</scan:Duplex>"), failure));
 }
 
 TEST(ScanSettingsReader, RefusesWhatItCannotServe)
@@ -196,6 +215,10 @@ TEST(CapabilitiesWriter, SourcesSizesAndResolutions)
         ASSERT_TRUE(root);
         EXPECT_STREQ(root.child_value("pwg:MakeAndModel"), "Maker & Sons <Model 9>");
         EXPECT_STREQ(root.child_value("scan:AdminURI"), "http://[::1]:8901/");
+        // A serial number, as scan dialogs show one; no pwg:ModelName, which
+        // the schema does not have.
+        EXPECT_STREQ(root.child_value("pwg:SerialNumber"), "3f1c2a448a6b5d3e9c110123456789ab");
+        EXPECT_FALSE(root.child("pwg:ModelName"));
         EXPECT_EQ(bool(root.child("scan:Platen")), c.flatbed);
         const pugi::xml_node adf = root.child("scan:Adf");
         EXPECT_EQ(bool(adf), c.feeder);
@@ -257,6 +280,9 @@ TEST(StatusWriter, StateFeederAndJobs)
     ASSERT_TRUE(status.load_string(lq::StatusWriter::Write(false, "", {}).c_str()));
     EXPECT_STREQ(status.child("scan:ScannerStatus").child_value("pwg:State"), "Idle");
     EXPECT_FALSE(status.child("scan:ScannerStatus").child("scan:AdfState"));
+    // The job list is there without jobs too.
+    EXPECT_TRUE(status.child("scan:ScannerStatus").child("scan:Jobs"));
+    EXPECT_FALSE(status.child("scan:ScannerStatus").child("scan:Jobs").first_child());
 }
 
 TEST(ScannerUuid, StablePerMachineAndName)
@@ -330,6 +356,7 @@ TEST(MdnsAdvertiser, TxtKeysAndNames)
     service.resource = "eSCL-1a2b3c4d";
     service.model = "Noname frontend-tester (test:1)";
     service.uuid = "u";
+    service.note = "Room 2, second floor";
     service.platen = true;
     service.feeder = true;
     const auto txt = lq::MdnsAdvertiser::TxtRecord(service, "host.local", 8901);
@@ -337,13 +364,51 @@ TEST(MdnsAdvertiser, TxtKeysAndNames)
     for (const char* entry :
          {"rs=eSCL-1a2b3c4d", "ty=Noname frontend-tester (test:1)", "uuid=u", "is=platen,adf", "duplex=F",
           "cs=color,grayscale,binary", "pdl=image/jpeg,image/png,application/pdf", "adminurl=http://host.local:8901/",
-          "representation=http://host.local:8901/icon.png", "vers=2.63", "note="}) {
+          "representation=http://host.local:8901/icon.png", "vers=2.63", "note=Room 2, second floor"}) {
         EXPECT_NE(std::find(txt.begin(), txt.end(), entry), txt.end()) << entry;
     }
     EXPECT_EQ(lq::MdnsAdvertiser::InstanceName("Scanner", "host"), "Scanner @ host");
     // A DNS label holds 63 bytes; a cut never splits a character.
     const std::string longName = lq::MdnsAdvertiser::InstanceName(std::string(60, 'x') + "\xC3\xA9\xC3\xA9", "h");
     EXPECT_EQ(longName, std::string(60, 'x') + "\xC3\xA9");
+}
+
+// Scan dialogs poll the status every few seconds; the device is looked at
+// once a minute at most, and not at all while a job's reading is fresh.
+TEST(FeederStateCache, PollsAnswerFromWhatWasRead)
+{
+    using Clock = lq::FeederStateCache::Clock;
+    Clock::time_point now{};
+    int looks = 0;
+    std::optional<bool> sensor = false;
+    lq::FeederStateCache cache(
+        [&](const std::string&) {
+            ++looks;
+            return sensor;
+        },
+        [&] { return now; });
+    // Ten polls 3.5 s apart: one look.
+    for (int poll = 0; poll < 10; ++poll, now += std::chrono::milliseconds(3500)) EXPECT_FALSE(cache.Loaded("S"));
+    EXPECT_EQ(looks, 1);
+    // A minute after the look, the next poll looks again.
+    now = Clock::time_point{} + std::chrono::seconds(61);
+    sensor = true;
+    EXPECT_TRUE(cache.Loaded("S"));
+    EXPECT_EQ(looks, 2);
+    // A job that ends brings a reading: no look for a minute after it.
+    now += std::chrono::seconds(120);
+    cache.Record("S", false);
+    for (int poll = 0; poll < 10; ++poll, now += std::chrono::seconds(5)) EXPECT_FALSE(cache.Loaded("S"));
+    EXPECT_EQ(looks, 2);
+    // A look that could not be taken (the scanners in use) keeps what was
+    // known and is not tried again within the minute; nothing known counts
+    // as paper.
+    sensor.reset();
+    now += std::chrono::seconds(120);
+    EXPECT_FALSE(cache.Loaded("S"));
+    EXPECT_FALSE(cache.Loaded("S"));
+    EXPECT_TRUE(cache.Loaded("T"));
+    EXPECT_EQ(looks, 4);
 }
 
 TEST(ScannerLease, OneUserAtATime)

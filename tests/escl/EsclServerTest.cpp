@@ -193,7 +193,7 @@ TEST_F(EsclServer, ScannerStatusTellsTheFeedersState)
     TempTree sane;
     Start(ServerProcess::withFakeScanners(
         sane.path(),
-        {"loaded;Feeder;Loaded;2;pattern", "empty;Feeder;Empty;0;pattern", "jam;Feeder;Jam;3;pattern;20000;jammed"}));
+        {"loaded;Feeder;Loaded;3;pattern", "empty;Feeder;Empty;0;pattern", "jam;Feeder;Jam;3;pattern;20000;jammed"}));
     const std::string feeder =
         "<scan:ScanSettings xmlns:scan=\"http://schemas.hp.com/imaging/escl/2011/05/03\">"
         "<scan:InputSource>Feeder</scan:InputSource><scan:XResolution>50</scan:XResolution>"
@@ -237,6 +237,48 @@ TEST_F(EsclServer, ScannerStatusTellsTheFeedersState)
     ASSERT_TRUE(run);
     EXPECT_NE(run->status, 200);
     EXPECT_EQ(adfState(jam), "ScannerAdfJam");
+}
+
+// Scan dialogs poll the status every few seconds while they are open; an
+// opening of a USB scanner can take seconds. Polls answer from the feeder
+// sensor's last reading: the one the catalog took, and the one a job left.
+TEST_F(EsclServer, StatusPollsLeaveTheScannerClosed)
+{
+    TempTree sane;
+    Start(ServerProcess::withFakeScanners(sane.path(), {"sensor;Feeder;Sensor;3;pattern"}));
+    const auto openings = [&] {
+        int count = 0;
+        for (const char* trace : {"SVCscan.log", "SRVscan.log"}) {
+            const std::string text = readFile(server_->dataRoot() + "/Brightfen/Lanternquill Server/" + trace);
+            for (std::size_t at = text.find("Opened scanner"); at != std::string::npos;
+                 at = text.find("Opened scanner", at + 1))
+                ++count;
+        }
+        return count;
+    };
+    const auto polls = [&](const std::string& state) {
+        for (int poll = 0; poll < 10; ++poll) {
+            const auto res = http_->Get("/eSCL/ScannerStatus");
+            ASSERT_TRUE(res);
+            EXPECT_NE(res->body.find("<scan:AdfState>" + state + "<"), std::string::npos) << res->body;
+        }
+    };
+    ASSERT_EQ(http_->Get("/eSCL/ScannerCapabilities")->status, 200);
+    const int atStart = openings();
+    polls("ScannerAdfLoaded");
+    EXPECT_LE(openings() - atStart, 1);
+    // A feeder job takes all three pages; as it ends the sensor says empty.
+    const std::string job = CreateJob(
+        "<scan:ScanSettings xmlns:scan=\"http://schemas.hp.com/imaging/escl/2011/05/03\">"
+        "<scan:InputSource>Feeder</scan:InputSource><scan:XResolution>50</scan:XResolution>"
+        "<scan:DocumentFormatExt>image/png</scan:DocumentFormatExt></scan:ScanSettings>");
+    ASSERT_FALSE(job.empty());
+    int pages = 0;
+    while (pages < 5 && http_->Get(job + "/NextDocument")->status == 200) ++pages;
+    EXPECT_EQ(pages, 3);
+    const int afterJob = openings();
+    polls("ScannerAdfEmpty");
+    EXPECT_EQ(openings(), afterJob);
 }
 
 TEST_F(EsclServer, DocumentFormatsDecode)

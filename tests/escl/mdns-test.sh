@@ -45,7 +45,8 @@ printf '[options]\ndiscovery = enable\nws-discovery = off\n' > "$work/sane/airsc
 printf 'airscan\n' > "$work/client/dll.conf"
 printf '[options]\ndiscovery = enable\nws-discovery = off\n' > "$work/client/airscan.conf"
 # Nothing else listens in this namespace: the default ports are free.
-printf '[Server]\nEsclPort=8901\nEsclTlsPort=8902\nMdns=1\n' > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
+printf '[Server]\nEsclPort=8901\nEsclTlsPort=8902\nMdns=1\nLocation=Room 2, second floor\n' \
+  > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
 log="$work/data/Brightfen/Lanternquill Server/LanternquillService.log"
 env LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" LANTERNQUILL_PIPE="$work/pipe" \
   SANE_CONFIG_DIR="$work/sane" "$server_bin" > "$work/server.out" 2>&1 &
@@ -81,7 +82,7 @@ for name in "test:0" "test:1"; do
     || fail "no service for $name"
   for key in '"txtvers=1"' '"vers=2.63"' '"uuid=' '"pdl=image/jpeg,image/png,application/pdf"' \
              '"cs=color,grayscale,binary"' '"is=platen,adf"' '"duplex=F"' "\"ty=Noname frontend-tester (${name})\"" \
-             '"adminurl=http://' '"representation=http://' '"note='; do
+             '"adminurl=http://' '"representation=http://' '"note=Room 2, second floor"'; do
     case "$line" in *"$key"*) ;; *) fail "$name lacks $key: $line" ;; esac
   done
   case "$line" in *';8901;'*) ;; *) fail "$name is not at port 8901: $line" ;; esac
@@ -158,6 +159,8 @@ done
 echo "$second"
 printf '%s\n' "$second" | grep -qF ";Noname frontend-tester (test:0) @ ${host} #2;" \
   || fail "the second server did not take an alternative name"
+# Without Location, the note is the host name.
+printf '%s\n' "$second" | grep -qF "\"note=${host}\"" || fail "the second server's note is not the host name"
 grep -q "is taken; announcing as" "$work/data2/Brightfen/Lanternquill Server/LanternquillService.log" \
   || fail "the name collision was not logged"
 echo "PASS"

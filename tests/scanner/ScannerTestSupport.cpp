@@ -8,7 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,14 +157,39 @@ std::string ScannerTest::Path(const std::string& name) const
     return root_ + "/" + name;
 }
 
+bool ScannerTest::PrivateTmp()
+{
+    // As root a mount namespace will do; otherwise a user namespace whose
+    // root is this user.
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    // The folder of the test's first process holds everything of this one
+    // (TEMP, the child's own folder, the mark that it passed). Its paths keep
+    // working when it lies in /tmp itself: a link of its name there leads
+    // back to it.
+    const char* passed = std::getenv(kChildPassed);
+    const std::filesystem::path top =
+        passed != nullptr ? std::filesystem::path(passed).parent_path() : std::filesystem::path(root_);
+    if (top.parent_path() == "/tmp") std::filesystem::create_directory_symlink(".", top / top.filename());
+    return ::mount(top.c_str(), "/tmp", nullptr, MS_BIND, nullptr) == 0;
+}
+
 bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& testConf,
-                                      const std::string& fakeDevices)
+                                      const std::string& fakeDevices, const std::vector<std::string>& backends)
 {
     if (std::getenv(kChildMarker) != nullptr) return true;
 
     const std::string config = Path("sane");
     std::filesystem::create_directories(config);
     std::filesystem::copy_file(std::string(LQ_SANE_CONFIG_DIR) + "/dll.conf", config + "/dll.conf");
+    for (const std::string& backend : backends) std::ofstream(config + "/dll.conf", std::ios::app) << backend << "\n";
     if (!fakeDevices.empty()) {
         std::ofstream(config + "/dll.conf", std::ios::app) << "lqfake\n";
         std::ofstream(config + "/lqfake.conf") << fakeDevices;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,15 @@ protected:
     // fakeDevices, when given, are the lines of lqfake.conf: the devices of
     // the fake backend of the server's tests (tests/server/fakesane), listed
     // as "lqfake:<name>" beside the test backend's.
-    bool InProcessWithConfig(const std::map<std::string, std::string>& testConf, const std::string& fakeDevices = "");
+    // backends: further SANE backends to list (SANE's own, such as "pnm").
+    bool InProcessWithConfig(const std::map<std::string, std::string>& testConf, const std::string& fakeDevices = "",
+                             const std::vector<std::string>& backends = {});
+
+    // In the test's own process (after InProcessWithConfig): this process
+    // gets a mount namespace of its own whose /tmp is the test's folder, so
+    // that SANE's pnm backend reads its /tmp/input.ppm from there; false when
+    // no such namespace can be made.
+    bool PrivateTmp();
 
     std::string root_;
 };

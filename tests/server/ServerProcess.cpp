@@ -336,8 +336,30 @@ bool ServerProcess::startOnce()
     posix_spawn_file_actions_addopen(&actions, 2, (tree_.path() + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     std::string program = LANTERNQUILL_SERVER_BINARY;
-    char* argv[] = {program.data(), nullptr};
-    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+    std::vector<std::string> words = {program};
+    if (options_.privateTmp) {
+        // unshare and sh replace themselves by the server: pid_ stays its.
+        // The namespace's /tmp is a fresh one holding links to what the real
+        // one held (the real one stays reachable below /mnt, in a folder of
+        // the namespace's own) and input.ppm from the server's folder.
+        static const char* const kScript = R"(set -e
+mount -t tmpfs lqtest /mnt
+mkdir /mnt/tmp
+mount --bind /tmp /mnt/tmp
+mount -t tmpfs lqtest /tmp
+for entry in /mnt/tmp/* /mnt/tmp/.[!.]*; do
+    if [ -e "$entry" ] || [ -L "$entry" ]; then ln -s "$entry" /tmp/; fi
+done
+ln -sfn "/mnt$1/input.ppm" /tmp/input.ppm
+exec "$2")";
+        words = {"/usr/bin/unshare", "--mount", "--propagation", "private"};
+        if (::geteuid() != 0) words.push_back("--map-root-user");
+        words.insert(words.end(), {"/bin/sh", "-c", kScript, "sh", tree_.path(), program});
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         pid_ = -1;

@@ -68,6 +68,9 @@ public:
         // With escl: the HTTPS listener on a free port of its own too (else
         // EsclTlsPort=0).
         bool tls = false;
+        // The server runs in a mount namespace of its own whose /tmp holds
+        // root()/input.ppm as input.ppm, which SANE's pnm backend scans.
+        bool privateTmp = false;
     };
 
     ServerProcess();

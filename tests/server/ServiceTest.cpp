@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -482,18 +483,20 @@ TEST(Service, RestartOnATakenPortAnswersZero)
     EXPECT_TRUE(tcpAccepts(server.tcpPort()));
 }
 
-TEST(Service, InstallAndUninstallWriteTheUnit)
+// With LANTERNQUILL_SYSTEMD_UNIT_DIR, -install writes the unit and its wants
+// link there and touches nothing else: the account tools and systemctl are
+// stand-ins that record any call. (The system path, as root, is run by
+// scripts/test-packages.)
+TEST(Service, InstallAndUninstallIntoAStagedFolderTouchNothingElse)
 {
-    // systemctl and the account tools are stand-ins that record their calls;
-    // getent knows the groups but not the service's user.
     TempTree tree;
     const std::string bin = tree.sub("bin");
     const std::string units = tree.sub("units");
     const std::string record = tree.path() + "/calls.log";
-    for (const char* tool : {"systemctl", "useradd", "usermod"})
+    for (const char* tool : {"systemctl", "useradd", "usermod", "getent", "adduser"}) {
         writeFile(bin + "/" + tool, "#!/bin/sh\necho " + std::string(tool) + " \"$@\" >> '" + record + "'\n");
-    writeFile(bin + "/getent", "#!/bin/sh\n[ \"$1\" = group ]\n");
-    for (const char* tool : {"systemctl", "useradd", "usermod", "getent"}) ::chmod((bin + "/" + tool).c_str(), 0755);
+        ::chmod((bin + "/" + tool).c_str(), 0755);
+    }
     const std::map<std::string, std::string> env = {
         {"PATH", bin + ":/usr/bin:/bin"}, {"LANTERNQUILL_SYSTEMD_UNIT_DIR", units}, {"HOME", tree.sub("home")}};
     std::string out, err;
@@ -506,33 +509,21 @@ TEST(Service, InstallAndUninstallWriteTheUnit)
     packaged.replace(packaged.find(installed), installed.size(),
                      "ExecStart=\"" + std::string(LANTERNQUILL_SERVER_BINARY) + "\"");
     EXPECT_EQ(readFile(units + "/lanternquill.service"), packaged);
-    EXPECT_EQ(readFile(record),
-              "useradd --system --user-group --home-dir /var/lib/lanternquill --no-create-home --shell "
-              "/usr/sbin/nologin --comment Lanternquill scanner server lanternquill\n"
-              "usermod -a -G scanner lanternquill\n"
-              "usermod -a -G lp lanternquill\n"
-              "systemctl enable lanternquill.service\n");
+    std::error_code ignored;
+    EXPECT_EQ(std::filesystem::read_symlink(units + "/multi-user.target.wants/lanternquill.service", ignored),
+              "../lanternquill.service");
+    // Installing again replaces both.
+    EXPECT_EQ(runServerProgram({"-Install"}, env, out, err), 0) << err;
+    EXPECT_EQ(out, "Service installed successfully\n");
 
     EXPECT_EQ(runServerProgram({"/UNINSTALL"}, env, out, err), 0) << err;
     EXPECT_EQ(out, "Service uninstalled successfully\n");
     EXPECT_FALSE(fileExists(units + "/lanternquill.service"));
-    EXPECT_NE(readFile(record).find("systemctl disable lanternquill.service"), std::string::npos);
-
-    // An existing account is left as it is.
-    writeFile(bin + "/getent", "#!/bin/sh\n[ \"$2\" != scanner ]\n");
-    ::unlink(record.c_str());
-    EXPECT_EQ(runServerProgram({"-Install"}, env, out, err), 0) << err;
-    EXPECT_EQ(out, "Service installed successfully\n");
-    EXPECT_EQ(readFile(record), "usermod -a -G lp lanternquill\nsystemctl enable lanternquill.service\n");
-    // A failing systemctl is reported and the exit code says so.
-    writeFile(bin + "/systemctl", "#!/bin/sh\nexit 3\n");
+    EXPECT_FALSE(std::filesystem::exists(units + "/multi-user.target.wants"));
+    EXPECT_FALSE(fileExists(record)) << readFile(record);
+    // Nothing to uninstall is an error.
     EXPECT_NE(runServerProgram({"-uninstall", "-silent"}, env, out, err), 0);
     EXPECT_NE(err.find("failed to uninstall"), std::string::npos);
-    // So is an account that cannot be made.
-    writeFile(bin + "/getent", "#!/bin/sh\nexit 2\n");
-    writeFile(bin + "/useradd", "#!/bin/sh\nexit 9\n");
-    EXPECT_NE(runServerProgram({"-install"}, env, out, err), 0);
-    EXPECT_NE(err.find("cannot make the system user lanternquill"), std::string::npos) << err;
 }
 
 TEST(Service, TheUnitIsValidAndItsExposureLow)
@@ -557,6 +548,9 @@ TEST(Service, TheUnitIsValidAndItsExposureLow)
     std::string output;
     EXPECT_EQ(run("systemd-analyze verify --man=no '" + path + "'", output), 0) << output;
     EXPECT_EQ(output, "");
+    // Bounds of its own: memory, threads, descriptors.
+    for (const char* bound : {"\nMemoryMax=", "\nTasksMax=", "\nLimitNOFILE="})
+        EXPECT_NE(text.find(bound), std::string::npos) << bound;
     // The threshold is ten times the exposure: at most 2.5.
     EXPECT_EQ(run("systemd-analyze security --offline=true --threshold=25 '" + path + "'", output), 0) << output;
     const std::size_t at = output.find("Overall exposure level for lanternquill.service: ");
