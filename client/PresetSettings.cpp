@@ -14,6 +14,12 @@ const QStringList& PresetSettings::fields()
     return names;
 }
 
+const QStringList& PresetSettings::documentFields()
+{
+    static const QStringList names{"Region", "Straighten", "SearchableText", "OcrLanguages"};
+    return names;
+}
+
 QString PresetSettings::key(const QString& field, int n)
 {
     return field + QString::number(n);
@@ -35,7 +41,7 @@ QStringList PresetSettings::loadList()
 
 void PresetSettings::move(int from, int to)
 {
-    for (const QString& field : fields()) {
+    for (const QString& field : fields() + documentFields()) {
         const QVariant value = settings_.value(key(field, from));
         if (value.isValid()) settings_.setValue(key(field, to), value);
         settings_.remove(key(field, from));
@@ -63,13 +69,55 @@ int PresetSettings::add(const Preset& p)
     settings_.setValue(key("Timer", n), p.timer ? 1 : 0);
     settings_.setValue(key("Delay", n), p.delay);
     settings_.setValue(key("Quantity", n), p.quantity);
+    settings_.setValue(key("Region", n), p.region.text());
+    settings_.setValue(key("Straighten", n), p.straighten ? 1 : 0);
+    settings_.setValue(key("SearchableText", n), p.searchable ? 1 : 0);
+    settings_.setValue(key("OcrLanguages", n), p.ocrLanguages);
     settings_.sync();
     return n;
 }
 
+StoredPreset PresetSettings::read(int n) const
+{
+    StoredPreset p;
+    const auto integer = [&](const char* field, std::optional<int>& value) {
+        value = this->integer(field, n);
+        if (!value) p.skipped << field;
+    };
+    const auto boolean = [&](const char* field, std::optional<bool>& value) {
+        value = this->boolean(field, n);
+        if (!value) p.skipped << field;
+    };
+    const auto text = [&](const char* field, std::optional<QString>& value) {
+        value = this->text(field, n);
+        if (!value) p.skipped << field;
+    };
+    integer("Server", p.server);
+    integer("Scanner", p.scanner);
+    text("Resolution", p.resolution);
+    integer("ColorMode", p.colorMode);
+    integer("TIFFCompression", p.tiffCompression);
+    text("JPEGCompression", p.jpegCompression);
+    boolean("Multiple", p.multiple);
+    boolean("OneFile", p.oneFile);
+    integer("Format", p.format);
+    boolean("ADF", p.adf);
+    boolean("Duplex", p.duplex);
+    boolean("SkipBlank", p.skipBlank);
+    text("Folder", p.folder);
+    boolean("Timer", p.timer);
+    text("Delay", p.delay);
+    text("Quantity", p.quantity);
+    p.region = ScanRegion::parse(this->text("Region", n).value_or(QString())).value_or(ScanRegion{});
+    p.straighten = this->boolean("Straighten", n).value_or(false);
+    p.searchable = this->boolean("SearchableText", n).value_or(false);
+    p.ocrLanguages = this->text("OcrLanguages", n).value_or(QString());
+    return p;
+}
+
 void PresetSettings::remove(int n)
 {
-    for (const QString& field : fields()) settings_.remove(key(field, n));
+    for (const QString& field : fields() + documentFields()) settings_.remove(key(field, n));
     settings_.sync();
 }
 

@@ -121,6 +121,42 @@ TEST_F(Presets, AValueOfTheWrongTypeComesBackEmptyTheOthersStay)
     EXPECT_EQ(presets.text("ColorMode", 0), "blue");
 }
 
+TEST_F(Presets, DocumentChoicesMoveWithTheirPresetAndOldPresetsReadAsTheWholePage)
+{
+    PresetSettings presets;
+    Preset a = sample("A", 1);
+    presets.add(a);
+    Preset b = sample("B", 2);
+    b.region = {5, 6, 70, 80.5};
+    b.straighten = true;
+    b.searchable = true;
+    b.ocrLanguages = "deu+eng";
+    presets.add(b);
+    presets.remove(0);
+    EXPECT_EQ(presets.loadList(), QStringList({"B"}));
+    const StoredPreset moved = presets.read(0);
+    EXPECT_TRUE(moved.region == (ScanRegion{5, 6, 70, 80.5}));
+    EXPECT_TRUE(moved.straighten);
+    EXPECT_TRUE(moved.searchable);
+    EXPECT_EQ(moved.ocrLanguages, "deu+eng");
+    EXPECT_TRUE(moved.skipped.isEmpty());
+    EXPECT_FALSE(presets.text("Region", 1)) << "the moved preset left values behind";
+
+    // A preset written before the document choices existed: its seventeen
+    // values only.
+    {
+        QSettings s("Brightfen", "Lanternquill");
+        s.beginGroup("Presets");
+        for (const QString& field : PresetSettings::documentFields()) s.remove(field + "0");
+    }
+    const StoredPreset old = presets.read(0);
+    EXPECT_TRUE(old.region.isWhole());
+    EXPECT_FALSE(old.straighten);
+    EXPECT_TRUE(old.ocrLanguages.isEmpty());
+    EXPECT_TRUE(old.skipped.isEmpty());
+    EXPECT_EQ(old.resolution, "302");
+}
+
 TEST_F(Presets, AtMostFiveHundredAreListedAndTwoMissingNamesEndTheList)
 {
     {
