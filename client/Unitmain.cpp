@@ -1036,6 +1036,8 @@ void Tfrm_Main::lst_ReceivedOpen(const QString& path)
 void Tfrm_Main::addReceivedFile(const QString& path)
 {
     receivedFolder_ = QFileInfo(path).absolutePath();
+    // A window that closes after its start-up scan shows no thumbnails.
+    if (startupScan_ && options_.close != 0) return;
     thumbnails_->add(path);
 }
 
