@@ -20,6 +20,8 @@ public:
     // The picture and its resolution in dots per inch; a null image clears it.
     void setPreview(const QImage& image, int resolution);
     bool hasPreview() const { return !image_.isNull(); }
+    int resolution() const { return resolution_; }
+    QSize pictureSize() const { return image_.size(); }
     // The size of the glass the preview shows, in millimetres.
     QSizeF glassSize() const;
 

@@ -20,6 +20,9 @@ ReceivedStrip::ReceivedStrip(QWidget* parent) : QListWidget(parent)
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
+    // Hundreds of pages are laid out a batch at a time, not all at each new one.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(64);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setIconSize(QSize(kThumbnailHeight * 3 / 4, kThumbnailHeight));

@@ -1,5 +1,9 @@
 #include "ThumbnailMaker.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QImageReader>
 #include <QMetaObject>
@@ -10,6 +14,9 @@
 #include <poppler-qt6.h>
 
 namespace {
+
+// The thread's niceness: below the window's, which keeps the default.
+constexpr int kNiceness = 10;
 
 QImage thumbnail(const QImage& image, int height)
 {
@@ -124,6 +131,8 @@ void ThumbnailMaker::report(std::uint64_t generation, std::function<void()> fn)
 
 void ThumbnailMaker::threadMain()
 {
+    // Thumbnails wait for the window, never the other way round.
+    [[maybe_unused]] const int niced = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kNiceness);
     for (;;) {
         QString path;
         std::uint64_t generation = 0;

@@ -9,7 +9,13 @@
 #      where that time goes, a bare Qt window's start-up and exit);
 #   3. the client's resident memory while it receives a file of about 100 MB
 #      (an A4 600 dpi colour BMP), against the same client receiving a small
-#      page.
+#      page;
+#   4. a preview from the click to the picture in the window, against
+#      scanimage scanning the same area at the same resolution here plus
+#      decoding its picture (lq_bench_view);
+#   5. the received pages strip: how late the window answers while a 10-page
+#      A4 300 dpi PDF's thumbnails are made, and the resident memory with 500
+#      pages in it.
 # Usage: bench/client/run-bench.sh [build-dir]   (RUNS=7 by default)
 set -euo pipefail
 
@@ -20,8 +26,9 @@ server_bin=$build/bin/LanternquillServer
 client_bin=$build/bin/LanternquillClient
 bench_bin=$build/bin/lq_bench_client
 empty_bin=$build/bin/lq_empty_window
+view_bin=$build/bin/lq_bench_view
 py=/usr/bin/python3
-for bin in "$server_bin" "$client_bin" "$bench_bin" "$empty_bin"; do
+for bin in "$server_bin" "$client_bin" "$bench_bin" "$empty_bin" "$view_bin"; do
   [ -x "$bin" ] || { echo "run-bench: $bin is not built" >&2; exit 1; }
 done
 
@@ -175,3 +182,17 @@ read -r before peak bytes rc < <(memory_run /mode=3 /resolution=600 /ext=bmp)
 echo "   file: $bytes bytes (A4 600 dpi colour BMP)"
 echo "   client RSS when the first bytes arrived: $before kB; peak while they arrived: $peak kB"
 echo "   growth: $(( peak - before )) kB (target < 10240 kB)"
+
+echo "== 4. A preview, click to picture ($runs runs each, interleaved; median)"
+"${client_env[@]}" SANE_CONFIG_DIR="$top/tests/sane" "$view_bin" preview "127.0.0.1:$tcp" test:0 "$runs"
+
+echo "== 5. The received pages strip"
+strip_dir=$work/out/strip
+mkdir -p "$strip_dir"
+"${client_env[@]}" "$client_bin" "/srv=127.0.0.1:$tcp" /scanner=test:0 "/path=$strip_dir" /adf /onefile=1 /ext=pdf \
+  /mode=3 /resolution=300 /start=1 /close=1 > /dev/null 2>&1 || { echo "the PDF for the strip failed"; exit 1; }
+pdf=$(ls "$strip_dir"/*.PDF)
+echo "   one 10-page A4 300 dpi colour PDF ($(stat -c %s "$pdf") bytes):"
+"${client_env[@]}" "$view_bin" strip "$pdf" 1
+echo "   the same PDF arriving 50 times (500 pages):"
+"${client_env[@]}" "$view_bin" strip "$pdf" 50
