@@ -101,8 +101,10 @@ int preview(const QString& target, const QString& scanner, int runs)
                         pixels.height(), resolution, glass.width(), glass.height(), picture.width(), picture.height());
     }
     const double c = median(client), l = median(local);
-    std::printf("   client, click to picture:       %.0f ms\n", c);
-    std::printf("   scanimage here plus decoding:   %.0f ms\n", l);
+    std::printf("   client, click to picture:       %.0f ms (fastest %.0f ms)\n", c,
+                *std::min_element(client.begin(), client.end()));
+    std::printf("   scanimage here plus decoding:   %.0f ms (fastest %.0f ms)\n", l,
+                *std::min_element(local.begin(), local.end()));
     std::printf("   client / local = %.2f (target <= 1.3)\n", c / l);
     main.close();
     return 0;
