@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ClientLog.h"
@@ -9,6 +10,12 @@
 #include "SessionHost.h"
 #include "SessionTarget.h"
 #include "Wire.h"
+
+namespace {
+
+constexpr std::int32_t kPiece = 64 * 1024;
+
+}  // namespace
 
 PreviewSession::PreviewSession(SessionHost& host, QString serverText, QString targetText, QString scanner,
                                std::function<void(const QImage&, int)> shown)
@@ -54,12 +61,15 @@ bool PreviewSession::run()
             if (length > kLargest) throw lq::ProtocolError("preview of " + std::to_string(length) + " bytes announced");
             QImage image;
             if (length > 0) {
-                QByteArray data(length, Qt::Uninitialized);
-                std::size_t got = 0;
-                while (got < static_cast<std::size_t>(length)) {
-                    const std::size_t n = stream.read(data.data() + got, static_cast<std::size_t>(length) - got);
+                // Grown as the bytes come, so an announced length costs
+                // nothing before they do.
+                QByteArray data;
+                data.reserve(std::min(length, kPiece));
+                char piece[kPiece];
+                while (data.size() < length) {
+                    const std::size_t n = stream.read(piece, std::min<std::size_t>(sizeof piece, length - data.size()));
                     if (n == 0) throw lq::StreamClosedError("stream closed while reading the preview");
-                    got += n;
+                    data.append(piece, static_cast<qsizetype>(n));
                 }
                 image = QImage::fromData(data);
             }
