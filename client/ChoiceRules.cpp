@@ -1,5 +1,6 @@
 #include "ChoiceRules.h"
 
+#include "ChoiceFields.h"
 #include "PresetSettings.h"
 #include "StartOptions.h"
 
@@ -245,9 +246,6 @@ ScanChoices ChoiceRules::withPreset(ScanChoices c, const StoredPreset& p, const 
     if (p.timer) c.timer = *p.timer;
     if (p.delay) c.delay = *p.delay;
     if (p.quantity) c.quantity = *p.quantity;
-    c.region = p.region;
-    c.straighten = p.straighten;
-    c.searchable = p.searchable;
-    c.ocrLanguages = p.ocrLanguages;
+    for (const ChoiceFields::Field& field : ChoiceFields::fields()) field.load(c, field.store(p.documents));
     return c;
 }

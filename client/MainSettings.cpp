@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "ChoiceFields.h"
 #include "ChoiceRules.h"
 
 namespace {
@@ -60,10 +61,12 @@ MainSettings::Loaded MainSettings::loadChoices(ScanChoices current, const Server
         if (exists("TIFFCompression"))
             c.tiffCompression =
                 ChoiceRules::inList(integer("TIFFCompression"), ChoiceRules::tiffCompressions(c.colorMode).size());
-        if (exists("Straighten")) c.straighten = boolean("Straighten");
-        if (exists("SearchableText")) c.searchable = boolean("SearchableText");
-        if (exists("OcrLanguages")) c.ocrLanguages = text("OcrLanguages");
     } catch (const BadValue&) {
+        return loaded;
+    }
+    // The choices stored since: a value not of its kind is passed over.
+    for (const ChoiceFields::Field& field : ChoiceFields::fields()) {
+        if (field.inSettings && exists(field.name)) field.load(c, settings_.value(field.name));
     }
     return loaded;
 }
@@ -88,9 +91,14 @@ void MainSettings::saveChoices(const ScanChoices& c, int language, int activePre
         setInteger("Compression", fieldNumber("Compression", c.jpegCompression));
         setInteger("TIFFCompression", c.tiffCompression);
         setInteger("ActivePreset", activePreset);
-        setBoolean("Straighten", c.straighten);
-        setBoolean("SearchableText", c.searchable);
-        setText("OcrLanguages", c.ocrLanguages);
+        for (const ChoiceFields::Field& field : ChoiceFields::fields()) {
+            if (!field.inSettings) continue;
+            const QVariant value = field.store(c);
+            if (value.typeId() == QMetaType::Int)
+                setInteger(field.name, value.toInt());
+            else
+                setText(field.name, value.toString());
+        }
     } catch (const BadValue&) {
     }
 }

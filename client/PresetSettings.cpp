@@ -1,5 +1,7 @@
 #include "PresetSettings.h"
 
+#include "ChoiceFields.h"
+
 PresetSettings::PresetSettings() : settings_("Brightfen", "Lanternquill")
 {
     settings_.beginGroup("Presets");
@@ -16,7 +18,11 @@ const QStringList& PresetSettings::fields()
 
 const QStringList& PresetSettings::documentFields()
 {
-    static const QStringList names{"Region", "Straighten", "SearchableText", "OcrLanguages"};
+    static const QStringList names = [] {
+        QStringList list;
+        for (const ChoiceFields::Field& field : ChoiceFields::fields()) list << field.name;
+        return list;
+    }();
     return names;
 }
 
@@ -69,10 +75,8 @@ int PresetSettings::add(const Preset& p)
     settings_.setValue(key("Timer", n), p.timer ? 1 : 0);
     settings_.setValue(key("Delay", n), p.delay);
     settings_.setValue(key("Quantity", n), p.quantity);
-    settings_.setValue(key("Region", n), p.region.text());
-    settings_.setValue(key("Straighten", n), p.straighten ? 1 : 0);
-    settings_.setValue(key("SearchableText", n), p.searchable ? 1 : 0);
-    settings_.setValue(key("OcrLanguages", n), p.ocrLanguages);
+    for (const ChoiceFields::Field& field : ChoiceFields::fields())
+        settings_.setValue(key(field.name, n), field.store(p));
     settings_.sync();
     return n;
 }
@@ -108,10 +112,11 @@ StoredPreset PresetSettings::read(int n) const
     boolean("Timer", p.timer);
     text("Delay", p.delay);
     text("Quantity", p.quantity);
-    p.region = ScanRegion::parse(this->text("Region", n).value_or(QString())).value_or(ScanRegion{});
-    p.straighten = this->boolean("Straighten", n).value_or(false);
-    p.searchable = this->boolean("SearchableText", n).value_or(false);
-    p.ocrLanguages = this->text("OcrLanguages", n).value_or(QString());
+    // Presets stored before these choices existed have none of them.
+    for (const ChoiceFields::Field& field : ChoiceFields::fields()) {
+        const QVariant value = settings_.value(key(field.name, n));
+        if (value.isValid()) field.load(p.documents, value);
+    }
     return p;
 }
 

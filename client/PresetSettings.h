@@ -21,10 +21,9 @@ struct StoredPreset {
     std::optional<int> server, scanner, colorMode, format, tiffCompression;
     std::optional<QString> resolution, jpegCompression, folder, delay, quantity;
     std::optional<bool> multiple, oneFile, adf, duplex, skipBlank, timer;
-    ScanRegion region;
-    bool straighten = false;
-    bool searchable = false;
-    QString ocrLanguages;
+    // The document choices (ChoiceFields): the whole page and no steps
+    // unless stored. The other fields of this value are unused.
+    ScanChoices documents;
     // The classic values that were missing or not of their type, in the
     // order a preset is applied.
     QStringList skipped;

@@ -120,9 +120,9 @@ TEST(ChoiceRules, DocumentChoicesFromTheCommandLineAndFromPresets)
     EXPECT_TRUE(ChoiceRules::withPreset(started, old, kNothing).region.isWhole());
     EXPECT_FALSE(ChoiceRules::withPreset(started, old, kNothing).straighten);
     StoredPreset stored;
-    stored.region = {1, 2, 3, 4};
-    stored.searchable = true;
-    stored.ocrLanguages = "eng";
+    stored.documents.region = {1, 2, 3, 4};
+    stored.documents.searchable = true;
+    stored.documents.ocrLanguages = "eng";
     const ScanChoices applied = ChoiceRules::withPreset(ScanChoices{}, stored, kNothing);
     EXPECT_TRUE(applied.region == (ScanRegion{1, 2, 3, 4}));
     EXPECT_EQ(applied.ocrLanguages, "eng");

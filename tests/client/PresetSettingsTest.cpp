@@ -135,10 +135,10 @@ TEST_F(Presets, DocumentChoicesMoveWithTheirPresetAndOldPresetsReadAsTheWholePag
     presets.remove(0);
     EXPECT_EQ(presets.loadList(), QStringList({"B"}));
     const StoredPreset moved = presets.read(0);
-    EXPECT_TRUE(moved.region == (ScanRegion{5, 6, 70, 80.5}));
-    EXPECT_TRUE(moved.straighten);
-    EXPECT_TRUE(moved.searchable);
-    EXPECT_EQ(moved.ocrLanguages, "deu+eng");
+    EXPECT_TRUE(moved.documents.region == (ScanRegion{5, 6, 70, 80.5}));
+    EXPECT_TRUE(moved.documents.straighten);
+    EXPECT_TRUE(moved.documents.searchable);
+    EXPECT_EQ(moved.documents.ocrLanguages, "deu+eng");
     EXPECT_TRUE(moved.skipped.isEmpty());
     EXPECT_FALSE(presets.text("Region", 1)) << "the moved preset left values behind";
 
@@ -150,9 +150,19 @@ TEST_F(Presets, DocumentChoicesMoveWithTheirPresetAndOldPresetsReadAsTheWholePag
         for (const QString& field : PresetSettings::documentFields()) s.remove(field + "0");
     }
     const StoredPreset old = presets.read(0);
-    EXPECT_TRUE(old.region.isWhole());
-    EXPECT_FALSE(old.straighten);
-    EXPECT_TRUE(old.ocrLanguages.isEmpty());
+    EXPECT_TRUE(old.documents.region.isWhole());
+    EXPECT_FALSE(old.documents.straighten);
+    EXPECT_TRUE(old.documents.ocrLanguages.isEmpty());
+
+    // Spoilt by hand: what is not of its kind counts as not stored.
+    {
+        QSettings s("Brightfen", "Lanternquill");
+        s.beginGroup("Presets");
+        s.setValue("Region0", "1,2");
+        s.setValue("Straighten0", "yes");
+    }
+    EXPECT_TRUE(presets.read(0).documents.region.isWhole());
+    EXPECT_FALSE(presets.read(0).documents.straighten);
     EXPECT_TRUE(old.skipped.isEmpty());
     EXPECT_EQ(old.resolution, "302");
 }
