@@ -1,8 +1,107 @@
 #include "MainSettings.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QStringList>
 
+#include "ChoiceFields.h"
+#include "ChoiceRules.h"
+
+namespace {
+
+constexpr int kDefaultFormatPosition = 2;
+
+// The number in an edit field, or the end of saving.
+int fieldNumber(const char* name, const QString& text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok) throw MainSettings::BadValue(std::string(name) + " field is not a whole number");
+    return number;
+}
+
+}  // namespace
+
 MainSettings::MainSettings() : settings_("Brightfen", "Lanternquill") {}
+
+MainSettings::Loaded MainSettings::loadChoices(ScanChoices current, const ServerOffers& offers) const
+{
+    Loaded loaded{std::move(current), std::nullopt};
+    ScanChoices& c = loaded.choices;
+    try {
+        if (exists("Multiple") && boolean("Multiple")) {
+            c.multiple = true;
+            c = ChoiceRules::multipleChanged(c, offers);
+            c.oneFile = boolean("SingleFile");
+            c = ChoiceRules::fileChoiceChanged(c, offers);
+            if (boolean("ADF")) {
+                c.adf = true;
+                c = ChoiceRules::adfChanged(c);
+                c.duplex = boolean("Duplex");
+                c.skipBlank = boolean("SkipBlank");
+            } else if (boolean("Timer")) {
+                c.timer = true;
+                c.delay = QString::number(integer("Delay"));
+                c.quantity = QString::number(integer("Quantity"));
+            }
+        }
+        // A position outside its list leaves no selection: an empty
+        // resolution field.
+        if (exists("Resolution")) c.resolution = ChoiceRules::resolutions().value(integer("Resolution"));
+        if (exists("ColorMode")) c.colorMode = ChoiceRules::inList(integer("ColorMode"), 3);
+        c = ChoiceRules::colorModeChanged(c, offers);
+        c.folder = exists("Folder")
+                       ? text("Folder")
+                       : QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        c.format = ChoiceRules::inList(exists("Format") ? integer("Format") : kDefaultFormatPosition,
+                                       ChoiceRules::formats(c, offers).size());
+        c = ChoiceRules::formatChanged(c, offers);
+        if (exists("Language")) loaded.language = integer("Language");
+        if (exists("Compression")) c.jpegCompression = QString::number(integer("Compression"));
+        if (exists("TIFFCompression"))
+            c.tiffCompression =
+                ChoiceRules::inList(integer("TIFFCompression"), ChoiceRules::tiffCompressions(c.colorMode).size());
+    } catch (const BadValue&) {
+        return loaded;
+    }
+    // The choices stored since: a value not of its kind is passed over.
+    for (const ChoiceFields::Field& field : ChoiceFields::fields()) {
+        if (field.inSettings && exists(field.name)) field.load(c, settings_.value(field.name));
+    }
+    return loaded;
+}
+
+void MainSettings::saveChoices(const ScanChoices& c, int language, int activePreset)
+{
+    try {
+        setBoolean("Multiple", c.multiple);
+        setBoolean("SingleFile", c.oneFile);
+        setBoolean("ADF", c.adf);
+        setBoolean("Duplex", c.duplex);
+        setBoolean("SkipBlank", c.skipBlank);
+        setBoolean("Timer", c.timer);
+        setInteger("Delay", fieldNumber("Delay", c.delay));
+        setInteger("Quantity", fieldNumber("Quantity", c.quantity));
+        // A typed resolution that matches no item is stored as -1.
+        setInteger("Resolution", static_cast<int>(ChoiceRules::resolutions().indexOf(c.resolution)));
+        setInteger("ColorMode", c.colorMode);
+        setText("Folder", c.folder);
+        setInteger("Format", c.format);
+        setInteger("Language", language);
+        setInteger("Compression", fieldNumber("Compression", c.jpegCompression));
+        setInteger("TIFFCompression", c.tiffCompression);
+        setInteger("ActivePreset", activePreset);
+        for (const ChoiceFields::Field& field : ChoiceFields::fields()) {
+            if (!field.inSettings) continue;
+            const QVariant value = field.store(c);
+            if (value.typeId() == QMetaType::Int)
+                setInteger(field.name, value.toInt());
+            else
+                setText(field.name, value.toString());
+        }
+    } catch (const BadValue&) {
+    }
+}
 
 bool MainSettings::exists(const QString& name) const
 {

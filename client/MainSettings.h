@@ -6,6 +6,9 @@
 #include <QSettings>
 #include <QString>
 
+#include "ScanChoices.h"
+#include "ServerOffers.h"
+
 // The main window's values in QSettings("Brightfen", "Lanternquill"). Reads are
 // strict: a value that is missing or of the wrong kind throws BadValue, so that
 // loading can stop at the first bad value.
@@ -16,7 +19,24 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // The window's choices as loading leaves them, and the language number
+    // when one is stored.
+    struct Loaded {
+        ScanChoices choices;
+        std::optional<int> language;
+    };
+
     MainSettings();
+
+    // The stored choices over `current`, each with its option rule, in the
+    // order they are stored; the first value that cannot be read ends loading
+    // and what was read before it stays. A missing folder is the desktop, a
+    // missing format position 2.
+    Loaded loadChoices(ScanChoices current, const ServerOffers& offers) const;
+    // Stores them in their order; the first value that cannot be written (a
+    // delay, quantity or quality that is no whole number) ends saving, and
+    // later values keep what was stored before.
+    void saveChoices(const ScanChoices& choices, int language, int activePreset);
 
     bool exists(const QString& name) const;
 

@@ -49,7 +49,7 @@ bool OutputFile::create(const QString& path, std::uint64_t announced)
     return true;
 }
 
-void OutputFile::receive(lq::ByteStream& stream)
+void OutputFile::receive(lq::ByteStream& stream, const std::function<void(std::uint64_t)>& progress)
 {
     std::unique_ptr<char[]> piece(new char[kPiece]);
     while (received_ < announced_) {
@@ -70,6 +70,7 @@ void OutputFile::receive(lq::ByteStream& stream)
             done += static_cast<std::size_t>(written);
             received_ += static_cast<std::uint64_t>(written);
         }
+        if (progress) progress(received_);
     }
 }
 

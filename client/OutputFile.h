@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -22,10 +23,11 @@ public:
     // (FileCreate) when it cannot be made.
     bool create(const QString& path, std::uint64_t announced);
 
-    // Copies the announced bytes from the stream as they come. Throws
+    // Copies the announced bytes from the stream as they come, telling
+    // `progress` the bytes so far after each piece. Throws
     // lq::StreamClosedError when the stream ends first, the stream's own
     // failures, and SessionFailure (FileWrite) when the file refuses them.
-    void receive(lq::ByteStream& stream);
+    void receive(lq::ByteStream& stream, const std::function<void(std::uint64_t)>& progress = {});
 
     // Closes the file at the length that arrived; nothing when none is open.
     void close() noexcept;

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+OutputFileNames& OutputFileNames::process()
+{
+    static OutputFileNames names;
+    return names;
+}
+
 QString OutputFileNames::stamp(const QString& dateTime)
 {
     QString text = dateTime;

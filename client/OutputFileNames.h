@@ -39,6 +39,10 @@ public:
     // path itself when free, else the first free of stem_1.ext, stem_2.ext, ...
     static QString freePath(const QString& path, const Exists& exists);
 
+    // The names of this run of the client: its file counter lives as long as
+    // the process.
+    static OutputFileNames& process();
+
     int fileCounter() const { return fileCounter_; }
     void setFileCounter(int counter) { fileCounter_ = counter; }
 

@@ -1,5 +1,7 @@
 #include "PresetSettings.h"
 
+#include "ChoiceFields.h"
+
 PresetSettings::PresetSettings() : settings_("Brightfen", "Lanternquill")
 {
     settings_.beginGroup("Presets");
@@ -11,6 +13,16 @@ const QStringList& PresetSettings::fields()
                                    "TIFFCompression", "JPEGCompression", "Multiple",   "OneFile",   "ADF",
                                    "Duplex",          "SkipBlank",       "Folder",     "Name",      "Timer",
                                    "Delay",           "Quantity"};
+    return names;
+}
+
+const QStringList& PresetSettings::documentFields()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const ChoiceFields::Field& field : ChoiceFields::fields()) list << field.name;
+        return list;
+    }();
     return names;
 }
 
@@ -35,7 +47,7 @@ QStringList PresetSettings::loadList()
 
 void PresetSettings::move(int from, int to)
 {
-    for (const QString& field : fields()) {
+    for (const QString& field : fields() + documentFields()) {
         const QVariant value = settings_.value(key(field, from));
         if (value.isValid()) settings_.setValue(key(field, to), value);
         settings_.remove(key(field, from));
@@ -63,13 +75,54 @@ int PresetSettings::add(const Preset& p)
     settings_.setValue(key("Timer", n), p.timer ? 1 : 0);
     settings_.setValue(key("Delay", n), p.delay);
     settings_.setValue(key("Quantity", n), p.quantity);
+    for (const ChoiceFields::Field& field : ChoiceFields::fields())
+        settings_.setValue(key(field.name, n), field.store(p));
     settings_.sync();
     return n;
 }
 
+StoredPreset PresetSettings::read(int n) const
+{
+    StoredPreset p;
+    const auto integer = [&](const char* field, std::optional<int>& value) {
+        value = this->integer(field, n);
+        if (!value) p.skipped << field;
+    };
+    const auto boolean = [&](const char* field, std::optional<bool>& value) {
+        value = this->boolean(field, n);
+        if (!value) p.skipped << field;
+    };
+    const auto text = [&](const char* field, std::optional<QString>& value) {
+        value = this->text(field, n);
+        if (!value) p.skipped << field;
+    };
+    integer("Server", p.server);
+    integer("Scanner", p.scanner);
+    text("Resolution", p.resolution);
+    integer("ColorMode", p.colorMode);
+    integer("TIFFCompression", p.tiffCompression);
+    text("JPEGCompression", p.jpegCompression);
+    boolean("Multiple", p.multiple);
+    boolean("OneFile", p.oneFile);
+    integer("Format", p.format);
+    boolean("ADF", p.adf);
+    boolean("Duplex", p.duplex);
+    boolean("SkipBlank", p.skipBlank);
+    text("Folder", p.folder);
+    boolean("Timer", p.timer);
+    text("Delay", p.delay);
+    text("Quantity", p.quantity);
+    // Presets stored before these choices existed have none of them.
+    for (const ChoiceFields::Field& field : ChoiceFields::fields()) {
+        const QVariant value = settings_.value(key(field.name, n));
+        if (value.isValid()) field.load(p.documents, value);
+    }
+    return p;
+}
+
 void PresetSettings::remove(int n)
 {
-    for (const QString& field : fields()) settings_.remove(key(field, n));
+    for (const QString& field : fields() + documentFields()) settings_.remove(key(field, n));
     settings_.sync();
 }
 

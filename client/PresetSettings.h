@@ -6,25 +6,27 @@
 #include <QString>
 #include <QStringList>
 
-// One preset's seventeen values, as the window holds them.
-struct Preset {
+#include "ScanChoices.h"
+
+// A preset as the window stores it: a name and the choices.
+struct Preset : ScanChoices {
     QString name;
-    int server = -1;
-    int scanner = -1;
-    QString resolution;
-    int colorMode = 0;
-    int format = 0;
-    int tiffCompression = 0;
-    QString jpegCompression;
-    bool multiple = false;
-    bool oneFile = false;
-    bool adf = false;
-    bool duplex = false;
-    bool skipBlank = false;
-    QString folder;
-    bool timer = false;
-    QString delay;
-    QString quantity;
+};
+
+// Preset n as read back. The seventeen classic values are each empty when
+// missing or not of their type (a hand may have spoilt them); the document
+// choices, which presets stored before them lack, read as the whole page and
+// no steps then.
+struct StoredPreset {
+    std::optional<int> server, scanner, colorMode, format, tiffCompression;
+    std::optional<QString> resolution, jpegCompression, folder, delay, quantity;
+    std::optional<bool> multiple, oneFile, adf, duplex, skipBlank, timer;
+    // The document choices (ChoiceFields): the whole page and no steps
+    // unless stored. The other fields of this value are unused.
+    ScanChoices documents;
+    // The classic values that were missing or not of their type, in the
+    // order a preset is applied.
+    QStringList skipped;
 };
 
 // The presets in the group "Presets" of QSettings("Brightfen", "Lanternquill"):
@@ -48,7 +50,10 @@ public:
     // returns that number.
     int add(const Preset& preset);
 
-    // Deletes the seventeen values of preset n.
+    // Preset n's values.
+    StoredPreset read(int n) const;
+
+    // Deletes every value of preset n.
     void remove(int n);
 
     // Whether preset n has a Server value (a preset is applied only then).
@@ -60,6 +65,8 @@ public:
 
     // The seventeen field names, in the order they are written.
     static const QStringList& fields();
+    // The values of the document choices, written after them.
+    static const QStringList& documentFields();
 
 private:
     static QString key(const QString& field, int n);

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 #include "ClientLog.h"
+#include "DestinationFolder.h"
 #include "Protocol.h"
 #include "ScanJobHost.h"
 #include "SessionTarget.h"
@@ -49,8 +51,13 @@ ScanJob::ScanJob(ScanRequest request, ScanJobHost& host, OutputFileNames& names)
 {
 }
 
+ScanJob::ScanJob(ScanRequest request, ScanJobHost& host) : ScanJob(std::move(request), host, OutputFileNames::process())
+{
+}
+
 bool ScanJob::run()
 {
+    logNotOffered();
     try {
         switch (request_.flow()) {
             case ScanRequest::Flow::TimedSeries: {
@@ -116,12 +123,38 @@ bool ScanJob::guarded(Steps steps, bool feeder)
     return false;
 }
 
+void ScanJob::logNotOffered() const
+{
+    // The job goes on without them; a script learns it on its standard error.
+    for (const QString& step : request_.notOffered()) {
+        const QString line = "The server does not offer " + step + ": the job runs without it";
+        log("\t" + line);
+        std::fprintf(stderr, "LanternquillClient: %s\n", line.toLocal8Bit().constData());
+    }
+}
+
+bool ScanJob::CheckDestinationFolder()
+{
+    if (DestinationFolder::exists(request_.folder)) return true;
+    if (!host_.checkDestinationFolder()) {
+        host_.status(SessionStatus::FolderDeclined, true);
+        return false;
+    }
+    if (const int error = DestinationFolder::create(request_.folder)) {
+        host_.failure(SessionFailure(SessionFailure::Kind::FolderCreate,
+                                     "cannot create the folder " + request_.folder.toStdString(), request_.folder,
+                                     error));
+        return false;
+    }
+    return true;
+}
+
 bool ScanJob::scanJobSteps()
 {
     host_.wait(kStartWait);
     host_.status(SessionStatus::Starting, false);
     log("Starting scanning from remote scanner");
-    if (!host_.checkDestinationFolder()) return false;
+    if (!CheckDestinationFolder()) return false;
     // The name is taken before connecting.
     const QString output = path(OutputFileNames::Pattern::ScanJob, 0);
 
@@ -165,7 +198,7 @@ bool ScanJob::feederJobSteps()
 {
     host_.status(SessionStatus::StartFeeder, false);
     log("Start scanning from automatic document feeder");
-    if (!host_.checkDestinationFolder()) return false;
+    if (!CheckDestinationFolder()) return false;
     host_.disconnect();
     lq::ByteStream& stream = openSession(true);
     host_.status(SessionStatus::ConnectedTo, false);
@@ -333,9 +366,13 @@ void ScanJob::receiveInto(lq::ByteStream& stream, const QString& path, std::int3
                                  EEXIST);
         candidate = OutputFileNames::freePath(candidate, pathTaken);
     }
-    file_.receive(stream);
+    const auto announced = static_cast<std::uint64_t>(size);
+    host_.transferProgress(0, announced);
+    file_.receive(stream, [this, announced](std::uint64_t received) { host_.transferProgress(received, announced); });
+    const QString received = file_.path();
     file_.close();
     log("\tFile received: " + QString::number(size) + " bytes");
+    host_.fileReceived(received);
 }
 
 void ScanJob::closeFile() noexcept
@@ -345,7 +382,14 @@ void ScanJob::closeFile() noexcept
         log("\tTransfer cut short: " + QString::number(file_.received()) + " of " + QString::number(file_.announced()) +
             " bytes kept in " + file_.path());
     }
+    const QString path = file_.path();
+    const bool any = file_.received() > 0;
     file_.close();
+    // What arrived is shown too, unless the window is going away.
+    try {
+        if (any) host_.fileReceived(path);
+    } catch (...) {
+    }
 }
 
 void ScanJob::endSession()

@@ -20,6 +20,8 @@ class ScanJobHost;
 class ScanJob {
 public:
     ScanJob(ScanRequest request, ScanJobHost& host, OutputFileNames& names);
+    // With the names of this run of the client.
+    ScanJob(ScanRequest request, ScanJobHost& host);
 
     // Runs what the request chooses: a timed series of single jobs, a feeder
     // job or one single job. True when every job it ran ended with "Ready".
@@ -35,6 +37,9 @@ public:
     bool RunFeederJob();
 
 private:
+    // The folder must exist or be created after the user's Yes.
+    bool CheckDestinationFolder();
+    void logNotOffered() const;
     bool scanJobSteps();
     bool feederJobSteps();
     // The failure handling both flows share; `feeder` picks the log form.

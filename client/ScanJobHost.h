@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <QString>
+
 #include "SessionHost.h"
 
 // What a scan job needs of the window beyond any session: the second status
@@ -14,9 +16,14 @@ public:
     // "Page # " + page in the second status panel.
     virtual void pageNumber(std::int32_t page) = 0;
 
-    // Asks about a missing folder and creates it on Yes; false when the job
-    // must not start.
+    // Asks the user whether to create the missing destination folder; true
+    // for Yes. The job examines and creates the folder itself.
     virtual bool checkDestinationFolder() = 0;
+
+    // Bytes that arrived of the file being received, and its announced size.
+    virtual void transferProgress(std::uint64_t, std::uint64_t) {}
+    // A file arrived (as much of it as the server sent) at the path.
+    virtual void fileReceived(const QString&) {}
 
     // The timer fields as they read now; throw SessionFailure (BadField) when
     // a field holds no whole number.

@@ -2,7 +2,68 @@
 
 #include <QHash>
 
+#include "ChoiceRules.h"
 #include "Protocol.h"
+#include "SessionFailure.h"
+
+int ScanRequest::fieldNumber(const char* captionId, const QString& text)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw SessionFailure(SessionFailure::Kind::BadField,
+                             std::string(captionId) + " holds no whole number: " + text.toStdString(),
+                             QString::fromLatin1(captionId));
+    return number;
+}
+
+ScanRequest ScanRequest::make(const ScanChoices& c, const ServerOffers& offers, const StartOptions& options,
+                              const QString& serverText, const QString& scannerText)
+{
+    ScanRequest r;
+    r.serverText = serverText;
+    r.scannerText = scannerText;
+    r.target = options.srv.isEmpty() ? serverText : options.srv;
+    r.scanner = options.scanner.isEmpty() ? scannerText : options.scanner;
+    r.folder = c.folder;
+    r.fileTemplate = options.file;
+    r.skipBlank = c.skipBlank;
+    r.resolutionText = c.resolution;
+    r.resolution = fieldNumber("main.lbl_Resolution.caption", c.resolution);
+    r.qualityText = c.jpegCompression;
+    r.jpegQuality = fieldNumber("main.lbl_Compression.caption", c.jpegCompression);
+    r.tiffCompression = TiffCompressionCode(ChoiceRules::tiffText(c), options.start, options.compression);
+    r.duplex = c.duplex;
+    r.colorMode = c.colorMode;
+    if (c.colorMode >= 0 && c.colorMode < 3)
+        r.colorText = qtTrId(QByteArray("main.cmb_ColorMode.item" + QByteArray::number(c.colorMode)).constData());
+    r.formatText = ChoiceRules::formatText(c, offers);
+    r.multiple = c.multiple;
+    r.oneFile = c.oneFile;
+    r.adf = c.adf;
+    r.timer = c.timer;
+    r.region = c.region;
+    r.straighten = c.straighten;
+    r.recognition = (c.searchable && r.formatCode() == "PDF") || r.formatCode() == "TXT";
+    if (r.recognition) r.ocrLanguages = c.ocrLanguages;
+    r.offers = offers;
+    return r;
+}
+
+QStringList ScanRequest::notOffered() const
+{
+    QStringList steps;
+    if (!region.isWhole() && !offers.regions) steps << "region";
+    if (straighten && !offers.straighten) steps << "straightening";
+    if (recognition) {
+        bool offered = offers.recognition();
+        for (const QString& language : ocrLanguages.split('+', Qt::SkipEmptyParts))
+            offered = offered && offers.languages.contains(language);
+        if (!offered) steps << "text recognition";
+    }
+    if (formatCode() == "TXT" && !offers.textFormat) steps << "plain text";
+    return steps;
+}
 
 ScanRequest::Flow ScanRequest::flow() const
 {

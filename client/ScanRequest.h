@@ -4,8 +4,12 @@
 #include <string>
 
 #include <QString>
+#include <QStringList>
 
 #include "JobRequest.h"
+#include "ScanChoices.h"
+#include "ServerOffers.h"
+#include "StartOptions.h"
 
 // Everything a scan job needs from the window, read on the window's thread
 // when the job starts and copied to the session worker. The timer's quantity
@@ -40,6 +44,29 @@ struct ScanRequest {
     bool oneFile = false;
     bool adf = false;
     bool timer = false;
+
+    // The document steps asked for, and what the server offers of them.
+    ScanRegion region;  // whole page when empty
+    bool straighten = false;
+    bool recognition = false;  // recognised text: a searchable PDF, or the text file itself
+    QString ocrLanguages;      // its languages; empty: the server's own
+    ServerOffers offers;
+
+    // The request the window's choices make (on the window's thread: the
+    // colour text is the shown one). The start options scanner and srv
+    // replace the choices; a number field that holds no whole number throws
+    // SessionFailure (BadField).
+    static ScanRequest make(const ScanChoices& choices, const ServerOffers& offers, const StartOptions& options,
+                            const QString& serverText, const QString& scannerText);
+
+    // The number in a field a job reads; captionId names the field's label.
+    // Throws SessionFailure (BadField) when the text is no whole number.
+    static int fieldNumber(const char* captionId, const QString& text);
+
+    // The steps asked for that the server does not offer (it scans without
+    // them), by name: "region", "straightening", "text recognition", "plain
+    // text".
+    QStringList notOffered() const;
 
     Flow flow() const;
     // The mode of the settings block for the flow's job.

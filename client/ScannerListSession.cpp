@@ -11,9 +11,19 @@
 #include "Wire.h"
 
 ScannerListSession::ScannerListSession(SessionHost& host, QString serverText, QString targetText,
-                                       std::function<void(const QStringList&)> listed)
-    : host_(host), serverText_(std::move(serverText)), targetText_(std::move(targetText)), listed_(std::move(listed))
+                                       std::function<void(const QStringList&)> listed,
+                                       std::function<void(const ServerOffers&)> offered)
+    : host_(host),
+      serverText_(std::move(serverText)),
+      targetText_(std::move(targetText)),
+      listed_(std::move(listed)),
+      offered_(std::move(offered))
 {
+}
+
+ServerOffers ScannerListSession::askOffers(lq::ByteStream&)
+{
+    return {};
 }
 
 void ScannerListSession::run()
@@ -48,6 +58,8 @@ void ScannerListSession::run()
             host_.status(SessionStatus::Ready, false);
             ClientLog::write("\tScanners list received");
         }
+        const ServerOffers offers = askOffers(stream);
+        if (offered_) offered_(offers);
         lq::wire::writeInteger(stream, lq::protocol::kEndOfSession);
         stream.flush();
     } catch (const lq::ProtocolError& e) {

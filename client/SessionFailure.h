@@ -21,6 +21,7 @@ public:
         BadField,       // a number field of the window holds no whole number; subject: the field's caption id
         FileCreate,     // an output file cannot be created; subject: its path
         FileWrite,      // an output file cannot take the bytes; subject: its path
+        FolderCreate,   // the destination folder cannot be created; subject: its path
         Unexpected,     // anything else
     };
 

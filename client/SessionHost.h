@@ -24,6 +24,8 @@ enum class SessionStatus {
     Scanning,           // "Scanning..."
     OpenFailed,         // "Error opening remote Data Source"
     ScanFailed,         // "Scanning failed. Check the scanner"
+    FolderDeclined,     // "Selected folder doesn't exists. Would you like to create it?"
+    Previewing,         // "Scanning a preview..."
 };
 
 // Thrown out of a session's waits once the window has asked the running

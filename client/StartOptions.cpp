@@ -1,5 +1,7 @@
 #include "StartOptions.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // A bare key is cut to this length.
@@ -10,6 +12,13 @@ int wholeNumber(const QString& value, int fallback)
     bool ok = false;
     const int number = value.toInt(&ok);
     return ok ? number : fallback;
+}
+
+// Tesseract's form: codes of letters, digits and "_" joined by "+".
+bool ocrLanguages(const QString& value)
+{
+    static const QRegularExpression kForm(QStringLiteral("^[A-Za-z0-9_]+(\\+[A-Za-z0-9_]+)*$"));
+    return kForm.match(value.trimmed()).hasMatch();
 }
 
 }  // namespace
@@ -49,6 +58,17 @@ StartOptions StartOptions::parse(const QStringList& arguments)
             options.start = wholeNumber(value, 1);
         else if (key == "file")
             options.file = value;
+        else if (key == "deskew")
+            options.deskew = wholeNumber(value, 0) != 0;
+        else if (key == "ocr")
+            options.ocr = ocrLanguages(value) ? value.trimmed() : QString();
+        else if (key == "region")
+            options.region = ScanRegion::parse(value);
+        else
+            continue;
+        // A value that names no region or no languages is left out, and said.
+        if ((key == "region" && !options.region) || (key == "ocr" && options.ocr.isEmpty()))
+            options.rejected << key + "=" + value;
     }
     return options;
 }

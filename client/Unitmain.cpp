@@ -8,15 +8,18 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -28,31 +31,32 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <memory>
-#include <optional>
 
+#include "ChoiceRules.h"
 #include "ClientLog.h"
 #include "MainSettings.h"
 #include "MessageBoxes.h"
 #include "Named.h"
 #include "PresetSettings.h"
+#include "PreviewPane.h"
+#include "ReceivedStrip.h"
 #include "ScanJob.h"
 #include "ScanJobHost.h"
 #include "ScanRequest.h"
-#include "ScannerListSession.h"
 #include "ServerListSettings.h"
 #include "SessionContext.h"
+#include "SessionTexts.h"
 #include "SessionWorker.h"
 #include "StatusPanel.h"
+#include "ThumbnailMaker.h"
 #include "Translations.h"
 #include "Unitabout.h"
 #include "Unitaddserver.h"
 #include "Unitprocess.h"
+#include "Unitverosinfo.h"
 #include "UpDownEdit.h"
 #include "WindowFont.h"
 #include "WindowHost.h"
@@ -63,28 +67,18 @@ const char* const kCaption = "Lanternquill Standard Client";
 // Caption of the boxes that stop a scan before it starts.
 const char* const kProductCaption = "Lanternquill Standard";
 
-// Format and compression names stay English in every language: the scan job
-// takes the format code from the first three letters and maps the TIFF name
-// to its number.
-const QString kJpeg = QStringLiteral("JPG (JPEG)");
-const QStringList kAllFormats{
-    "BMP (Windows Bitmap)",           "GIF (Graphic Interchange Format)", kJpeg,
-    "PDF (Portable Document Format)", "PNG (Portable Network Graphics)",  "TIFF (Tag Image File Format)"};
-const QStringList kMultipageFormats{"PDF (Portable Document Format)", "TIFF (Tag Image File Format)"};
-constexpr int kPngPosition = 4;
-constexpr int kDefaultFormatPosition = 2;
-
-const QStringList kTiffCommon{"No compression", "Generic RLE", "LZW compression"};
-const QStringList kTiffColor{"JPEG DCT"};
-const QStringList kTiffBlackWhite{"CCITT Huffman RLE", "CCITT Group 3 fax", "CCITT Group 4 fax"};
-
-const QStringList kResolutions{"75",  "100",  "150",  "200",  "300",  "400", "600",
-                               "800", "1000", "1200", "1600", "2400", "4800"};
-
 constexpr int kStatusPanelWidth = 420;
 constexpr int kPagePanelWidth = 50;
-constexpr int kClientWidth = 530;
-constexpr int kClientHeight = 416;
+constexpr int kProgressWidth = 160;
+constexpr int kProgressSteps = 1000;
+constexpr int kClientWidth = 820;
+constexpr int kClientHeight = 560;
+constexpr int kPreviewWidth = 240;
+constexpr int kStripHeight = ReceivedStrip::kThumbnailHeight + 38;
+constexpr double kLargestMillimetres = 1000;
+
+// How long a closing window waits for its running session to stop.
+constexpr int kCloseWait = 5000;
 
 // Keeps a choice wide enough to show each of these texts whole.
 void fitTexts(QComboBox* box, const QStringList& texts)
@@ -104,40 +98,49 @@ void selectPosition(QComboBox* box, int position)
     box->setCurrentIndex(position >= 0 && position < box->count() ? position : -1);
 }
 
-// The number in an edit field, or the end of the settings operation.
-int settingsNumber(const QString& name, const QString& text)
+// The list's items, refilled only when they differ (an open list stays open).
+void showList(QComboBox* box, const QStringList& items, int position)
 {
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    if (!ok) throw MainSettings::BadValue(name.toStdString() + " field is not a whole number");
-    return number;
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+    if (shown != items) {
+        box->clear();
+        box->addItems(items);
+    }
+    selectPosition(box, position);
 }
 
-// The number in a field a job reads; captionId names the field's label.
-int fieldNumber(const char* captionId, const QString& text)
+void setChecked(QAbstractButton* button, bool on)
 {
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw SessionFailure(SessionFailure::Kind::BadField,
-                             std::string(captionId) + " holds no whole number: " + text.toStdString(),
-                             QString::fromLatin1(captionId));
-    return number;
+    if (button->isChecked() != on) button->setChecked(on);
 }
-
-// How long a closing window waits for its running session to stop.
-constexpr int kCloseWait = 5000;
 
 // Shows a folder path from its start, as a path is read.
 void showFolder(QLineEdit* field, const QString& path)
 {
+    if (field->text() == path) return;
     field->setText(path);
     field->setCursorPosition(0);
+}
+
+// A field's text, set only when it differs (its cursor stays).
+template <class Field>
+void showText(Field* field, const QString& text)
+{
+    if (field->text() != text) field->setText(text);
 }
 
 QString desktopFolder()
 {
     return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+// "Deutsch (deu)" for Tesseract's code of a language.
+QString languageName(const QString& code)
+{
+    const QLocale::Language language = QLocale::codeToLanguage(code, QLocale::ISO639Part2);
+    if (language == QLocale::AnyLanguage) return code;
+    return QLocale(language).nativeLanguageName() + " (" + code + ")";
 }
 
 }  // namespace
@@ -151,6 +154,7 @@ Tfrm_Main::Tfrm_Main(Translations& translations, const QStringList& arguments, Q
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowTitle(kCaption);
+    thumbnails_ = new ThumbnailMaker(ReceivedStrip::kThumbnailHeight, this);
 
     createMenus();
     createControls();
@@ -261,9 +265,19 @@ void Tfrm_Main::createControls()
     // Both sides and blank skipping belong to the feeder.
     documents->addWidget(cb_Duplex, 4, 1);
     documents->addWidget(cb_SkipBlank, 5, 1);
+    // The document steps, when the server offers them.
+    cb_Straighten = named(new QCheckBox(gb_Documents), "cb_Straighten");
+    cb_Searchable = named(new QCheckBox(gb_Documents), "cb_Searchable");
+    btn_OcrLanguages = named(new QToolButton(gb_Documents), "btn_OcrLanguages");
+    btn_OcrLanguages->setPopupMode(QToolButton::InstantPopup);
+    mnu_OcrLanguages = new QMenu(btn_OcrLanguages);
+    btn_OcrLanguages->setMenu(mnu_OcrLanguages);
+    documents->addWidget(cb_Straighten, 6, 0, 1, 2);
+    documents->addWidget(cb_Searchable, 7, 0, 1, 2);
+    documents->addWidget(btn_OcrLanguages, 8, 1, Qt::AlignLeft);
     documents->setColumnMinimumWidth(0, 20);
     documents->setColumnStretch(1, 1);
-    documents->setRowStretch(6, 1);
+    documents->setRowStretch(9, 1);
 
     // Autoscan with delay.
     gb_AutoScan = named(new QGroupBox(central), "gb_AutoScan");
@@ -288,7 +302,7 @@ void Tfrm_Main::createControls()
     cmb_Resolution = named(new QComboBox(gb_Settings), "cmb_Resolution");
     cmb_Resolution->setEditable(true);
     cmb_Resolution->setInsertPolicy(QComboBox::NoInsert);
-    cmb_Resolution->addItems(kResolutions);
+    cmb_Resolution->addItems(ChoiceRules::resolutions());
     lbl_ColorMode = named(new QLabel(gb_Settings), "lbl_ColorMode");
     cmb_ColorMode = named(new QComboBox(gb_Settings), "cmb_ColorMode");
     cmb_ColorMode->addItems({QString(), QString(), QString()});
@@ -340,6 +354,7 @@ void Tfrm_Main::createControls()
     right->addWidget(gb_AutoScan);
     right->addWidget(gb_Settings);
     right->addWidget(gb_FolderFormat, 1);
+    createPreviewAndStrip(central);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(btn_Go);
@@ -348,12 +363,16 @@ void Tfrm_Main::createControls()
     grid->setHorizontalSpacing(6);
     grid->addWidget(leftColumn, 0, 0);
     grid->addLayout(right, 0, 1);
+    grid->addWidget(gb_Preview, 0, 2, 2, 1);
     grid->addLayout(bottom, 1, 0, 1, 2);
-    // Room beyond what both need goes mostly to the left, where the server
-    // and scanner names are.
+    grid->addWidget(gb_Received, 2, 0, 1, 3);
+    // Room beyond what the settings need goes mostly to the left, where the
+    // server and scanner names are; the preview keeps its width.
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
-    for (QGroupBox* group : {gb_Presets, gb_ServerScanner, gb_Documents, gb_AutoScan, gb_Settings, gb_FolderFormat}) {
+    grid->setColumnMinimumWidth(2, kPreviewWidth);
+    for (QGroupBox* group : {gb_Presets, gb_ServerScanner, gb_Documents, gb_AutoScan, gb_Settings, gb_FolderFormat,
+                             gb_Preview, gb_Received}) {
         group->layout()->setContentsMargins(6, 4, 6, 6);
     }
     // Choices shrink to the room their column has; their lists open wide enough.
@@ -373,28 +392,72 @@ void Tfrm_Main::createControls()
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
 
-    // Initial states.
-    cmb_Resolution->setCurrentIndex(kResolutions.indexOf("100"));
-    cmb_ColorMode->setCurrentIndex(1);
+    // The progress of a file that arrives, beside the page number.
+    prg_Transfer = named(new QProgressBar(statusBar()), "prg_Transfer");
+    prg_Transfer->setRange(0, kProgressSteps);
+    prg_Transfer->setTextVisible(false);
+    prg_Transfer->setFixedWidth(kProgressWidth);
+    prg_Transfer->setMaximumHeight(StatusPanel1->sizeHint().height());
+    prg_Transfer->hide();
+    statusBar()->addWidget(prg_Transfer);
+
     cmb_Server->setCurrentIndex(-1);
     cmb_Scanner->setCurrentIndex(-1);
-    cmb_TIFF->setEnabled(false);
-    edt_Compression->setEnabled(false);
-    lbl_Compression->setEnabled(false);
-    rb_MultiFile->setChecked(true);
-    rb_MultiFile->setEnabled(false);
-    rb_OneFile->setEnabled(false);
-    cb_Adf->setEnabled(false);
-    cb_Duplex->setEnabled(false);
-    cb_SkipBlank->setEnabled(false);
-    gb_AutoScan->setEnabled(false);
-    cb_UseTimer->setEnabled(false);
-    lbl_Delay->setEnabled(false);
-    edt_Delay->setEnabled(false);
-    lbl_Quantity->setEnabled(false);
-    edt_Quantity->setEnabled(false);
+    applyChoices(ScanChoices{});
 }
 
+void Tfrm_Main::createPreviewAndStrip(QWidget* central)
+{
+    gb_Preview = named(new QGroupBox(central), "gb_Preview");
+    pnl_Preview = named(new PreviewPane(gb_Preview), "pnl_Preview");
+    const auto field = [this](const char* name) {
+        auto* box = named(new QDoubleSpinBox(gb_Preview), name);
+        box->setDecimals(1);
+        box->setRange(0, kLargestMillimetres);
+        box->setSingleStep(1);
+        box->setAccelerated(true);
+        return box;
+    };
+    lbl_RegionLeft = named(new QLabel(gb_Preview), "lbl_RegionLeft");
+    edt_RegionLeft = field("edt_RegionLeft");
+    lbl_RegionTop = named(new QLabel(gb_Preview), "lbl_RegionTop");
+    edt_RegionTop = field("edt_RegionTop");
+    lbl_RegionWidth = named(new QLabel(gb_Preview), "lbl_RegionWidth");
+    edt_RegionWidth = field("edt_RegionWidth");
+    lbl_RegionHeight = named(new QLabel(gb_Preview), "lbl_RegionHeight");
+    edt_RegionHeight = field("edt_RegionHeight");
+    lbl_RegionNote = named(new QLabel(gb_Preview), "lbl_RegionNote");
+    lbl_RegionNote->setWordWrap(true);
+    btn_Preview = named(new QPushButton(gb_Preview), "btn_Preview");
+    btn_WholePage = named(new QPushButton(gb_Preview), "btn_WholePage");
+    auto* preview = new QGridLayout(gb_Preview);
+    preview->setVerticalSpacing(2);
+    preview->addWidget(pnl_Preview, 0, 0, 1, 4);
+    preview->addWidget(lbl_RegionLeft, 1, 0);
+    preview->addWidget(edt_RegionLeft, 1, 1);
+    preview->addWidget(lbl_RegionTop, 1, 2);
+    preview->addWidget(edt_RegionTop, 1, 3);
+    preview->addWidget(lbl_RegionWidth, 2, 0);
+    preview->addWidget(edt_RegionWidth, 2, 1);
+    preview->addWidget(lbl_RegionHeight, 2, 2);
+    preview->addWidget(edt_RegionHeight, 2, 3);
+    preview->addWidget(lbl_RegionNote, 3, 0, 1, 4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btn_Preview);
+    buttons->addWidget(btn_WholePage);
+    preview->addLayout(buttons, 4, 0, 1, 4);
+    preview->setRowStretch(0, 1);
+    preview->setColumnStretch(1, 1);
+    preview->setColumnStretch(3, 1);
+
+    gb_Received = named(new QGroupBox(central), "gb_Received");
+    lst_Received = named(new ReceivedStrip(gb_Received), "lst_Received");
+    lst_Received->setFixedHeight(kStripHeight);
+    btn_OpenFolder = named(new QPushButton(gb_Received), "btn_OpenFolder");
+    auto* received = new QHBoxLayout(gb_Received);
+    received->addWidget(lst_Received, 1);
+    received->addWidget(btn_OpenFolder, 0, Qt::AlignBottom);
+}
 void Tfrm_Main::connectControls()
 {
     connect(Action1, &QAction::triggered, this, &Tfrm_Main::btn_GoClick);
@@ -423,6 +486,17 @@ void Tfrm_Main::connectControls()
     // The choices run theirs for the user's changes; the program calls them.
     connect(cmb_ColorMode, &QComboBox::activated, this, &Tfrm_Main::cmb_ColorModeChange);
     connect(cmb_Format, &QComboBox::activated, this, &Tfrm_Main::cmb_FormatChange);
+    connect(cb_Searchable, &QCheckBox::toggled, this, &Tfrm_Main::cb_SearchableClick);
+
+    connect(btn_Preview, &QPushButton::clicked, this, &Tfrm_Main::btn_PreviewClick);
+    connect(btn_WholePage, &QPushButton::clicked, this, &Tfrm_Main::btn_WholePageClick);
+    connect(pnl_Preview, &PreviewPane::regionDrawn, this, &Tfrm_Main::pnl_PreviewRegionDrawn);
+    for (QDoubleSpinBox* box : {edt_RegionLeft, edt_RegionTop, edt_RegionWidth, edt_RegionHeight})
+        connect(box, &QDoubleSpinBox::valueChanged, this, &Tfrm_Main::edt_RegionChange);
+    connect(btn_OpenFolder, &QPushButton::clicked, this, &Tfrm_Main::btn_OpenFolderClick);
+    connect(lst_Received, &ReceivedStrip::openRequested, this, &Tfrm_Main::lst_ReceivedOpen);
+    connect(thumbnails_, &ThumbnailMaker::pageReady, lst_Received, &ReceivedStrip::addPage);
+    connect(thumbnails_, &ThumbnailMaker::unreadable, lst_Received, &ReceivedStrip::addUnreadable);
 }
 
 void Tfrm_Main::retranslateUi()
@@ -472,11 +546,35 @@ void Tfrm_Main::retranslateUi()
     cmb_TIFF->setToolTip(qtTrId("main.cmb_TIFF.hint"));
     btn_Go->setText(qtTrId("main.btn_Go.caption"));
     btn_Go->setToolTip(qtTrId("main.btn_Go.hint"));
+    cb_Straighten->setText(qtTrId("main.cb_Straighten.caption"));
+    cb_Searchable->setText(qtTrId("main.cb_Searchable.caption"));
+    btn_OcrLanguages->setToolTip(qtTrId("main.btn_OcrLanguages.hint"));
+
+    gb_Preview->setTitle(qtTrId("main.gb_Preview.caption"));
+    btn_Preview->setText(qtTrId("main.btn_Preview.caption"));
+    btn_Preview->setToolTip(qtTrId("main.btn_Preview.hint"));
+    btn_WholePage->setText(qtTrId("main.btn_WholePage.caption"));
+    btn_WholePage->setToolTip(qtTrId("main.btn_WholePage.hint"));
+    lbl_RegionLeft->setText(qtTrId("main.lbl_RegionLeft.caption"));
+    lbl_RegionTop->setText(qtTrId("main.lbl_RegionTop.caption"));
+    lbl_RegionWidth->setText(qtTrId("main.lbl_RegionWidth.caption"));
+    lbl_RegionHeight->setText(qtTrId("main.lbl_RegionHeight.caption"));
+    for (QDoubleSpinBox* box : {edt_RegionLeft, edt_RegionTop, edt_RegionWidth, edt_RegionHeight})
+        box->setSuffix(qtTrId("main.IDS_304"));
+    pnl_Preview->setPlaceholder(qtTrId("main.IDS_303"));
+    gb_Received->setTitle(qtTrId("main.gb_Received.caption"));
+    lst_Received->setToolTip(qtTrId("main.lst_Received.hint"));
+    btn_OpenFolder->setText(qtTrId("main.btn_OpenFolder.caption"));
+    btn_OpenFolder->setToolTip(qtTrId("main.btn_OpenFolder.hint"));
+    prg_Transfer->setToolTip(qtTrId("main.prg_Transfer.hint"));
+    // The texts that follow the choices.
+    applyChoices(readChoices());
+
     // The program's own choices show every item whole in every language.
     fitTexts(cmb_ColorMode, {cmb_ColorMode->itemText(0), cmb_ColorMode->itemText(1), cmb_ColorMode->itemText(2)});
-    fitTexts(cmb_Format, kAllFormats);
-    fitTexts(cmb_TIFF, kTiffCommon + kTiffColor + kTiffBlackWhite);
-    fitTexts(cmb_Resolution, kResolutions);
+    fitTexts(cmb_Format, ChoiceRules::allFormats());
+    fitTexts(cmb_TIFF, ChoiceRules::allTiffCompressions());
+    fitTexts(cmb_Resolution, ChoiceRules::resolutions());
     // The page panel holds a page number of three digits whole in every
     // language.
     const int pageText = StatusPanel1->fontMetrics().horizontalAdvance(qtTrId("main.IDS_19") + "000");
@@ -495,6 +593,10 @@ void Tfrm_Main::FormCreate(const QStringList& arguments)
     ClientLog::write(" ");
     ClientLog::write(" ");
     options_ = StartOptions::parse(arguments);
+    for (const QString& rejected : options_.rejected) {
+        ClientLog::write("\tStart option not used: " + rejected);
+        std::fprintf(stderr, "LanternquillClient: start option not used: %s\n", rejected.toLocal8Bit().constData());
+    }
 }
 
 void Tfrm_Main::showEvent(QShowEvent* event)
@@ -511,58 +613,7 @@ void Tfrm_Main::FormShow()
     LoadSettings();
     // With a scanner on the command line the scan needs no list.
     if (options_.scanner.isEmpty()) LoadServerList();
-
-    if (options_.resolution != 0) {
-        const int match = cmb_Resolution->findText(QString::number(options_.resolution));
-        cmb_Resolution->setCurrentIndex(match >= 0 ? match : cmb_Resolution->count() - 1);
-    }
-    const int savedColorMode = cmb_ColorMode->currentIndex();
-    if (options_.mode != 0) selectPosition(cmb_ColorMode, options_.mode - 1);
-    bool choiceChanged = cmb_ColorMode->currentIndex() != savedColorMode;
-    if (!options_.path.isEmpty()) showFolder(edt_Folder, options_.path);
-
-    if (options_.adf) {
-        cb_Multiple->setChecked(true);
-        cb_MultipleClick();
-        cb_Adf->setChecked(true);
-        cb_AdfClick();
-        if (options_.onefile) {
-            rb_OneFile->setChecked(true);
-            rb_OneFileClick();
-        } else {
-            rb_MultiFile->setChecked(true);
-            rb_MultiFileClick();
-        }
-        cb_Duplex->setChecked(options_.duplex);
-    } else {
-        // Every start without the feeder option begins with single documents.
-        cb_Multiple->setChecked(false);
-        cb_MultipleClick();
-        cb_Adf->setChecked(false);
-        cb_AdfClick();
-    }
-
-    if (!options_.ext.isEmpty()) {
-        const QString wanted = options_.ext.toUpper();
-        int position = cmb_Format->count() - 1;
-        for (int i = 0; i < cmb_Format->count(); ++i) {
-            if (cmb_Format->itemText(i).contains(wanted)) {
-                position = i;
-                break;
-            }
-        }
-        choiceChanged = choiceChanged || position != cmb_Format->currentIndex();
-        cmb_Format->setCurrentIndex(position);
-    }
-    // Options that name what is already chosen leave the saved choices (the
-    // TIFF compression among them) alone.
-    if (choiceChanged) {
-        // The document rules above may have turned a black-and-white JPG
-        // into gray; the colour asked for wins, and JPG gives way to PNG.
-        if (options_.mode != 0) selectPosition(cmb_ColorMode, options_.mode - 1);
-        cmb_ColorModeChange();
-        cmb_FormatChange();
-    }
+    applyChoices(ChoiceRules::withStartOptions(readChoices(), options_, offers_));
 
     if (options_.start == 1) {
         // After the scanner list the server list asked for, if any; the
@@ -650,175 +701,199 @@ bool Tfrm_Main::statusIsError() const
     return StatusPanel0->isError();
 }
 
+ScanChoices Tfrm_Main::readChoices() const
+{
+    ScanChoices c;
+    c.server = cmb_Server->currentIndex();
+    c.scanner = cmb_Scanner->currentIndex();
+    c.resolution = cmb_Resolution->currentText();
+    c.colorMode = cmb_ColorMode->currentIndex();
+    c.format = cmb_Format->currentIndex();
+    c.tiffCompression = cmb_TIFF->currentIndex();
+    c.jpegCompression = edt_Compression->text();
+    c.multiple = cb_Multiple->isChecked();
+    c.oneFile = rb_OneFile->isChecked();
+    c.adf = cb_Adf->isChecked();
+    c.duplex = cb_Duplex->isChecked();
+    c.skipBlank = cb_SkipBlank->isChecked();
+    c.folder = edt_Folder->text();
+    c.timer = cb_UseTimer->isChecked();
+    c.delay = edt_Delay->text();
+    c.quantity = edt_Quantity->text();
+    c.region = {edt_RegionLeft->value(), edt_RegionTop->value(), edt_RegionWidth->value(), edt_RegionHeight->value()};
+    if (c.region.isWhole()) c.region = {};
+    c.straighten = cb_Straighten->isChecked();
+    c.searchable = cb_Searchable->isChecked();
+    c.ocrLanguages = ocrLanguages_;
+    return c;
+}
+
+void Tfrm_Main::applyChoices(const ScanChoices& c)
+{
+    // The controls' own signals would run the rules again on half a value.
+    const bool wasApplying = applying_;
+    applying_ = true;
+    const ChoiceRules::Usable u = ChoiceRules::usable(c, offers_);
+
+    if (const int item = cmb_Resolution->findText(c.resolution); item >= 0 || c.resolution.isEmpty())
+        cmb_Resolution->setCurrentIndex(item);
+    else
+        cmb_Resolution->setEditText(c.resolution);
+    selectPosition(cmb_ColorMode, c.colorMode);
+    showList(cmb_Format, ChoiceRules::formats(c, offers_), c.format);
+    showList(cmb_TIFF, ChoiceRules::tiffCompressions(c.colorMode), c.tiffCompression);
+    showText(edt_Compression, c.jpegCompression);
+    setChecked(cb_Multiple, c.multiple);
+    setChecked(c.oneFile ? rb_OneFile : rb_MultiFile, true);
+    setChecked(cb_Adf, c.adf);
+    setChecked(cb_Duplex, c.duplex);
+    setChecked(cb_SkipBlank, c.skipBlank);
+    showFolder(edt_Folder, c.folder);
+    setChecked(cb_UseTimer, c.timer);
+    showText(edt_Delay, c.delay);
+    showText(edt_Quantity, c.quantity);
+
+    rb_MultiFile->setEnabled(u.fileChoice);
+    rb_OneFile->setEnabled(u.fileChoice);
+    cb_Adf->setEnabled(u.adf);
+    cb_Duplex->setEnabled(u.duplex);
+    cb_SkipBlank->setEnabled(u.skipBlank);
+    gb_AutoScan->setEnabled(u.autoScan);
+    cb_UseTimer->setEnabled(u.timer);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbl_Delay, edt_Delay, lbl_Quantity, edt_Quantity})
+        w->setEnabled(u.timerFields);
+    edt_Compression->setEnabled(u.quality);
+    cmb_TIFF->setEnabled(u.tiff);
+    lbl_Compression->setEnabled(u.qualityLabel);
+
+    // The document steps show only when the server offers them.
+    setChecked(cb_Straighten, c.straighten);
+    cb_Straighten->setVisible(u.straightenShown);
+    setChecked(cb_Searchable, c.searchable);
+    cb_Searchable->setVisible(u.searchableShown);
+    cb_Searchable->setEnabled(u.searchable);
+    btn_OcrLanguages->setVisible(u.searchableShown);
+    btn_OcrLanguages->setEnabled(u.languages);
+    applyLanguagesMenu(c);
+
+    const ScanRegion& r = c.region;
+    const std::pair<QDoubleSpinBox*, double> fields[] = {
+        {edt_RegionLeft, r.left}, {edt_RegionTop, r.top}, {edt_RegionWidth, r.width}, {edt_RegionHeight, r.height}};
+    for (const auto& [box, value] : fields) {
+        if (box->value() != value) box->setValue(value);
+        box->setEnabled(u.region);
+    }
+    for (QLabel* label : {lbl_RegionLeft, lbl_RegionTop, lbl_RegionWidth, lbl_RegionHeight})
+        label->setEnabled(u.region);
+    btn_WholePage->setEnabled(u.region && !r.isWhole());
+    pnl_Preview->setRegion(r);
+    pnl_Preview->setRegionEnabled(u.region);
+    lbl_RegionNote->setText(qtTrId(u.region ? "main.IDS_302" : "main.IDS_301"));
+    applying_ = wasApplying;
+}
+
+void Tfrm_Main::applyLanguagesMenu(const ScanChoices& c)
+{
+    ocrLanguages_ = c.ocrLanguages;
+    btn_OcrLanguages->setText(c.ocrLanguages.isEmpty() ? qtTrId("main.IDS_305") : c.ocrLanguages);
+    const QStringList chosen = c.ocrLanguages.split('+', Qt::SkipEmptyParts);
+    QStringList shown;
+    for (QAction* action : mnu_OcrLanguages->actions()) shown << action->data().toString();
+    if (shown != offers_.languages) {
+        mnu_OcrLanguages->clear();
+        for (const QString& code : offers_.languages) {
+            QAction* action = mnu_OcrLanguages->addAction(languageName(code));
+            action->setObjectName("OcrLanguage_" + code);
+            action->setData(code);
+            action->setCheckable(true);
+            connect(action, &QAction::triggered, this, [this] {
+                // The languages in the order the server names them.
+                QStringList codes;
+                for (QAction* a : mnu_OcrLanguages->actions())
+                    if (a->isChecked()) codes << a->data().toString();
+                ScanChoices choices = readChoices();
+                choices.ocrLanguages = codes.join('+');
+                applyChoices(choices);
+            });
+        }
+    }
+    for (QAction* action : mnu_OcrLanguages->actions()) action->setChecked(chosen.contains(action->data().toString()));
+}
+
+void Tfrm_Main::rule(const std::function<ScanChoices(ScanChoices)>& change)
+{
+    if (applying_) return;
+    applyChoices(change(readChoices()));
+}
+
+void Tfrm_Main::setServerOffers(const ServerOffers& offers)
+{
+    if (offers == offers_) return;
+    offers_ = offers;
+    applyChoices(ChoiceRules::offersChanged(readChoices(), offers_));
+}
+
 void Tfrm_Main::LoadSettings()
 {
-    MainSettings settings;
-    // The first value that cannot be read ends loading; what was applied stays.
-    try {
-        if (settings.exists("Multiple") && settings.boolean("Multiple")) {
-            cb_Multiple->setChecked(true);
-            cb_MultipleClick();
-            if (settings.boolean("SingleFile")) {
-                rb_OneFile->setChecked(true);
-                rb_OneFileClick();
-            } else {
-                rb_MultiFile->setChecked(true);
-                rb_MultiFileClick();
-            }
-            if (settings.boolean("ADF")) {
-                cb_Adf->setChecked(true);
-                cb_AdfClick();
-                cb_Duplex->setChecked(settings.boolean("Duplex"));
-                cb_SkipBlank->setChecked(settings.boolean("SkipBlank"));
-            } else if (settings.boolean("Timer")) {
-                cb_UseTimer->setChecked(true);
-                cb_UseTimerClick();
-                edt_Delay->setText(QString::number(settings.integer("Delay")));
-                edt_Quantity->setText(QString::number(settings.integer("Quantity")));
-            }
-        }
-        if (settings.exists("Resolution")) selectPosition(cmb_Resolution, settings.integer("Resolution"));
-        if (settings.exists("ColorMode")) selectPosition(cmb_ColorMode, settings.integer("ColorMode"));
-        cmb_ColorModeChange();
-        showFolder(edt_Folder, settings.exists("Folder") ? settings.text("Folder") : desktopFolder());
-        selectPosition(cmb_Format, settings.exists("Format") ? settings.integer("Format") : kDefaultFormatPosition);
-        cmb_FormatChange();
-        // A number outside 1 to 5 leaves the language as it is.
-        if (settings.exists("Language")) translations_.setLanguageNumber(settings.integer("Language"));
-        if (settings.exists("Compression")) edt_Compression->setText(QString::number(settings.integer("Compression")));
-        if (settings.exists("TIFFCompression")) selectPosition(cmb_TIFF, settings.integer("TIFFCompression"));
-    } catch (const MainSettings::BadValue&) {
-    }
+    const MainSettings::Loaded loaded = MainSettings().loadChoices(readChoices(), offers_);
+    // A number outside 1 to 5 leaves the language as it is.
+    if (loaded.language) translations_.setLanguageNumber(*loaded.language);
+    applyChoices(loaded.choices);
 }
 
 void Tfrm_Main::SaveSettings()
 {
-    MainSettings settings;
-    // The first value that cannot be written ends saving; later values keep
-    // what was stored before.
-    try {
-        settings.setBoolean("Multiple", cb_Multiple->isChecked());
-        settings.setBoolean("SingleFile", rb_OneFile->isChecked());
-        settings.setBoolean("ADF", cb_Adf->isChecked());
-        settings.setBoolean("Duplex", cb_Duplex->isChecked());
-        settings.setBoolean("SkipBlank", cb_SkipBlank->isChecked());
-        settings.setBoolean("Timer", cb_UseTimer->isChecked());
-        settings.setInteger("Delay", settingsNumber("Delay", edt_Delay->text()));
-        settings.setInteger("Quantity", settingsNumber("Quantity", edt_Quantity->text()));
-        // A typed resolution that matches no item is stored as -1.
-        settings.setInteger("Resolution", cmb_Resolution->findText(cmb_Resolution->currentText()));
-        settings.setInteger("ColorMode", cmb_ColorMode->currentIndex());
-        settings.setText("Folder", edt_Folder->text());
-        settings.setInteger("Format", cmb_Format->currentIndex());
-        settings.setInteger("Language", translations_.languageNumber());
-        settings.setInteger("Compression", settingsNumber("Compression", edt_Compression->text()));
-        settings.setInteger("TIFFCompression", cmb_TIFF->currentIndex());
-        settings.setInteger("ActivePreset", cmb_Presets->currentIndex());
-    } catch (const MainSettings::BadValue&) {
-    }
+    MainSettings().saveChoices(readChoices(), translations_.languageNumber(), cmb_Presets->currentIndex());
 }
 
 void Tfrm_Main::RebuildFormatList()
 {
-    const int remembered = cmb_Format->currentIndex();
-    cmb_Format->clear();
-    cmb_Format->addItems(cb_Multiple->isChecked() && rb_OneFile->isChecked() ? kMultipageFormats : kAllFormats);
-    cmb_Format->setCurrentIndex(remembered < cmb_Format->count() ? remembered : 0);
-    cmb_FormatChange();
+    applyChoices(ChoiceRules::rebuildFormatList(readChoices(), offers_));
 }
 
 void Tfrm_Main::RebuildTiffList(int colorPosition)
 {
-    cmb_TIFF->clear();
-    cmb_TIFF->addItems(kTiffCommon);
-    cmb_TIFF->addItems(colorPosition == 1 || colorPosition == 2 ? kTiffColor : kTiffBlackWhite);
-    cmb_TIFF->setCurrentIndex(0);
+    showList(cmb_TIFF, ChoiceRules::tiffCompressions(colorPosition), 0);
 }
 
 void Tfrm_Main::cb_MultipleClick()
 {
-    const bool multiple = cb_Multiple->isChecked();
-    rb_MultiFile->setEnabled(multiple);
-    rb_OneFile->setEnabled(multiple);
-    cb_Adf->setEnabled(multiple);
-    if (!multiple) cb_Duplex->setEnabled(false);
-    gb_AutoScan->setEnabled(multiple);
-    cb_UseTimer->setEnabled(multiple);
-    cb_SkipBlank->setEnabled(multiple && cb_Adf->isChecked());
-    // Every change of the mode leaves the feeder off.
-    if (cb_Adf->isChecked()) {
-        cb_Adf->setChecked(false);
-        cb_AdfClick();
-    }
-    if (multiple) {
-        cb_UseTimer->setEnabled(!cb_Adf->isChecked());
-    } else {
-        cb_UseTimer->setChecked(false);
-        cb_UseTimerClick();
-    }
-    RebuildFormatList();
+    rule([this](ScanChoices c) { return ChoiceRules::multipleChanged(c, offers_); });
 }
 
 void Tfrm_Main::cb_AdfClick()
 {
-    const bool feeder = cb_Adf->isChecked();
-    // The feeder and the timer exclude each other; both sides and blank
-    // skipping exist only with the feeder.
-    if (feeder) {
-        cb_UseTimer->setChecked(false);
-        cb_UseTimer->setEnabled(false);
-    } else {
-        cb_UseTimer->setEnabled(true);
-        cb_SkipBlank->setChecked(false);
-        cb_Duplex->setChecked(false);
-    }
-    cb_Duplex->setEnabled(feeder);
-    cb_SkipBlank->setEnabled(feeder);
-    cb_UseTimerClick();
+    rule([](ScanChoices c) { return ChoiceRules::adfChanged(c); });
 }
 
 void Tfrm_Main::cb_UseTimerClick()
 {
-    const bool timer = cb_UseTimer->isChecked();
-    lbl_Delay->setEnabled(timer);
-    edt_Delay->setEnabled(timer);
-    lbl_Quantity->setEnabled(timer);
-    edt_Quantity->setEnabled(timer);
+    rule([](ScanChoices c) { return c; });
 }
 
 void Tfrm_Main::rb_MultiFileClick()
 {
-    RebuildFormatList();
+    rule([this](ScanChoices c) { return ChoiceRules::fileChoiceChanged(c, offers_); });
 }
 
 void Tfrm_Main::rb_OneFileClick()
 {
-    RebuildFormatList();
+    rule([this](ScanChoices c) { return ChoiceRules::fileChoiceChanged(c, offers_); });
 }
 
 void Tfrm_Main::cmb_ColorModeChange()
 {
-    const int color = cmb_ColorMode->currentIndex();
-    // No JPEG in black and white.
-    if (color == 0 && cmb_Format->currentText() == kJpeg) {
-        cmb_Format->setCurrentIndex(kPngPosition);
-        cmb_FormatChange();
-    }
-    RebuildTiffList(color);
+    rule([this](ScanChoices c) { return ChoiceRules::colorModeChanged(c, offers_); });
 }
 
 void Tfrm_Main::cmb_FormatChange()
 {
-    const QString format = cmb_Format->currentText();
-    if (cmb_ColorMode->currentIndex() == 0 && format == kJpeg) {
-        cmb_ColorMode->setCurrentIndex(1);
-        RebuildTiffList(1);
-    }
-    const bool quality = format.contains("JPEG") || format.contains("PDF");
-    const bool tiff = format.contains("TIFF");
-    edt_Compression->setEnabled(quality);
-    cmb_TIFF->setEnabled(tiff);
-    lbl_Compression->setEnabled(quality || tiff);
+    rule([this](ScanChoices c) { return ChoiceRules::formatChanged(c, offers_); });
+}
+
+void Tfrm_Main::cb_SearchableClick()
+{
+    rule([](ScanChoices c) { return c; });
 }
 
 void Tfrm_Main::spd_SelectFolderClick()
@@ -847,72 +922,51 @@ void Tfrm_Main::btn_GoClick()
         MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, qtTrId("main.IDS_22"));
         return;
     }
-    if (options_.scanner.isEmpty() && cmb_Scanner->currentText().isEmpty()) {
+    if (scannerName().isEmpty()) {
         MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, qtTrId("main.IDS_21"));
         return;
     }
     ScanRequest request;
     try {
-        request = makeScanRequest();
+        request =
+            ScanRequest::make(readChoices(), offers_, options_, cmb_Server->currentText(), cmb_Scanner->currentText());
     } catch (const SessionFailure& failure) {
         showSessionFailure(failure);
         return;
     }
     lockForJob(true);
+    // The strip shows what this job gets.
+    thumbnails_->clear();
+    lst_Received->clear();
     auto ready = std::make_shared<bool>(false);
     worker_->run(
         [this, request, ready](SessionContext& ctx) {
             WindowHost host(ctx, *this, frm_Process_);
-            *ready = ScanJob(request, host, names_).run();
+            *ready = ScanJob(request, host).run();
         },
         [this, ready] { jobEnded(*ready); });
 }
 
-ScanRequest Tfrm_Main::makeScanRequest() const
-{
-    ScanRequest r;
-    r.serverText = cmb_Server->currentText();
-    r.scannerText = cmb_Scanner->currentText();
-    r.target = options_.srv.isEmpty() ? r.serverText : options_.srv;
-    r.scanner = options_.scanner.isEmpty() ? r.scannerText : options_.scanner;
-    r.folder = edt_Folder->text();
-    r.fileTemplate = options_.file;
-    r.skipBlank = cb_SkipBlank->isChecked();
-    r.resolutionText = cmb_Resolution->currentText();
-    r.resolution = fieldNumber("main.lbl_Resolution.caption", r.resolutionText);
-    r.qualityText = edt_Compression->text();
-    r.jpegQuality = fieldNumber("main.lbl_Compression.caption", r.qualityText);
-    r.tiffCompression = ScanRequest::TiffCompressionCode(cmb_TIFF->currentText(), options_.start, options_.compression);
-    r.duplex = cb_Duplex->isChecked();
-    r.colorMode = cmb_ColorMode->currentIndex();
-    r.colorText = cmb_ColorMode->currentText();
-    r.formatText = cmb_Format->currentText();
-    r.multiple = cb_Multiple->isChecked();
-    r.oneFile = rb_OneFile->isChecked();
-    r.adf = cb_Adf->isChecked();
-    r.timer = cb_UseTimer->isChecked();
-    return r;
-}
-
 int Tfrm_Main::timerQuantity() const
 {
-    return fieldNumber("main.lbl_Quantity.caption", edt_Quantity->text());
+    return ScanRequest::fieldNumber("main.lbl_Quantity.caption", edt_Quantity->text());
 }
 
 int Tfrm_Main::timerDelay() const
 {
-    return fieldNumber("main.lbl_Delay.caption", edt_Delay->text());
+    return ScanRequest::fieldNumber("main.lbl_Delay.caption", edt_Delay->text());
 }
 
 void Tfrm_Main::lockForJob(bool locked)
 {
     jobRunning_ = locked;
     // No second session may share the job's connection.
-    for (QWidget* control : std::initializer_list<QWidget*>{btn_Go, cmb_Server, cmb_Scanner, spd_AddServer, cmb_Presets,
-                                                            sbtn_AddPreset, sbtn_DelPreset})
+    for (QWidget* control : std::initializer_list<QWidget*>{btn_Go, btn_Preview, cmb_Server, cmb_Scanner, spd_AddServer,
+                                                            cmb_Presets, sbtn_AddPreset, sbtn_DelPreset})
         control->setEnabled(!locked);
     Action1->setEnabled(!locked);
     mnu_Language->menuAction()->setEnabled(!locked);
+    if (!locked) prg_Transfer->hide();
 }
 
 void Tfrm_Main::jobEnded(bool ready)
@@ -926,107 +980,105 @@ void Tfrm_Main::jobEnded(bool ready)
     lockForJob(false);
 }
 
-bool Tfrm_Main::CheckDestinationFolder()
+bool Tfrm_Main::askCreateFolder()
 {
-    const QString folder = edt_Folder->text();
-    struct stat st {};
-    const QByteArray path = QFile::encodeName(folder);
-    if (::stat(path.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return true;
-    } else if (errno != ENOENT && errno != ENOTDIR) {
-        // Whatever cannot be examined counts as there.
-        return true;
+    return MessageBoxes::show(this, QMessageBox::Question, kProductCaption, qtTrId("main.IDS_88"),
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void Tfrm_Main::btn_PreviewClick()
+{
+    if (jobRunning_) return;
+    if (scannerName().isEmpty()) {
+        MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, qtTrId("main.IDS_21"));
+        return;
     }
-    const auto answer = MessageBoxes::show(this, QMessageBox::Question, kProductCaption, qtTrId("main.IDS_88"),
-                                           QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes) {
-        ShowStatus(qtTrId("main.IDS_88"), true);
-        return false;
-    }
-    // Only the last level; its parent must exist.
-    if (::mkdir(path.constData(), 0777) == 0) return true;
-    MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, qtTrId("main.IDS_14"));
-    ShowStatus(qtTrId("main.IDS_14"), true);
-    return false;
+    lockForJob(true);
+    worker_->run([this](SessionContext& ctx) { WindowHost(ctx, *this, frm_Process_).preview(); },
+                 [this] { lockForJob(false); });
+}
+
+void Tfrm_Main::showPreview(const QImage& image, int resolution)
+{
+    pnl_Preview->setPreview(image, resolution);
+}
+
+void Tfrm_Main::btn_WholePageClick()
+{
+    ScanChoices c = readChoices();
+    c.region = {};
+    applyChoices(c);
+}
+
+void Tfrm_Main::pnl_PreviewRegionDrawn(const ScanRegion& region)
+{
+    ScanChoices c = readChoices();
+    c.region = region;
+    applyChoices(c);
+}
+
+void Tfrm_Main::edt_RegionChange()
+{
+    rule([](ScanChoices c) { return c; });
+}
+
+void Tfrm_Main::btn_OpenFolderClick()
+{
+    const QString folder = receivedFolder_.isEmpty() ? edt_Folder->text() : receivedFolder_;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void Tfrm_Main::lst_ReceivedOpen(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void Tfrm_Main::addReceivedFile(const QString& path)
+{
+    receivedFolder_ = QFileInfo(path).absolutePath();
+    // A window that closes after its start-up scan shows no thumbnails.
+    if (startupScan_ && options_.close != 0) return;
+    thumbnails_->add(path);
+}
+
+void Tfrm_Main::showTransferProgress(std::uint64_t received, std::uint64_t announced)
+{
+    prg_Transfer->setValue(announced ? static_cast<int>(received * kProgressSteps / announced) : kProgressSteps);
+    prg_Transfer->show();
 }
 
 void Tfrm_Main::showSessionStatus(SessionStatus status, bool error)
 {
-    const QString scanner = cmb_Scanner->currentText();
-    const QString server = cmb_Server->currentText();
-    const QString target = options_.srv.isEmpty() ? server : options_.srv;
-    QString text;
-    switch (status) {
-        case SessionStatus::ReceivingList: text = qtTrId("main.IDS_12") + server + "..."; break;
-        case SessionStatus::NoScanners: text = qtTrId("main.IDS_16"); break;
-        case SessionStatus::Ready: text = qtTrId("main.IDS_15"); break;
-        case SessionStatus::Starting: text = qtTrId("main.IDS_87"); break;
-        case SessionStatus::Connecting: text = qtTrId("main.IDS_92"); break;
-        case SessionStatus::SendingParameters: text = qtTrId("main.IDS_93"); break;
-        case SessionStatus::StartWithTimer: text = qtTrId("main.IDS_95"); break;
-        case SessionStatus::ScanningFrom:
-            text = qtTrId("main.IDS_97") + scanner + qtTrId("main.IDS_98") + server;
-            break;
-        case SessionStatus::StartFeeder: text = qtTrId("main.IDS_102"); break;
-        case SessionStatus::ConnectingTo: text = qtTrId("main.IDS_106") + target + qtTrId("main.IDS_107"); break;
-        case SessionStatus::ConnectedTo: text = qtTrId("main.IDS_108") + target + qtTrId("main.IDS_109"); break;
-        case SessionStatus::Scanning: text = qtTrId("main.IDS_20"); break;
-        case SessionStatus::OpenFailed: text = qtTrId("main.IDS_4"); break;
-        case SessionStatus::ScanFailed: text = qtTrId("main.IDS_13"); break;
-    }
-    ShowStatus(text, error);
+    ShowStatus(
+        SessionTexts::status(status, {cmb_Server->currentText(), cmb_Scanner->currentText(), sessionTarget().target}),
+        error);
 }
 
 void Tfrm_Main::showSessionFailure(const SessionFailure& failure)
 {
-    using Kind = SessionFailure::Kind;
-    const auto box = [this](const QString& text) {
-        MessageBoxes::show(this, QMessageBox::Critical, qtTrId("std.Error"), text);
-    };
-    // A file's failure names the file and the system's reason.
-    const auto withReason = [&failure](const QString& text) {
-        const QString reason =
-            failure.systemError() ? QString::fromLocal8Bit(std::strerror(failure.systemError())) : QString();
-        return text.arg(QDir::toNativeSeparators(failure.subject())) + (reason.isEmpty() ? "" : "\n" + reason);
-    };
-    switch (failure.kind()) {
-        case Kind::Busy:
-        case Kind::HostNotFound:
-        case Kind::TimedOut:
-        case Kind::Communication: {
-            ShowStatus(qtTrId("main.IDS_17"), true);
-            const char* id = failure.kind() == Kind::Busy           ? "main.IDS_18"
-                             : failure.kind() == Kind::HostNotFound ? "main.IDS_2"
-                             : failure.kind() == Kind::TimedOut     ? "main.IDS_3"
-                                                                    : nullptr;
-            if (id) ShowStatus(qtTrId(id), true);
-            break;
-        }
-        case Kind::BadPort: box(qtTrId("addserver.IDS_2")); break;
-        case Kind::BadField: box(qtTrId("main.IDS_202").arg(qtTrId(failure.subject().toLatin1().constData()))); break;
-        case Kind::FileCreate: box(withReason(qtTrId("main.IDS_200"))); break;
-        case Kind::FileWrite: box(withReason(qtTrId("main.IDS_201"))); break;
-        case Kind::Unexpected:
-            ClientLog::write("\t" + QString::fromLocal8Bit(failure.what()));
-            box(qtTrId("main.IDS_203"));
-            break;
+    if (failure.kind() == SessionFailure::Kind::Unexpected)
+        ClientLog::write("\t" + QString::fromLocal8Bit(failure.what()));
+    const SessionTexts::Failure texts = SessionTexts::failure(failure);
+    if (!texts.box.isEmpty()) {
+        if (texts.warning)
+            MessageBoxes::show(this, QMessageBox::Warning, kProductCaption, texts.box);
+        else
+            MessageBoxes::show(this, QMessageBox::Critical, qtTrId("std.Error"), texts.box);
     }
+    for (const QString& status : texts.statuses) ShowStatus(status, true);
 }
 
 void Tfrm_Main::showVersionVerdict(int verdict)
 {
-    const char* id = verdict == 1    ? "main.IDS_6"
-                     : verdict == 2  ? "main.IDS_8"
-                     : verdict == -1 ? "main.IDS_10"
-                                     : nullptr;
+    const char* id = SessionTexts::verdictId(verdict);
     if (!id) return;
     ClientLog::write(translations_.english(id).replace('\n', "\r\n"));
-    MessageBoxes::show(this, QMessageBox::Warning, qtTrId("main.IDS_9"), qtTrId(id));
+    MessageBoxes::show(this, QMessageBox::Warning, SessionTexts::verdictTitle(), qtTrId(id));
 }
 
 void Tfrm_Main::showPageNumber(int page)
 {
-    StatusPanel1->setText(qtTrId("main.IDS_19") + QString::number(page));
+    StatusPanel1->setText(SessionTexts::pageNumber(page));
 }
 
 void Tfrm_Main::LoadPresetList()
@@ -1051,23 +1103,8 @@ void Tfrm_Main::sbtn_AddPresetClick()
         return;
     }
     Preset preset;
+    static_cast<ScanChoices&>(preset) = readChoices();
     preset.name = name;
-    preset.server = cmb_Server->currentIndex();
-    preset.scanner = cmb_Scanner->currentIndex();
-    preset.resolution = cmb_Resolution->currentText();
-    preset.colorMode = cmb_ColorMode->currentIndex();
-    preset.format = cmb_Format->currentIndex();
-    preset.tiffCompression = cmb_TIFF->currentIndex();
-    preset.jpegCompression = edt_Compression->text();
-    preset.multiple = cb_Multiple->isChecked();
-    preset.oneFile = rb_OneFile->isChecked();
-    preset.adf = cb_Adf->isChecked();
-    preset.duplex = cb_Duplex->isChecked();
-    preset.skipBlank = cb_SkipBlank->isChecked();
-    preset.folder = edt_Folder->text();
-    preset.timer = cb_UseTimer->isChecked();
-    preset.delay = edt_Delay->text();
-    preset.quantity = edt_Quantity->text();
     PresetSettings().add(preset);
     LoadPresetList();
 }
@@ -1091,80 +1128,21 @@ void Tfrm_Main::cmb_PresetsSelect()
     if (n < 0 || !presets.hasServer(n)) return;
     // A value that is missing or of the wrong type is skipped (and logged);
     // its control keeps what it shows, and the rest is applied.
-    const auto skipped = [n](const char* field) {
+    const StoredPreset preset = presets.read(n);
+    for (const QString& field : preset.skipped)
         ClientLog::write(QString("\tPreset value %1%2 skipped: missing or not of its type").arg(field).arg(n));
-    };
-    const auto integer = [&](const char* field, const std::function<void(int)>& apply) {
-        if (const auto value = presets.integer(field, n))
-            apply(*value);
-        else
-            skipped(field);
-    };
-    const auto boolean = [&](const char* field, const std::function<void(bool)>& apply) {
-        if (const auto value = presets.boolean(field, n))
-            apply(*value);
-        else
-            skipped(field);
-    };
-    const auto text = [&](const char* field, const std::function<void(const QString&)>& apply) {
-        if (const auto value = presets.text(field, n))
-            apply(*value);
-        else
-            skipped(field);
-    };
-
     // The scanner list of the stored server comes first; the stored scanner
     // is chosen once it is there.
-    integer("Server", [&](int position) {
-        selectPosition(cmb_Server, position);
+    if (preset.server) {
+        selectPosition(cmb_Server, *preset.server);
         cmb_ServerSelect();
-    });
-    const std::optional<int> scanner = presets.integer("Scanner", n);
-    if (!scanner) skipped("Scanner");
-    worker_->run({}, [this, scanner] {
+    }
+    worker_->run({}, [this, scanner = preset.scanner] {
         if (!scanner) return;
         selectPosition(cmb_Scanner, *scanner);
         cmb_ScannerSelect();
     });
-    text("Resolution", [&](const QString& value) {
-        const int item = cmb_Resolution->findText(value);
-        if (item >= 0)
-            cmb_Resolution->setCurrentIndex(item);
-        else
-            cmb_Resolution->setEditText(value);
-    });
-    integer("ColorMode", [&](int position) {
-        selectPosition(cmb_ColorMode, position);
-        cmb_ColorModeChange();
-    });
-    integer("TIFFCompression", [&](int position) { selectPosition(cmb_TIFF, position); });
-    text("JPEGCompression", [&](const QString& value) { edt_Compression->setText(value); });
-    boolean("Multiple", [&](bool on) {
-        cb_Multiple->setChecked(on);
-        cb_MultipleClick();
-    });
-    boolean("OneFile", [&](bool on) {
-        (on ? rb_OneFile : rb_MultiFile)->setChecked(true);
-        rb_OneFileClick();
-        rb_MultiFileClick();
-    });
-    integer("Format", [&](int position) {
-        selectPosition(cmb_Format, position);
-        cmb_FormatChange();
-    });
-    boolean("ADF", [&](bool on) {
-        cb_Adf->setChecked(on);
-        cb_AdfClick();
-    });
-    boolean("Duplex", [&](bool on) { cb_Duplex->setChecked(on); });
-    boolean("SkipBlank", [&](bool on) { cb_SkipBlank->setChecked(on); });
-    text("Folder", [&](const QString& value) { showFolder(edt_Folder, value); });
-    boolean("Timer", [&](bool on) {
-        cb_UseTimer->setChecked(on);
-        cb_UseTimerClick();
-    });
-    text("Delay", [&](const QString& value) { edt_Delay->setText(value); });
-    text("Quantity", [&](const QString& value) { edt_Quantity->setText(value); });
+    applyChoices(ChoiceRules::withPreset(readChoices(), preset, offers_));
 }
 
 void Tfrm_Main::LoadServerList()
@@ -1199,28 +1177,32 @@ void Tfrm_Main::RestoreLastScanner()
 
 void Tfrm_Main::ConnectAndListScanners(std::function<void()> then)
 {
-    worker_->run(
-        [this](SessionContext& ctx) {
-            ClientLog::write("");
-            ClientLog::write("Receiving scanners list");
-            QString serverText;
-            QString targetText;
-            ctx.call([&] {
-                showSessionStatus(SessionStatus::ReceivingList, false);
-                if (cmb_Server->currentIndex() < 0 && cmb_Server->count() > 0) cmb_Server->setCurrentIndex(0);
-                cmb_Scanner->clear();
-                serverText = cmb_Server->currentText();
-                targetText = options_.srv.isEmpty() ? serverText : options_.srv;
-            });
-            WindowHost host(ctx, *this, frm_Process_);
-            ScannerListSession(host, serverText, targetText, [this, &ctx](const QStringList& names) {
-                ctx.post([this, names] {
-                    cmb_Scanner->addItems(names);
-                    cmb_Scanner->setCurrentIndex(-1);
-                });
-            }).run();
-        },
-        std::move(then));
+    worker_->run([this](SessionContext& ctx) { WindowHost(ctx, *this, frm_Process_).listScanners(); }, std::move(then));
+}
+
+Tfrm_Main::ListTarget Tfrm_Main::prepareListing()
+{
+    showSessionStatus(SessionStatus::ReceivingList, false);
+    if (cmb_Server->currentIndex() < 0 && cmb_Server->count() > 0) cmb_Server->setCurrentIndex(0);
+    cmb_Scanner->clear();
+    return sessionTarget();
+}
+
+Tfrm_Main::ListTarget Tfrm_Main::sessionTarget() const
+{
+    const QString server = cmb_Server->currentText();
+    return {server, options_.srv.isEmpty() ? server : options_.srv};
+}
+
+QString Tfrm_Main::scannerName() const
+{
+    return options_.scanner.isEmpty() ? cmb_Scanner->currentText() : options_.scanner;
+}
+
+void Tfrm_Main::scannersListed(const QStringList& names)
+{
+    cmb_Scanner->addItems(names);
+    cmb_Scanner->setCurrentIndex(-1);
 }
 
 void Tfrm_Main::AddLanguageItem(QMenu* languageItem, const QString& name)

@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
-#include "OutputFileNames.h"
+#include "ScanChoices.h"
+#include "ServerOffers.h"
 #include "SessionFailure.h"
 #include "SessionHost.h"
 #include "StartOptions.h"
@@ -19,26 +20,30 @@ class QAction;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class SessionContext;
+class PreviewPane;
+class ReceivedStrip;
 class SessionWorker;
 class StatusPanel;
-struct ScanRequest;
+class ThumbnailMaker;
 class Tfrm_About;
 class Tfrm_AddServer;
 class Tfrm_Process;
 class Translations;
 class UpDownEdit;
 
-// The main window: scan settings, server and scanner choice, status line.
-// Sessions with servers run on its SessionWorker; everything else here runs on
-// the user-interface thread.
+// The main window: it builds its controls, reads the choices they show as one
+// ScanChoices and applies such a value to them, and wires each control to its
+// handler. The rules are ChoiceRules', the texts SessionTexts', the sessions
+// run on its SessionWorker through WindowHost.
 class Tfrm_Main : public QMainWindow {
     Q_OBJECT
 
@@ -53,6 +58,7 @@ public:
 
     const StartOptions& startOptions() const { return options_; }
     SessionWorker& worker() { return *worker_; }
+    ThumbnailMaker& thumbnails() { return *thumbnails_; }
 
     // Shows the window in front (a second start of the program asks for it).
     void bringToFront();
@@ -61,6 +67,14 @@ public:
     void ShowStatus(const QString& text, bool error);
     QString statusText() const;
     bool statusIsError() const;
+
+    // The choices the controls show, and a value put into them (with the
+    // lists, enabled states and shown controls it implies).
+    ScanChoices readChoices() const;
+    void applyChoices(const ScanChoices& choices);
+    const ServerOffers& serverOffers() const { return offers_; }
+    // What the chosen server offers; the window shows only what it can do.
+    void setServerOffers(const ServerOffers& offers);
 
     void FormShow();
     void LoadSettings();
@@ -76,22 +90,36 @@ public:
     void rb_OneFileClick();
     void cmb_ColorModeChange();
     void cmb_FormatChange();
+    void cb_SearchableClick();
 
     void spd_SelectFolderClick();
     void spd_AddServerClick();
 
     // Scan job: the checks, then the job on the session worker. While it
-    // runs, Scan, File > Scan, the server and scanner choices, the server list,
-    // the presets and the language menu are locked.
+    // runs, Scan, Preview, File > Scan, the server and scanner choices, the
+    // server list, the presets and the language menu are locked.
     void btn_GoClick();
     bool jobRunning() const { return jobRunning_; }
-    // The folder must exist or be created after the user's Yes.
-    bool CheckDestinationFolder();
+    // The question about a missing destination folder: true for Yes.
+    bool askCreateFolder();
     // The timer fields as they read now; throw SessionFailure (BadField).
     int timerQuantity() const;
     int timerDelay() const;
     // 0 unless a scan started from the command line did not end with "Ready".
     int exitCode() const { return exitCode_; }
+
+    // Preview and region.
+    void btn_PreviewClick();
+    void btn_WholePageClick();
+    void pnl_PreviewRegionDrawn(const ScanRegion& region);
+    void edt_RegionChange();
+    void showPreview(const QImage& image, int resolution);
+
+    // What the last job received.
+    void btn_OpenFolderClick();
+    void lst_ReceivedOpen(const QString& path);
+    void addReceivedFile(const QString& path);
+    void showTransferProgress(std::uint64_t received, std::uint64_t announced);
 
     // Presets.
     void LoadPresetList();
@@ -107,6 +135,19 @@ public:
     // Queues one scanner-list session; then runs on this thread after it.
     void ConnectAndListScanners(std::function<void()> then = {});
 
+    // What a session needs of the choices when it starts.
+    struct ListTarget {
+        QString server;  // the server choice as shown
+        QString target;  // the start option srv, or else the server choice
+    };
+    // A listing starts: the first server is chosen when none is, the scanner
+    // choice is emptied and the status says so.
+    ListTarget prepareListing();
+    ListTarget sessionTarget() const;
+    // The start option scanner, or else the scanner choice.
+    QString scannerName() const;
+    void scannersListed(const QStringList& names);
+
     // What sessions report, turned into texts of the active language.
     void showSessionStatus(SessionStatus status, bool error);
     void showSessionFailure(const SessionFailure& failure);
@@ -114,7 +155,6 @@ public:
     void showVersionVerdict(int verdict);
     // "Page # " + page in the second status panel.
     void showPageNumber(int page);
-    OutputFileNames& outputFileNames() { return names_; }
 
     // Languages.
     void AddLanguageItem(QMenu* languageItem, const QString& name);
@@ -154,6 +194,10 @@ public:
     QCheckBox* cb_Adf = nullptr;
     QCheckBox* cb_Duplex = nullptr;
     QCheckBox* cb_SkipBlank = nullptr;
+    // Shown only when the server offers them.
+    QCheckBox* cb_Straighten = nullptr;
+    QCheckBox* cb_Searchable = nullptr;
+    QToolButton* btn_OcrLanguages = nullptr;
 
     QGroupBox* gb_AutoScan = nullptr;
     QCheckBox* cb_UseTimer = nullptr;
@@ -176,9 +220,28 @@ public:
     QComboBox* cmb_TIFF = nullptr;
     UpDownEdit* edt_Compression = nullptr;
 
+    QGroupBox* gb_Preview = nullptr;
+    PreviewPane* pnl_Preview = nullptr;
+    QLabel* lbl_RegionLeft = nullptr;
+    QDoubleSpinBox* edt_RegionLeft = nullptr;
+    QLabel* lbl_RegionTop = nullptr;
+    QDoubleSpinBox* edt_RegionTop = nullptr;
+    QLabel* lbl_RegionWidth = nullptr;
+    QDoubleSpinBox* edt_RegionWidth = nullptr;
+    QLabel* lbl_RegionHeight = nullptr;
+    QDoubleSpinBox* edt_RegionHeight = nullptr;
+    QLabel* lbl_RegionNote = nullptr;
+    QPushButton* btn_Preview = nullptr;
+    QPushButton* btn_WholePage = nullptr;
+
+    QGroupBox* gb_Received = nullptr;
+    ReceivedStrip* lst_Received = nullptr;
+    QPushButton* btn_OpenFolder = nullptr;
+
     QPushButton* btn_Go = nullptr;
     StatusPanel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
+    QProgressBar* prg_Transfer = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -188,10 +251,13 @@ protected:
 private:
     void FormCreate(const QStringList& arguments);
     void createControls();
+    void createPreviewAndStrip(QWidget* central);
     void createMenus();
     void connectControls();
     void retranslateUi();
-    ScanRequest makeScanRequest() const;
+    // The rule's result applied; nothing while a value is being applied.
+    void rule(const std::function<ScanChoices(ScanChoices)>& change);
+    void applyLanguagesMenu(const ScanChoices& choices);
     void lockForJob(bool locked);
     void jobEnded(bool ready);
     // Closes the window once no session runs any more.
@@ -199,8 +265,14 @@ private:
 
     Translations& translations_;
     StartOptions options_;
+    ServerOffers offers_;
     std::unique_ptr<SessionWorker> worker_;
-    OutputFileNames names_;
+    ThumbnailMaker* thumbnails_ = nullptr;
+    // The languages chosen for recognised text (Tesseract's form).
+    QString ocrLanguages_;
+    // The folder of the last received file.
+    QString receivedFolder_;
+    bool applying_ = false;
     bool jobRunning_ = false;
     bool startupScan_ = false;
     int exitCode_ = 0;
@@ -208,6 +280,7 @@ private:
     bool closePending_ = false;
     bool closeForced_ = false;
     QActionGroup* languageGroup_ = nullptr;
+    QMenu* mnu_OcrLanguages = nullptr;
     std::function<Tfrm_AddServer&()> frm_AddServer_;
     std::function<Tfrm_About&()> frm_About_;
     Tfrm_Process* frm_Process_ = nullptr;

@@ -98,6 +98,9 @@ void Tfrm_Process::Button1Click()
 void Tfrm_Process::pageAnswered(bool havePage)
 {
     setButtons(havePage, true);
+    // Both buttons were off while the page was read, which took the focus
+    // away: it goes back to the button the next key should press.
+    (havePage ? Button1 : Button2)->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_Process::Button2Click()

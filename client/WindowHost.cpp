@@ -1,5 +1,9 @@
 #include "WindowHost.h"
 
+#include "ClientLog.h"
+
+#include "PreviewSession.h"
+#include "ScannerListSession.h"
 #include "SessionContext.h"
 #include "Unitmain.h"
 #include "Unitprocess.h"
@@ -7,6 +11,39 @@
 WindowHost::WindowHost(SessionContext& ctx, Tfrm_Main& window, Tfrm_Process* prompt)
     : ctx_(ctx), window_(window), prompt_(prompt)
 {
+}
+
+void WindowHost::listScanners()
+{
+    ClientLog::write("");
+    ClientLog::write("Receiving scanners list");
+    Tfrm_Main::ListTarget target;
+    ctx_.call([&] { target = window_.prepareListing(); });
+    ServerOffers offers;
+    try {
+        ScannerListSession(
+            *this, target.server, target.target,
+            [this](const QStringList& names) { ctx_.post([w = &window_, names] { w->scannersListed(names); }); },
+            [&offers](const ServerOffers& offered) { offers = offered; })
+            .run();
+    } catch (...) {
+        ctx_.post([w = &window_] { w->setServerOffers({}); });
+        throw;
+    }
+    ctx_.post([w = &window_, offers] { w->setServerOffers(offers); });
+}
+
+void WindowHost::preview()
+{
+    Tfrm_Main::ListTarget target;
+    QString scanner;
+    ctx_.call([&] {
+        target = window_.sessionTarget();
+        scanner = window_.scannerName();
+    });
+    PreviewSession(*this, target.server, target.target, scanner, [this](const QImage& image, int resolution) {
+        ctx_.post([w = &window_, image, resolution] { w->showPreview(image, resolution); });
+    }).run();
 }
 
 lq::ByteStream& WindowHost::connect(const std::string& host, std::uint16_t port)
@@ -57,9 +94,25 @@ void WindowHost::pageNumber(std::int32_t page)
 
 bool WindowHost::checkDestinationFolder()
 {
-    bool exists = false;
-    ctx_.call([&] { exists = window_.CheckDestinationFolder(); });
-    return exists;
+    bool create = false;
+    ctx_.call([&] { create = window_.askCreateFolder(); });
+    return create;
+}
+
+void WindowHost::transferProgress(std::uint64_t received, std::uint64_t announced)
+{
+    progress_->received = received;
+    progress_->announced = announced;
+    if (progress_->posted.exchange(true)) return;
+    ctx_.post([w = &window_, state = progress_] {
+        state->posted = false;
+        w->showTransferProgress(state->received, state->announced);
+    });
+}
+
+void WindowHost::fileReceived(const QString& path)
+{
+    ctx_.post([w = &window_, path] { w->addReceivedFile(path); });
 }
 
 int WindowHost::quantity()

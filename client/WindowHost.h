@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include <QString>
+
 #include "ScanJobHost.h"
 
 class SessionContext;
@@ -17,6 +19,10 @@ class WindowHost : public ScanJobHost {
 public:
     WindowHost(SessionContext& ctx, Tfrm_Main& window, Tfrm_Process* prompt);
 
+    // The sessions the window starts, run on the worker thread.
+    void listScanners();
+    void preview();
+
     lq::ByteStream& connect(const std::string& host, std::uint16_t port) override;
     void disconnect() override;
     void wait(std::chrono::microseconds time) override;
@@ -27,6 +33,8 @@ public:
 
     void pageNumber(std::int32_t page) override;
     bool checkDestinationFolder() override;
+    void transferProgress(std::uint64_t received, std::uint64_t announced) override;
+    void fileReceived(const QString& path) override;
     int quantity() override;
     int delaySeconds() override;
     void openPrompt(bool timed) override;
@@ -36,11 +44,16 @@ public:
     void closeTimedPrompt() override;
 
 private:
-    // The latest page number; at most one is on its way to the window, so a
-    // server sending numbers faster than the window shows them cannot pile
+    // The latest page number or progress; at most one is on its way to the
+    // window, so a server sending faster than the window shows cannot pile
     // them up.
     struct PageNumber {
         std::atomic<std::int32_t> page{0};
+        std::atomic<bool> posted{false};
+    };
+    struct Progress {
+        std::atomic<std::uint64_t> received{0};
+        std::atomic<std::uint64_t> announced{0};
         std::atomic<bool> posted{false};
     };
 
@@ -48,4 +61,5 @@ private:
     Tfrm_Main& window_;
     Tfrm_Process* prompt_;
     std::shared_ptr<PageNumber> pageNumber_ = std::make_shared<PageNumber>();
+    std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
 };

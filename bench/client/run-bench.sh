@@ -9,19 +9,29 @@
 #      where that time goes, a bare Qt window's start-up and exit);
 #   3. the client's resident memory while it receives a file of about 100 MB
 #      (an A4 600 dpi colour BMP), against the same client receiving a small
-#      page.
-# Usage: bench/client/run-bench.sh [build-dir]   (RUNS=7 by default)
+#      page;
+#   4. a preview from the click to the picture in the window, against
+#      scanimage scanning the same area at the same resolution here plus
+#      decoding its picture (lq_bench_view);
+#   5. the received pages strip: how late the window answers while a 10-page
+#      A4 300 dpi PDF's thumbnails are made, and the resident memory with 500
+#      pages in it.
+# Usage: bench/client/run-bench.sh [build-dir]   (RUNS=7 by default; SECTIONS="4 5"
+# runs only those)
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
 runs=${RUNS:-7}
+sections=" ${SECTIONS:-1 2 3 4 5} "
+want() { [[ "$sections" == *" $1 "* ]]; }
 server_bin=$build/bin/LanternquillServer
 client_bin=$build/bin/LanternquillClient
 bench_bin=$build/bin/lq_bench_client
 empty_bin=$build/bin/lq_empty_window
+view_bin=$build/bin/lq_bench_view
 py=/usr/bin/python3
-for bin in "$server_bin" "$client_bin" "$bench_bin" "$empty_bin"; do
+for bin in "$server_bin" "$client_bin" "$bench_bin" "$empty_bin" "$view_bin"; do
   [ -x "$bin" ] || { echo "run-bench: $bin is not built" >&2; exit 1; }
 done
 
@@ -96,6 +106,7 @@ bare_start() {
   echo $(( e - s ))
 }
 
+if want 1; then
 echo "== 1. 10-page feeder job, A4 300 dpi colour ($runs runs each, interleaved; median wall time)"
 for kind in pdf png; do
   t_client=(); t_bench=(); t_bare=()
@@ -116,7 +127,9 @@ for kind in pdf png; do
   printf '        the client without its bare start-up and exit (%s s): %s s, %s x the bench client\n' \
     "$(secs "$ms")" "$(secs $(( mc - ms )))" "$(ratio $(( mc - ms )) "$mb")"
 done
+fi
 
+if want 2; then
 echo "== 2. One A4 300 dpi colour page to JPEG (mode 0, $runs runs each)"
 t_client=(); t_bench=(); t_bare=(); t_empty=()
 for _ in $(seq "$runs"); do
@@ -130,7 +143,9 @@ echo "   client:                        $(secs "$mc") s"
 echo "   bench client:                  $(secs "$mb") s"
 echo "   client start-up and exit:      $(secs "$ms") s   (a bare Qt window: $(secs "$me") s)"
 echo "   client / (bench + start-up) = $(ratio "$mc" $(( mb + ms ))) (target <= 1.15)"
+fi
 
+if want 3; then
 echo "== 3. Client memory while it receives a file of about 100 MB"
 # Runs one client scan and samples, every millisecond, its VmRSS and the bytes
 # that have reached the output folder (blocks written, not the announced size
@@ -175,3 +190,22 @@ read -r before peak bytes rc < <(memory_run /mode=3 /resolution=600 /ext=bmp)
 echo "   file: $bytes bytes (A4 600 dpi colour BMP)"
 echo "   client RSS when the first bytes arrived: $before kB; peak while they arrived: $peak kB"
 echo "   growth: $(( peak - before )) kB (target < 10240 kB)"
+fi
+
+if want 4; then
+echo "== 4. A preview, click to picture ($runs runs each, interleaved; median)"
+"${client_env[@]}" SANE_CONFIG_DIR="$top/tests/sane" "$view_bin" preview "127.0.0.1:$tcp" test:0 "$runs"
+fi
+
+if want 5; then
+echo "== 5. The received pages strip"
+strip_dir=$work/out/strip
+mkdir -p "$strip_dir"
+"${client_env[@]}" "$client_bin" "/srv=127.0.0.1:$tcp" /scanner=test:0 "/path=$strip_dir" /adf /onefile=1 /ext=pdf \
+  /mode=3 /resolution=300 /start=1 /close=1 > /dev/null 2>&1 || { echo "the PDF for the strip failed"; exit 1; }
+pdf=$(ls "$strip_dir"/*.PDF)
+echo "   one 10-page A4 300 dpi colour PDF ($(stat -c %s "$pdf") bytes):"
+"${client_env[@]}" "$view_bin" strip "$pdf" 1
+echo "   the same PDF arriving 50 times (500 pages):"
+"${client_env[@]}" "$view_bin" strip "$pdf" 50
+fi

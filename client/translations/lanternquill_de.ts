@@ -363,6 +363,98 @@ Bitte installieren Sie eine aktuelle Version von Lanternquill Server.</translati
         <source>The operation failed unexpectedly; the client log has the details.</source>
         <translation>Der Vorgang ist unerwartet fehlgeschlagen; Einzelheiten stehen im Protokoll des Clients.</translation>
     </message>
+    <message id="main.cb_Straighten.caption">
+        <source>Straighten pages</source>
+        <translation>Seiten begradigen</translation>
+    </message>
+    <message id="main.cb_Searchable.caption">
+        <source>Searchable text</source>
+        <translation>Durchsuchbarer Text</translation>
+    </message>
+    <message id="main.btn_OcrLanguages.hint">
+        <source>Languages of the text</source>
+        <translation>Sprachen des Textes</translation>
+    </message>
+    <message id="main.gb_Preview.caption">
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message id="main.btn_Preview.caption">
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message id="main.btn_Preview.hint">
+        <source>Scan the whole glass quickly at low resolution</source>
+        <translation>Das ganze Glas schnell mit niedriger Auflösung scannen</translation>
+    </message>
+    <message id="main.btn_WholePage.caption">
+        <source>Whole page</source>
+        <translation>Ganze Seite</translation>
+    </message>
+    <message id="main.btn_WholePage.hint">
+        <source>Scan the whole page again, not a part of it</source>
+        <translation>Wieder die ganze Seite scannen, nicht nur einen Teil</translation>
+    </message>
+    <message id="main.lbl_RegionLeft.caption">
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message id="main.lbl_RegionTop.caption">
+        <source>Top</source>
+        <translation>Oben</translation>
+    </message>
+    <message id="main.lbl_RegionWidth.caption">
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message id="main.lbl_RegionHeight.caption">
+        <source>Height</source>
+        <translation>Höhe</translation>
+    </message>
+    <message id="main.gb_Received.caption">
+        <source>Received pages</source>
+        <translation>Empfangene Seiten</translation>
+    </message>
+    <message id="main.lst_Received.hint">
+        <source>Double-click a page to open its file</source>
+        <translation>Doppelklick auf eine Seite öffnet ihre Datei</translation>
+    </message>
+    <message id="main.btn_OpenFolder.caption">
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message id="main.btn_OpenFolder.hint">
+        <source>Open the folder the files were stored in</source>
+        <translation>Den Ordner öffnen, in dem die Dateien liegen</translation>
+    </message>
+    <message id="main.prg_Transfer.hint">
+        <source>The file that is arriving</source>
+        <translation>Die Datei, die gerade ankommt</translation>
+    </message>
+    <message id="main.IDS_300">
+        <source>Scanning a preview...</source>
+        <translation>Vorschau wird gescannt...</translation>
+    </message>
+    <message id="main.IDS_301">
+        <source>This server scans the whole page</source>
+        <translation>Dieser Server scannt die ganze Seite</translation>
+    </message>
+    <message id="main.IDS_302">
+        <source>Drag on the preview to choose the part to scan</source>
+        <translation>Auf der Vorschau den zu scannenden Teil aufziehen</translation>
+    </message>
+    <message id="main.IDS_303">
+        <source>Press Preview to see the page</source>
+        <translation>Vorschau drücken, um die Seite zu sehen</translation>
+    </message>
+    <message id="main.IDS_304">
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message id="main.IDS_305">
+        <source>Server's languages</source>
+        <translation>Sprachen des Servers</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Warnung</translation>

@@ -363,6 +363,98 @@ Please install updated version of the Lanternquill Server.</translation>
         <source>The operation failed unexpectedly; the client log has the details.</source>
         <translation>The operation failed unexpectedly; the client log has the details.</translation>
     </message>
+    <message id="main.cb_Straighten.caption">
+        <source>Straighten pages</source>
+        <translation>Straighten pages</translation>
+    </message>
+    <message id="main.cb_Searchable.caption">
+        <source>Searchable text</source>
+        <translation>Searchable text</translation>
+    </message>
+    <message id="main.btn_OcrLanguages.hint">
+        <source>Languages of the text</source>
+        <translation>Languages of the text</translation>
+    </message>
+    <message id="main.gb_Preview.caption">
+        <source>Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message id="main.btn_Preview.caption">
+        <source>Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message id="main.btn_Preview.hint">
+        <source>Scan the whole glass quickly at low resolution</source>
+        <translation>Scan the whole glass quickly at low resolution</translation>
+    </message>
+    <message id="main.btn_WholePage.caption">
+        <source>Whole page</source>
+        <translation>Whole page</translation>
+    </message>
+    <message id="main.btn_WholePage.hint">
+        <source>Scan the whole page again, not a part of it</source>
+        <translation>Scan the whole page again, not a part of it</translation>
+    </message>
+    <message id="main.lbl_RegionLeft.caption">
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message id="main.lbl_RegionTop.caption">
+        <source>Top</source>
+        <translation>Top</translation>
+    </message>
+    <message id="main.lbl_RegionWidth.caption">
+        <source>Width</source>
+        <translation>Width</translation>
+    </message>
+    <message id="main.lbl_RegionHeight.caption">
+        <source>Height</source>
+        <translation>Height</translation>
+    </message>
+    <message id="main.gb_Received.caption">
+        <source>Received pages</source>
+        <translation>Received pages</translation>
+    </message>
+    <message id="main.lst_Received.hint">
+        <source>Double-click a page to open its file</source>
+        <translation>Double-click a page to open its file</translation>
+    </message>
+    <message id="main.btn_OpenFolder.caption">
+        <source>Open folder</source>
+        <translation>Open folder</translation>
+    </message>
+    <message id="main.btn_OpenFolder.hint">
+        <source>Open the folder the files were stored in</source>
+        <translation>Open the folder the files were stored in</translation>
+    </message>
+    <message id="main.prg_Transfer.hint">
+        <source>The file that is arriving</source>
+        <translation>The file that is arriving</translation>
+    </message>
+    <message id="main.IDS_300">
+        <source>Scanning a preview...</source>
+        <translation>Scanning a preview...</translation>
+    </message>
+    <message id="main.IDS_301">
+        <source>This server scans the whole page</source>
+        <translation>This server scans the whole page</translation>
+    </message>
+    <message id="main.IDS_302">
+        <source>Drag on the preview to choose the part to scan</source>
+        <translation>Drag on the preview to choose the part to scan</translation>
+    </message>
+    <message id="main.IDS_303">
+        <source>Press Preview to see the page</source>
+        <translation>Press Preview to see the page</translation>
+    </message>
+    <message id="main.IDS_304">
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message id="main.IDS_305">
+        <source>Server's languages</source>
+        <translation>Server's languages</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Warning</translation>

@@ -363,6 +363,98 @@ Instale una versión actualizada de Lanternquill Server.</translation>
         <source>The operation failed unexpectedly; the client log has the details.</source>
         <translation>La operación falló de forma inesperada; los detalles están en el registro del cliente.</translation>
     </message>
+    <message id="main.cb_Straighten.caption">
+        <source>Straighten pages</source>
+        <translation>Enderezar páginas</translation>
+    </message>
+    <message id="main.cb_Searchable.caption">
+        <source>Searchable text</source>
+        <translation>Texto con búsqueda</translation>
+    </message>
+    <message id="main.btn_OcrLanguages.hint">
+        <source>Languages of the text</source>
+        <translation>Idiomas del texto</translation>
+    </message>
+    <message id="main.gb_Preview.caption">
+        <source>Preview</source>
+        <translation>Vista previa</translation>
+    </message>
+    <message id="main.btn_Preview.caption">
+        <source>Preview</source>
+        <translation>Vista previa</translation>
+    </message>
+    <message id="main.btn_Preview.hint">
+        <source>Scan the whole glass quickly at low resolution</source>
+        <translation>Escanear rápido todo el cristal a baja resolución</translation>
+    </message>
+    <message id="main.btn_WholePage.caption">
+        <source>Whole page</source>
+        <translation>Página entera</translation>
+    </message>
+    <message id="main.btn_WholePage.hint">
+        <source>Scan the whole page again, not a part of it</source>
+        <translation>Escanear de nuevo la página entera, no una parte</translation>
+    </message>
+    <message id="main.lbl_RegionLeft.caption">
+        <source>Left</source>
+        <translation>Izquierda</translation>
+    </message>
+    <message id="main.lbl_RegionTop.caption">
+        <source>Top</source>
+        <translation>Arriba</translation>
+    </message>
+    <message id="main.lbl_RegionWidth.caption">
+        <source>Width</source>
+        <translation>Ancho</translation>
+    </message>
+    <message id="main.lbl_RegionHeight.caption">
+        <source>Height</source>
+        <translation>Alto</translation>
+    </message>
+    <message id="main.gb_Received.caption">
+        <source>Received pages</source>
+        <translation>Páginas recibidas</translation>
+    </message>
+    <message id="main.lst_Received.hint">
+        <source>Double-click a page to open its file</source>
+        <translation>Doble clic en una página para abrir su archivo</translation>
+    </message>
+    <message id="main.btn_OpenFolder.caption">
+        <source>Open folder</source>
+        <translation>Abrir carpeta</translation>
+    </message>
+    <message id="main.btn_OpenFolder.hint">
+        <source>Open the folder the files were stored in</source>
+        <translation>Abrir la carpeta donde se guardaron los archivos</translation>
+    </message>
+    <message id="main.prg_Transfer.hint">
+        <source>The file that is arriving</source>
+        <translation>El archivo que está llegando</translation>
+    </message>
+    <message id="main.IDS_300">
+        <source>Scanning a preview...</source>
+        <translation>Escaneando la vista previa...</translation>
+    </message>
+    <message id="main.IDS_301">
+        <source>This server scans the whole page</source>
+        <translation>Este servidor escanea la página entera</translation>
+    </message>
+    <message id="main.IDS_302">
+        <source>Drag on the preview to choose the part to scan</source>
+        <translation>Arrastre en la vista previa para elegir la parte a escanear</translation>
+    </message>
+    <message id="main.IDS_303">
+        <source>Press Preview to see the page</source>
+        <translation>Pulse Vista previa para ver la página</translation>
+    </message>
+    <message id="main.IDS_304">
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message id="main.IDS_305">
+        <source>Server's languages</source>
+        <translation>Idiomas del servidor</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Advertencia</translation>

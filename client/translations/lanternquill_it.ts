@@ -363,6 +363,98 @@ Installa una versione aggiornata di Lanternquill Server.</translation>
         <source>The operation failed unexpectedly; the client log has the details.</source>
         <translation>L'operazione non è riuscita in modo inatteso; i dettagli sono nel registro del client.</translation>
     </message>
+    <message id="main.cb_Straighten.caption">
+        <source>Straighten pages</source>
+        <translation>Raddrizza le pagine</translation>
+    </message>
+    <message id="main.cb_Searchable.caption">
+        <source>Searchable text</source>
+        <translation>Testo ricercabile</translation>
+    </message>
+    <message id="main.btn_OcrLanguages.hint">
+        <source>Languages of the text</source>
+        <translation>Lingue del testo</translation>
+    </message>
+    <message id="main.gb_Preview.caption">
+        <source>Preview</source>
+        <translation>Anteprima</translation>
+    </message>
+    <message id="main.btn_Preview.caption">
+        <source>Preview</source>
+        <translation>Anteprima</translation>
+    </message>
+    <message id="main.btn_Preview.hint">
+        <source>Scan the whole glass quickly at low resolution</source>
+        <translation>Acquisisci rapidamente tutto il vetro a bassa risoluzione</translation>
+    </message>
+    <message id="main.btn_WholePage.caption">
+        <source>Whole page</source>
+        <translation>Pagina intera</translation>
+    </message>
+    <message id="main.btn_WholePage.hint">
+        <source>Scan the whole page again, not a part of it</source>
+        <translation>Acquisisci di nuovo la pagina intera, non una parte</translation>
+    </message>
+    <message id="main.lbl_RegionLeft.caption">
+        <source>Left</source>
+        <translation>Sinistra</translation>
+    </message>
+    <message id="main.lbl_RegionTop.caption">
+        <source>Top</source>
+        <translation>Alto</translation>
+    </message>
+    <message id="main.lbl_RegionWidth.caption">
+        <source>Width</source>
+        <translation>Larghezza</translation>
+    </message>
+    <message id="main.lbl_RegionHeight.caption">
+        <source>Height</source>
+        <translation>Altezza</translation>
+    </message>
+    <message id="main.gb_Received.caption">
+        <source>Received pages</source>
+        <translation>Pagine ricevute</translation>
+    </message>
+    <message id="main.lst_Received.hint">
+        <source>Double-click a page to open its file</source>
+        <translation>Doppio clic su una pagina per aprirne il file</translation>
+    </message>
+    <message id="main.btn_OpenFolder.caption">
+        <source>Open folder</source>
+        <translation>Apri cartella</translation>
+    </message>
+    <message id="main.btn_OpenFolder.hint">
+        <source>Open the folder the files were stored in</source>
+        <translation>Apri la cartella in cui sono stati salvati i file</translation>
+    </message>
+    <message id="main.prg_Transfer.hint">
+        <source>The file that is arriving</source>
+        <translation>Il file in arrivo</translation>
+    </message>
+    <message id="main.IDS_300">
+        <source>Scanning a preview...</source>
+        <translation>Acquisizione dell'anteprima...</translation>
+    </message>
+    <message id="main.IDS_301">
+        <source>This server scans the whole page</source>
+        <translation>Questo server acquisisce la pagina intera</translation>
+    </message>
+    <message id="main.IDS_302">
+        <source>Drag on the preview to choose the part to scan</source>
+        <translation>Trascina sull'anteprima per scegliere la parte da acquisire</translation>
+    </message>
+    <message id="main.IDS_303">
+        <source>Press Preview to see the page</source>
+        <translation>Premi Anteprima per vedere la pagina</translation>
+    </message>
+    <message id="main.IDS_304">
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message id="main.IDS_305">
+        <source>Server's languages</source>
+        <translation>Lingue del server</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Avviso</translation>

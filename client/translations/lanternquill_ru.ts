@@ -363,6 +363,98 @@ Please install updated version of the Lanternquill Server.</source>
         <source>The operation failed unexpectedly; the client log has the details.</source>
         <translation>Операция неожиданно завершилась ошибкой; подробности в журнале клиента.</translation>
     </message>
+    <message id="main.cb_Straighten.caption">
+        <source>Straighten pages</source>
+        <translation>Выравнивать страницы</translation>
+    </message>
+    <message id="main.cb_Searchable.caption">
+        <source>Searchable text</source>
+        <translation>Текст с поиском</translation>
+    </message>
+    <message id="main.btn_OcrLanguages.hint">
+        <source>Languages of the text</source>
+        <translation>Языки текста</translation>
+    </message>
+    <message id="main.gb_Preview.caption">
+        <source>Preview</source>
+        <translation>Предпросмотр</translation>
+    </message>
+    <message id="main.btn_Preview.caption">
+        <source>Preview</source>
+        <translation>Просмотр</translation>
+    </message>
+    <message id="main.btn_Preview.hint">
+        <source>Scan the whole glass quickly at low resolution</source>
+        <translation>Быстро отсканировать всё стекло с низким разрешением</translation>
+    </message>
+    <message id="main.btn_WholePage.caption">
+        <source>Whole page</source>
+        <translation>Вся страница</translation>
+    </message>
+    <message id="main.btn_WholePage.hint">
+        <source>Scan the whole page again, not a part of it</source>
+        <translation>Снова сканировать всю страницу, а не её часть</translation>
+    </message>
+    <message id="main.lbl_RegionLeft.caption">
+        <source>Left</source>
+        <translation>Слева</translation>
+    </message>
+    <message id="main.lbl_RegionTop.caption">
+        <source>Top</source>
+        <translation>Сверху</translation>
+    </message>
+    <message id="main.lbl_RegionWidth.caption">
+        <source>Width</source>
+        <translation>Ширина</translation>
+    </message>
+    <message id="main.lbl_RegionHeight.caption">
+        <source>Height</source>
+        <translation>Высота</translation>
+    </message>
+    <message id="main.gb_Received.caption">
+        <source>Received pages</source>
+        <translation>Полученные страницы</translation>
+    </message>
+    <message id="main.lst_Received.hint">
+        <source>Double-click a page to open its file</source>
+        <translation>Дважды щёлкните страницу, чтобы открыть её файл</translation>
+    </message>
+    <message id="main.btn_OpenFolder.caption">
+        <source>Open folder</source>
+        <translation>Открыть папку</translation>
+    </message>
+    <message id="main.btn_OpenFolder.hint">
+        <source>Open the folder the files were stored in</source>
+        <translation>Открыть папку с полученными файлами</translation>
+    </message>
+    <message id="main.prg_Transfer.hint">
+        <source>The file that is arriving</source>
+        <translation>Получаемый файл</translation>
+    </message>
+    <message id="main.IDS_300">
+        <source>Scanning a preview...</source>
+        <translation>Сканирование предпросмотра...</translation>
+    </message>
+    <message id="main.IDS_301">
+        <source>This server scans the whole page</source>
+        <translation>Этот сервер сканирует всю страницу</translation>
+    </message>
+    <message id="main.IDS_302">
+        <source>Drag on the preview to choose the part to scan</source>
+        <translation>Выделите на предпросмотре часть для сканирования</translation>
+    </message>
+    <message id="main.IDS_303">
+        <source>Press Preview to see the page</source>
+        <translation>Нажмите «Просмотр», чтобы увидеть страницу</translation>
+    </message>
+    <message id="main.IDS_304">
+        <source> mm</source>
+        <translation> мм</translation>
+    </message>
+    <message id="main.IDS_305">
+        <source>Server's languages</source>
+        <translation>Языки сервера</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Предупреждение</translation>

@@ -8,6 +8,7 @@
 
 #include "ClientLog.h"
 #include "MessageBoxes.h"
+#include "OutputFileNames.h"
 #include "SessionWorker.h"
 #include "Unitmain.h"
 
@@ -15,6 +16,8 @@ void ClientTest::SetUp()
 {
     QSettings("Brightfen", "Lanternquill").clear();
     QFile::remove(ClientLog::dataFolder() + "/LanternquillClient.log");
+    // Each test is a run of the client of its own: its file counter starts anew.
+    OutputFileNames::process().setFileCounter(0);
     MessageBoxes::setHandler([this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                                     QMessageBox::StandardButtons) {
         boxes.push_back({icon, title, text});

@@ -91,4 +91,18 @@ TEST_F(CommandLineScan, FailuresEndWithOne)
     EXPECT_TRUE(lqtest::decodeImage(lqtest::readFile(out.filePath(files()[0]).toStdString())).decoded);
 }
 
+TEST_F(CommandLineScan, DocumentStepsTheServerDoesNotOfferAreSaidAndLeftOut)
+{
+    EXPECT_EQ(run({"/scanner=test:0", "/ext=pdf", "/resolution=75", "/region=x", "/region=10,10,50,50", "/deskew=1",
+                   "/ocr=deu+eng"}),
+              0)
+        << errors.toStdString();
+    for (const char* said : {"start option not used: region=x", "does not offer region", "does not offer straightening",
+                             "does not offer text recognition"})
+        EXPECT_TRUE(errors.contains(said)) << said << "\n" << errors.toStdString();
+    // Today's wire: the whole page, as it always was.
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_EQ(lqtest::pdfPages(lqtest::readFile(out.filePath(files()[0]).toStdString())), 1);
+}
+
 }  // namespace

@@ -19,6 +19,8 @@
 
 #include <vector>
 
+#include "ChoiceRules.h"
+
 #include "ClientFixture.h"
 #include "MessageBoxes.h"
 #include "StatusPanel.h"
@@ -168,13 +170,63 @@ TEST_F(MainWindow, FirstStatesOfTheControls)
     EXPECT_EQ(m.edt_Folder->cursorPosition(), 0);
 }
 
+TEST_F(MainWindow, DocumentChoicesShowOnlyWhatTheServerOffers)
+{
+    start();
+    Tfrm_Main& m = shell->main();
+    const auto shown = [&] {
+        return QString("%1%2%3")
+            .arg(m.cb_Straighten->isVisible())
+            .arg(m.cb_Searchable->isVisible())
+            .arg(m.btn_OcrLanguages->isVisible());
+    };
+    // A server of today's wire: nothing of them, and no text format.
+    EXPECT_EQ(shown(), "000");
+    EXPECT_EQ(m.cmb_Format->findText("TXT (Plain text)"), -1);
+
+    // What a server with the job extension would offer, filled by hand.
+    ServerOffers offers;
+    offers.straighten = true;
+    offers.languages = {"eng", "deu"};
+    offers.textFormat = true;
+    m.setServerOffers(offers);
+    EXPECT_EQ(shown(), "111");
+    EXPECT_EQ(m.cmb_Format->itemText(m.cmb_Format->count() - 1), "TXT (Plain text)");
+    m.cmb_Format->setCurrentIndex(m.cmb_Format->findText("PDF (Portable Document Format)"));
+    m.cmb_FormatChange();
+    EXPECT_TRUE(m.cb_Searchable->isEnabled());
+    EXPECT_FALSE(m.btn_OcrLanguages->isEnabled());
+    m.cb_Searchable->click();
+    m.cb_Straighten->click();
+    ASSERT_TRUE(m.btn_OcrLanguages->isEnabled());
+    const QList<QAction*> languages = m.btn_OcrLanguages->menu()->actions();
+    ASSERT_EQ(languages.size(), 2);
+    EXPECT_TRUE(languages[1]->text().endsWith("(deu)")) << languages[1]->text().toStdString();
+    languages[1]->trigger();
+    languages[0]->trigger();
+    EXPECT_EQ(m.btn_OcrLanguages->text(), "eng+deu");
+    const ScanChoices chosen = m.readChoices();
+    EXPECT_TRUE(chosen.straighten && chosen.searchable);
+    EXPECT_EQ(chosen.ocrLanguages, "eng+deu");
+
+    // The next server offers nothing: hidden, but the choices are kept for
+    // one that does, and across a restart.
+    m.setServerOffers({});
+    EXPECT_EQ(shown(), "000");
+    EXPECT_EQ(m.readChoices().ocrLanguages, "eng+deu");
+    restart();
+    EXPECT_EQ(shell->main().readChoices().ocrLanguages, "eng+deu");
+    EXPECT_TRUE(shell->main().readChoices().straighten);
+}
+
 TEST_F(MainWindow, WindowSizesAndStatusPanels)
 {
     start();
     Tfrm_Main& main = shell->main();
-    // The client area below the menu bar, status line included.
-    EXPECT_EQ(main.width(), 530);
-    EXPECT_EQ(main.height() - main.menuBar()->height(), 416);
+    // The client area below the menu bar, status line included: the
+    // settings, the preview beside them and the received pages below.
+    EXPECT_EQ(main.width(), 820);
+    EXPECT_EQ(main.height() - main.menuBar()->height(), 560);
     EXPECT_EQ(main.minimumSize(), main.maximumSize()) << "the main window is not of fixed size";
     EXPECT_EQ(main.StatusPanel0->width(), 420);
     // At least 50 pixels, and as wide as a page number needs (see WholeTexts).

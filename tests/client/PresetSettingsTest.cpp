@@ -121,6 +121,52 @@ TEST_F(Presets, AValueOfTheWrongTypeComesBackEmptyTheOthersStay)
     EXPECT_EQ(presets.text("ColorMode", 0), "blue");
 }
 
+TEST_F(Presets, DocumentChoicesMoveWithTheirPresetAndOldPresetsReadAsTheWholePage)
+{
+    PresetSettings presets;
+    Preset a = sample("A", 1);
+    presets.add(a);
+    Preset b = sample("B", 2);
+    b.region = {5, 6, 70, 80.5};
+    b.straighten = true;
+    b.searchable = true;
+    b.ocrLanguages = "deu+eng";
+    presets.add(b);
+    presets.remove(0);
+    EXPECT_EQ(presets.loadList(), QStringList({"B"}));
+    const StoredPreset moved = presets.read(0);
+    EXPECT_TRUE(moved.documents.region == (ScanRegion{5, 6, 70, 80.5}));
+    EXPECT_TRUE(moved.documents.straighten);
+    EXPECT_TRUE(moved.documents.searchable);
+    EXPECT_EQ(moved.documents.ocrLanguages, "deu+eng");
+    EXPECT_TRUE(moved.skipped.isEmpty());
+    EXPECT_FALSE(presets.text("Region", 1)) << "the moved preset left values behind";
+
+    // A preset written before the document choices existed: its seventeen
+    // values only.
+    {
+        QSettings s("Brightfen", "Lanternquill");
+        s.beginGroup("Presets");
+        for (const QString& field : PresetSettings::documentFields()) s.remove(field + "0");
+    }
+    const StoredPreset old = presets.read(0);
+    EXPECT_TRUE(old.documents.region.isWhole());
+    EXPECT_FALSE(old.documents.straighten);
+    EXPECT_TRUE(old.documents.ocrLanguages.isEmpty());
+
+    // Spoilt by hand: what is not of its kind counts as not stored.
+    {
+        QSettings s("Brightfen", "Lanternquill");
+        s.beginGroup("Presets");
+        s.setValue("Region0", "1,2");
+        s.setValue("Straighten0", "yes");
+    }
+    EXPECT_TRUE(presets.read(0).documents.region.isWhole());
+    EXPECT_FALSE(presets.read(0).documents.straighten);
+    EXPECT_TRUE(old.skipped.isEmpty());
+    EXPECT_EQ(old.resolution, "302");
+}
+
 TEST_F(Presets, AtMostFiveHundredAreListedAndTwoMissingNamesEndTheList)
 {
     {

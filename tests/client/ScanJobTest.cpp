@@ -4,11 +4,18 @@
 // decoder; failures by meaning; names; the window during and after a job.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -16,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,9 +38,13 @@
 
 #include "ClientFixture.h"
 #include "ImageCheck.h"
+#include "PreviewPane.h"
+#include "ReceivedStrip.h"
+#include "ScanRequest.h"
 #include "ServerProcess.h"
 #include "SessionWorker.h"
 #include "StatusPanel.h"
+#include "ThumbnailMaker.h"
 #include "Unitmain.h"
 #include "Unitprocess.h"
 #include "UpDownEdit.h"
@@ -41,6 +53,48 @@
 namespace {
 
 using lqtest::ServerProcess;
+
+// Takes the place of the desktop's viewer and file manager.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler("file"); }
+
+    QStringList paths;
+
+public slots:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+// The largest progress the bar showed.
+int largestProgress(Tfrm_Main& main, const std::function<void()>& during)
+{
+    int largest = -1;
+    const auto c = QObject::connect(main.prg_Transfer, &QProgressBar::valueChanged,
+                                    [&](int value) { largest = std::max(largest, value); });
+    during();
+    QObject::disconnect(c);
+    return largest;
+}
+
+void key(QWidget* target, int code)
+{
+    ASSERT_NE(target, nullptr);
+    const QString text = code == Qt::Key_Space ? " " : code == Qt::Key_Return ? "\r" : "";
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void mouse(QWidget* target, QEvent::Type type, QPoint at)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
 
 class ScanJobs : public ClientTest {
 protected:
@@ -106,6 +160,13 @@ protected:
     }
 
     QStringList files() const { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
+    // The strip once every thumbnail is made.
+    int stripPages(Tfrm_Main& main, int expected)
+    {
+        waitFor([&] { return main.thumbnails().idle() && main.lst_Received->count() >= expected; });
+        QCoreApplication::processEvents();
+        return main.lst_Received->count();
+    }
     std::string bytes(const QString& name) const { return lqtest::readFile(out.filePath(name).toStdString()); }
     int sessions() const
     {
@@ -182,10 +243,21 @@ TEST_F(ScanJobs, FeederOneFilePerImage)
     Tfrm_Main& main = window();
     documents(main, true, false, true, false);
     format(main, "PNG");
-    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(largestProgress(main, [&] { ASSERT_TRUE(scan(main)); }), 1000) << "no file arrived whole";
+    EXPECT_FALSE(main.prg_Transfer->isVisible()) << "the progress bar outlived the job";
     EXPECT_EQ(main.statusText(), "Ready");
     EXPECT_TRUE(main.statusIsError()) << "the feeder's Ready is drawn in the error colour";
     EXPECT_EQ(main.StatusPanel1->text(), "Page # 10");
+
+    // The strip: a thumbnail per file in the order they came; a double click
+    // opens one, the button the folder.
+    ASSERT_EQ(stripPages(main, 10), 10);
+    EXPECT_TRUE(QFileInfo(main.lst_Received->pathAt(3)).fileName().startsWith("img-4_"));
+    EXPECT_FALSE(main.lst_Received->item(3)->icon().isNull());
+    OpenedFiles opened;
+    emit main.lst_Received->itemActivated(main.lst_Received->item(3));
+    main.btn_OpenFolder->click();
+    EXPECT_EQ(opened.paths, QStringList({main.lst_Received->pathAt(3), QDir(out.path()).absolutePath()}));
     ASSERT_EQ(files().size(), 10) << files().join(", ").toStdString();
     for (int k = 1; k <= 10; ++k) {
         const QStringList named = files().filter(QRegularExpression(QString("^img-%1_.*\\.PNG$").arg(k)));
@@ -205,6 +277,10 @@ TEST_F(ScanJobs, FeederOneMultipagePdf)
     ASSERT_EQ(files().size(), 1);
     EXPECT_TRUE(QRegularExpression("^img_.*\\.PDF$").match(files()[0]).hasMatch()) << files()[0].toStdString();
     EXPECT_EQ(lqtest::pdfPages(bytes(files()[0])), 10);
+    // Every page of the PDF in the strip, each opening the one file.
+    ASSERT_EQ(stripPages(main, 10), 10);
+    EXPECT_EQ(main.lst_Received->pathAt(9), out.filePath(files()[0]));
+    EXPECT_FALSE(main.lst_Received->item(9)->icon().isNull());
 }
 
 TEST_F(ScanJobs, PagePromptNextNextNextCancelGivesAThreePageTiff)
@@ -217,16 +293,26 @@ TEST_F(ScanJobs, PagePromptNextNextNextCancelGivesAThreePageTiff)
     main.btn_GoClick();
     ASSERT_TRUE(waitFor([&] { return prompt.isVisible(); }));
     EXPECT_EQ(prompt.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(prompt.focusWidget(), prompt.Button1);
+    // A click, then Space and Enter as a person at the keyboard would go on:
+    // after each page the focus is back on Next.
     for (int page = 1; page <= 3; ++page) {
         ASSERT_TRUE(prompt.Button1->isEnabled());
-        prompt.Button1->click();
+        if (page == 1)
+            prompt.Button1->click();
+        else
+            key(prompt.focusWidget(), page == 2 ? Qt::Key_Space : Qt::Key_Return);
         EXPECT_FALSE(prompt.Button1->isEnabled());
         EXPECT_FALSE(prompt.Button2->isEnabled());
         EXPECT_EQ(prompt.LabelInfo->text(), QString::number(page));
         ASSERT_TRUE(waitFor([&] { return prompt.Button1->isEnabled(); }));
         EXPECT_TRUE(prompt.Button2->isEnabled());
+        EXPECT_EQ(prompt.focusWidget(), prompt.Button1) << "page " << page;
     }
-    prompt.Button2->click();
+    // Tab goes on to Cancel, and Space there ends the document.
+    key(prompt.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(prompt.focusWidget(), prompt.Button2);
+    key(prompt.focusWidget(), Qt::Key_Space);
     EXPECT_FALSE(prompt.isVisible());
     EXPECT_EQ(prompt.LabelInfo->text(), " ");
     ASSERT_TRUE(waitIdle());
@@ -234,6 +320,8 @@ TEST_F(ScanJobs, PagePromptNextNextNextCancelGivesAThreePageTiff)
     ASSERT_EQ(files().size(), 1);
     EXPECT_TRUE(files()[0].endsWith(".tif"));
     EXPECT_EQ(lqtest::tiffPages(bytes(files()[0])), 3);
+    // The multipage TIFF page by page.
+    EXPECT_EQ(stripPages(main, 3), 3);
 
     // Cancel at once: no page asked for, no file, and that is no failure.
     QFile::remove(out.filePath(files()[0]));
@@ -554,4 +642,75 @@ TEST_F(ScanJobs, AfterAJobEverythingIsUsableAgain)
     EXPECT_EQ(files().size(), 2);
 }
 
+TEST_F(ScanJobs, PreviewAndTheRegionOfTheNextScan)
+{
+    serve();
+    Tfrm_Main& main = window();
+    PreviewPane* pane = main.pnl_Preview;
+    EXPECT_FALSE(pane->hasPreview());
+    main.btn_Preview->click();
+    EXPECT_FALSE(main.btn_Go->isEnabled()) << "a scan could start during the preview";
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(main.statusText(), "Ready");
+    ASSERT_TRUE(pane->hasPreview()) << clientLog().toStdString();
+    EXPECT_TRUE(server->waitForLog("C_Preview"));
+    // The test scanner's glass, seen whole.
+    EXPECT_GT(pane->glassSize().width(), 100);
+    EXPECT_GT(pane->glassSize().height(), 100);
+    EXPECT_TRUE(main.btn_Go->isEnabled());
+
+    // Today's wire: the whole page, and the pane says so.
+    const QPoint from = pane->rect().center() - QPoint(30, 40);
+    const QPoint to = pane->rect().center() + QPoint(20, 10);
+    const auto drag = [&] {
+        mouse(pane, QEvent::MouseButtonPress, from);
+        mouse(pane, QEvent::MouseMove, to);
+        mouse(pane, QEvent::MouseButtonRelease, to);
+    };
+    drag();
+    EXPECT_TRUE(main.readChoices().region.isWhole());
+    EXPECT_FALSE(main.edt_RegionLeft->isEnabled());
+    EXPECT_EQ(main.lbl_RegionNote->text(), "This server scans the whole page");
+
+    // A server that offers regions (filled by hand, as its answer would).
+    ServerOffers regions;
+    regions.regions = true;
+    main.setServerOffers(regions);
+    EXPECT_EQ(main.lbl_RegionNote->text(), "Drag on the preview to choose the part to scan");
+    drag();
+    const QPointF start = pane->toMillimetres(from);
+    const QPointF end = pane->toMillimetres(to);
+    const ScanRegion drawn = main.readChoices().region;
+    EXPECT_NEAR(drawn.left, start.x(), 0.06);
+    EXPECT_NEAR(drawn.top, start.y(), 0.06);
+    EXPECT_NEAR(drawn.width, end.x() - start.x(), 0.11);
+    EXPECT_NEAR(drawn.height, end.y() - start.y(), 0.11);
+    EXPECT_EQ(main.edt_RegionLeft->value(), drawn.left);
+    // Exact millimetres typed; the request carries them.
+    main.edt_RegionWidth->setValue(50.5);
+    EXPECT_EQ(pane->region().width, 50.5);
+    const ScanRequest request = ScanRequest::make(main.readChoices(), main.serverOffers(), main.startOptions(),
+                                                  main.cmb_Server->currentText(), main.cmb_Scanner->currentText());
+    EXPECT_EQ(request.region.width, 50.5);
+    EXPECT_TRUE(request.notOffered().isEmpty());
+    main.btn_WholePage->click();
+    EXPECT_TRUE(main.readChoices().region.isWhole());
+    EXPECT_TRUE(pane->region().isWhole());
+    EXPECT_FALSE(main.btn_WholePage->isEnabled());
+
+    // A scan with a region on today's wire scans the whole page and says so.
+    ScanChoices choices = main.readChoices();
+    choices.region = {10, 10, 50, 50};
+    main.applyChoices(choices);
+    main.setServerOffers({});
+    format(main, "PNG");
+    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(main.statusText(), "Ready");
+    EXPECT_TRUE(clientLog().contains("\tThe server does not offer region: the job runs without it\r\n"));
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_GT(lqtest::decodeImage(bytes(files()[0])).width, 500);
+}
+
 }  // namespace
+
+#include "ScanJobTest.moc"

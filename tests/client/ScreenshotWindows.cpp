@@ -5,7 +5,10 @@
 // Scenes: main, addserver, about, process (the windows as they open); feeder
 // (the main window during a feeder job, a page number in the second panel),
 // prompt (the page prompt after two pages), presets (the preset list open),
-// question (the destination folder question). Without a language the dialogs
+// question (the destination folder question), preview (a preview with a
+// region drawn, on a server that offers regions as one with the job extension
+// would), received (the received pages after a feeder job). Without a
+// language the dialogs
 // are shown in English, the main window in the language its settings hold.
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +25,10 @@
 #include <functional>
 
 #include "ClientShell.h"
+#include "PreviewPane.h"
+#include "ReceivedStrip.h"
 #include "SessionWorker.h"
+#include "ThumbnailMaker.h"
 #include "Translations.h"
 #include "Unitabout.h"
 #include "Unitaddserver.h"
@@ -101,8 +107,40 @@ int main(int argc, char* argv[])
                 QTimer::singleShot(0, &main, &Tfrm_Main::btn_GoClick);
             } else if (scene == "presets") {
                 main.cmb_Presets->showPopup();
+            } else if (scene == "preview") {
+                main.cmb_Scanner->setCurrentIndex(0);
+                ServerOffers offers;
+                offers.regions = true;
+                main.setServerOffers(offers);
+                QTimer::singleShot(0, &main, &Tfrm_Main::btn_PreviewClick);
+            } else if (scene == "received") {
+                main.cmb_Scanner->setCurrentIndex(0);
+                main.edt_Folder->setText(folder);
+                main.edt_Folder->setCursorPosition(0);
+                main.cb_Multiple->setChecked(true);
+                main.rb_OneFile->setChecked(true);
+                main.cb_Adf->setChecked(true);
+                chooseFormat(main, "PDF");
+                main.cmb_Resolution->setCurrentText("150");
+                QTimer::singleShot(0, &main, &Tfrm_Main::btn_GoClick);
             }
             return false;
+        }
+        if (scene == "preview") {
+            if (!main.worker().isIdle() || !main.pnl_Preview->hasPreview()) return false;
+            if (main.readChoices().region.isWhole()) {
+                ScanChoices choices = main.readChoices();
+                choices.region = {25, 40, 150, 95};
+                main.applyChoices(choices);
+                return false;
+            }
+            ready(&main, main.frameGeometry());
+            return true;
+        }
+        if (scene == "received") {
+            if (!main.worker().isIdle() || !main.thumbnails().idle() || main.lst_Received->count() < 10) return false;
+            ready(&main, main.frameGeometry());
+            return true;
         }
         if (scene == "feeder") {
             // A page number in the second panel, the job still running.

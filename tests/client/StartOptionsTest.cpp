@@ -48,6 +48,27 @@ TEST(StartOptionsParse, EachKeyAndItsDefault)
         {{"/unknown=5", "/", ""}, [](StartOptions&) {}},
         // Any first character is the prefix.
         {{"xpath=/tmp"}, [](StartOptions& o) { o.path = "/tmp"; }},
+        // The document choices; a value they cannot use is left out and said.
+        {{"/region=10,20.5,100,50"},
+         [](StartOptions& o) {
+             o.region = ScanRegion{10, 20.5, 100, 50};
+         }},
+        {{"/region= 0 ,0,210,297"},
+         [](StartOptions& o) {
+             o.region = ScanRegion{0, 0, 210, 297};
+         }},
+        {{"/region=10,20,0,50"}, [](StartOptions& o) { o.rejected = QStringList{"region=10,20,0,50"}; }},
+        {{"/region=-1,0,10,10"}, [](StartOptions& o) { o.rejected = QStringList{"region=-1,0,10,10"}; }},
+        {{"/region=1,2,3"}, [](StartOptions& o) { o.rejected = QStringList{"region=1,2,3"}; }},
+        {{"/region=a,b,c,d"}, [](StartOptions& o) { o.rejected = QStringList{"region=a,b,c,d"}; }},
+        {{"/deskew=1"}, [](StartOptions& o) { o.deskew = true; }},
+        {{"/deskew=0"}, [](StartOptions&) {}},
+        {{"/deskew"}, [](StartOptions&) {}},
+        {{"/ocr=eng"}, [](StartOptions& o) { o.ocr = "eng"; }},
+        {{"/OCR=deu+eng"}, [](StartOptions& o) { o.ocr = "deu+eng"; }},
+        {{"/ocr=deu+"}, [](StartOptions& o) { o.rejected = QStringList{"ocr=deu+"}; }},
+        {{"/ocr=eng;rm"}, [](StartOptions& o) { o.rejected = QStringList{"ocr=eng;rm"}; }},
+        {{"/ocr="}, [](StartOptions& o) { o.rejected = QStringList{"ocr="}; }},
     };
     for (const ParseCase& c : cases) {
         StartOptions expected;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -69,6 +70,8 @@ protected:
                   2 * main.StatusPanel1->frameWidth());
         check(main.cmb_ColorMode, main.cmb_ColorMode->itemText(1), neededWidth(main.cmb_ColorMode));
         check(main.cmb_Resolution, "4800", neededWidth(main.cmb_Resolution));
+        for (QDoubleSpinBox* box : {main.edt_RegionLeft, main.edt_RegionWidth})
+            check(box, box->suffix(), box->minimumSizeHint().width());
         for (const bool oneFile : {false, true}) {
             main.cb_Multiple->setChecked(oneFile);
             (oneFile ? main.rb_OneFile : main.rb_MultiFile)->setChecked(true);
@@ -87,6 +90,8 @@ TEST_F(WholeTexts, InEveryLanguage)
 {
     start();
     Tfrm_Main& main = shell->main();
+    // Every control shows, the document choices too.
+    main.setServerOffers({true, true, {"eng", "deu", "rus", "ita", "spa"}, true});
     for (int language = 1; language <= 5; ++language) {
         translations->setLanguageNumber(language);
         // The texts change, then the layouts follow.

@@ -1,0 +1,97 @@
+#include "PreviewSession.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "ClientLog.h"
+#include "Protocol.h"
+#include "SessionHost.h"
+#include "SessionTarget.h"
+#include "Wire.h"
+
+namespace {
+
+constexpr std::int32_t kPiece = 64 * 1024;
+
+}  // namespace
+
+PreviewSession::PreviewSession(SessionHost& host, QString serverText, QString targetText, QString scanner,
+                               std::function<void(const QImage&, int)> shown)
+    : host_(host),
+      serverText_(std::move(serverText)),
+      targetText_(std::move(targetText)),
+      scanner_(std::move(scanner)),
+      shown_(std::move(shown))
+{
+}
+
+bool PreviewSession::run()
+{
+    ClientLog::write("");
+    ClientLog::write("Scanning a preview");
+    host_.status(SessionStatus::Previewing, false);
+    bool answered = false;
+    bool shown = false;
+    try {
+        host_.disconnect();
+        SessionTarget target;
+        try {
+            target = SessionTarget::parse(targetText_);
+        } catch (const std::invalid_argument& e) {
+            throw SessionFailure(SessionFailure::Kind::BadPort, e.what());
+        }
+        ClientLog::write("\tConnecting to server: " + serverText_);
+        lq::ByteStream& stream = host_.connect(target.host, target.port);
+        host_.CheckVersion(stream);
+        answered = true;
+
+        ClientLog::write("\tSelected scanner: " + scanner_);
+        lq::wire::writeLine(stream, lq::protocol::kCommandToken);
+        lq::wire::writeInteger(stream, lq::protocol::C_Preview);
+        lq::wire::writeLine(stream, scanner_.toStdString());
+        stream.flush();
+        if (lq::wire::readInteger(stream) != 1) {
+            ClientLog::write("\tError opening remote Data Source");
+            host_.status(SessionStatus::OpenFailed, true);
+        } else {
+            const std::int32_t resolution = lq::wire::readInteger(stream);
+            const std::int32_t length = lq::wire::readInteger(stream);
+            if (length > kLargest) throw lq::ProtocolError("preview of " + std::to_string(length) + " bytes announced");
+            QImage image;
+            if (length > 0) {
+                // Grown as the bytes come, so an announced length costs
+                // nothing before they do.
+                QByteArray data;
+                data.reserve(std::min(length, kPiece));
+                char piece[kPiece];
+                while (data.size() < length) {
+                    const std::size_t n = stream.read(piece, std::min<std::size_t>(sizeof piece, length - data.size()));
+                    if (n == 0) throw lq::StreamClosedError("stream closed while reading the preview");
+                    data.append(piece, static_cast<qsizetype>(n));
+                }
+                image = QImage::fromData(data);
+            }
+            ClientLog::write("\tPreview received: " + QString::number(length) + " bytes at " +
+                             QString::number(resolution) + " dpi");
+            if (image.isNull() || resolution <= 0) {
+                host_.status(SessionStatus::ScanFailed, true);
+            } else {
+                shown_(image, resolution);
+                shown = true;
+                host_.status(SessionStatus::Ready, false);
+            }
+        }
+        lq::wire::writeInteger(stream, lq::protocol::kEndOfSession);
+        stream.flush();
+    } catch (const lq::ProtocolError& e) {
+        if (!host_.stopRequested()) {
+            ClientLog::write("\t" + QString::fromLocal8Bit(e.what()) + " ");
+            host_.failure(SessionFailure::fromStream(e, answered));
+        }
+    }
+    host_.disconnect();
+    ClientLog::write("\tDisconnecting");
+    return shown;
+}
