@@ -89,11 +89,9 @@ std::string UrlHost(std::string address)
 }  // namespace
 
 EsclResources::EsclResources(ScannerCatalog& catalog, ScanJobTable& jobs, ScannerLease& lease, RefusalLog& refusals)
-    : catalog_(catalog),
-      jobs_(jobs),
-      lease_(lease),
-      refusals_(refusals),
-      feeders_([this](const std::string& name) { return LookAtFeeder(name); })
+    : catalog_(catalog), jobs_(jobs), lease_(lease), refusals_(refusals), feeders_([this](const std::string& name) {
+          return LookAtFeeder(name);
+      })
 {
 }
 
