@@ -118,8 +118,12 @@ std::string Record()
     text += "trace\n";
     const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
     const std::string trace = server.dataRoot() + "/Brightfen/Lanternquill Server/SVCscan.log";
-    for (const std::string& line : Lines(fileExists(trace) ? readFile(trace) : std::string(), true))
+    for (const std::string& line : Lines(fileExists(trace) ? readFile(trace) : std::string(), true)) {
+        // The server lists its scanners again whenever its reading is old,
+        // which depends on how fast the machine is, not on the jobs.
+        if (line.rfind("Scanners listed:", 0) == 0) continue;
         text += "  " + std::regex_replace(line, uuid, "*") + "\n";
+    }
     return text;
 }
 
