@@ -36,6 +36,14 @@ bool FileFolder::Rename(const std::string& from, const std::string& to) const
     return ::renameat(folder_, from.c_str(), folder_, to.c_str()) == 0;
 }
 
+bool FileFolder::Truncate(const std::string& name, long long size) const
+{
+    const int fd = Open(name, O_WRONLY);
+    if (fd < 0) return false;
+    const bool cut = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    return ::close(fd) == 0 && cut;
+}
+
 bool FileFolder::IsDirectory(const std::string& name) const
 {
     struct stat st {};

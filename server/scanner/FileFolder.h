@@ -26,6 +26,8 @@ public:
     // Removes a file (never a folder); true when none is left.
     bool Remove(const std::string& name) const;
     bool Rename(const std::string& from, const std::string& to) const;
+    // Cuts an existing file back to size bytes.
+    bool Truncate(const std::string& name, long long size) const;
     bool IsDirectory(const std::string& name) const;
     // The size of a regular file, or -1.
     long long Size(const std::string& name) const;

@@ -27,7 +27,8 @@ ImageFileWriter::ImageFileWriter(const EncoderSettings& settings, const FileFold
 {
 }
 
-bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, std::string& failure)
+bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, std::string& failure,
+                            const PageText* text)
 {
     const FileFormat::Kind format = FileFormat::FromPath(path);
     if (format == FileFormat::Unknown) {
@@ -35,7 +36,7 @@ bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, 
         trace_.Line(failure);
         return false;
     }
-    const auto write = [&](std::string& why) { return WriteFormat(image, path, format, why); };
+    const auto write = [&](std::string& why) { return WriteFormat(image, path, format, why, text); };
     if (!WritePage(image, path, trace_, failure, write)) {
         // What the write left is taken away; a folder of that name was never
         // written and stays.
@@ -70,7 +71,8 @@ bool ImageFileWriter::WritePage(const ScannerImage& image, const std::string& pa
     return write(failure);
 }
 
-bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure)
+bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure,
+                                  const PageText* text)
 {
     if (format == FileFormat::Tiff) {
         std::string note;
@@ -81,26 +83,26 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
     }
     if (format == FileFormat::Pdf) {
         PdfWriter pdf;
-        return pdf.Begin(folder_, path, failure) && pdf.AddPage(image, settings_.JpegQuality(), kNoLimit, failure) &&
-               pdf.End(failure);
+        return pdf.Begin(folder_, path, failure) &&
+               pdf.AddPage(image, settings_.JpegQuality(), kNoLimit, failure, text) && pdf.End(failure);
     }
     OutputFile file(folder_, path, "wb");
     if (!file.IsOpen()) {
         failure = file.Failure();
         return false;
     }
-    return WriteSequential(image, file, format, failure);
+    return WriteSequential(image, file, format, failure, text);
 }
 
 bool ImageFileWriter::WriteSequential(const ScannerImage& image, OutputFile& file, int format, std::string& failure,
-                                      bool connection)
+                                      const PageText* text, bool connection)
 {
     bool ok = false;
     switch (format) {
         case FileFormat::Bmp: ok = BmpWriter::Write(image, file.Stream(), failure); break;
         case FileFormat::Gif: ok = GifWriter::Write(image, file.Stream(), failure); break;
         case FileFormat::Jpeg: ok = JpegWriter::Write(image, file.Stream(), settings_.JpegQuality(), failure); break;
-        case FileFormat::Pdf: ok = PdfWriter::WriteDocument(image, settings_.JpegQuality(), file, failure); break;
+        case FileFormat::Pdf: ok = PdfWriter::WriteDocument(image, settings_.JpegQuality(), file, failure, text); break;
         default:
             ok = PngWriter::Write(image, file.Stream(), failure,
                                   connection ? PngWriter::Effort::Fast : PngWriter::Effort::File);
@@ -115,7 +117,7 @@ bool ImageFileWriter::WriteSequential(const ScannerImage& image, OutputFile& fil
 }
 
 bool ImageFileWriter::WriteStream(const ScannerImage& image, const std::string& extension, const OutputFile::Sink& sink,
-                                  std::string& failure)
+                                  std::string& failure, const PageText* text)
 {
     const FileFormat::Kind format = FileFormat::FromPath("page." + extension);
     // BMP rows go bottom up and TIFF strips are found through offsets: both
@@ -135,7 +137,7 @@ bool ImageFileWriter::WriteStream(const ScannerImage& image, const std::string& 
         return false;
     }
     const int declared = image.ExpectedHeight();
-    if (!WriteSequential(image, stream, format, failure, true) || image.Failed() || image.Height() < declared) {
+    if (!WriteSequential(image, stream, format, failure, text, true) || image.Failed() || image.Height() < declared) {
         if (image.Failed()) failure = image.Failure();
         if (failure.empty())
             failure = "The page ended after " + std::to_string(image.Height()) + " of " + std::to_string(declared) +

@@ -11,6 +11,7 @@
 namespace lq {
 
 class ScannerImage;
+struct PageText;
 
 // Writes one page into a file of the format its extension names (bmp, gif,
 // jpg/jpeg, png, tif/tiff, pdf), replacing a file of that name. A file that
@@ -19,7 +20,10 @@ class ImageFileWriter {
 public:
     ImageFileWriter(const EncoderSettings& settings, const FileFolder& folder, TraceWriter& trace);
 
-    bool Write(const ScannerImage& image, const std::string& path, std::string& failure);
+    // text: the page's recognised words, laid over a PDF page as invisible
+    // text (other formats ignore it).
+    bool Write(const ScannerImage& image, const std::string& path, std::string& failure,
+               const PageText* text = nullptr);
 
     // Writes the page as one file of the format the extension names (gif,
     // jpg, png, pdf; not bmp or tif, which are not written front to back)
@@ -27,7 +31,7 @@ public:
     // comes. Nothing can be taken back, so a page that fails or ends early on
     // the way fails the whole write.
     bool WriteStream(const ScannerImage& image, const std::string& extension, const OutputFile::Sink& sink,
-                     std::string& failure);
+                     std::string& failure, const PageText* text = nullptr);
 
     // Runs `write`, which puts the page into `path` and, when it fails,
     // leaves the file as it was before. For a page still coming from the
@@ -37,11 +41,12 @@ public:
                           const std::function<bool(std::string&)>& write);
 
 private:
-    bool WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure);
+    bool WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure,
+                     const PageText* text);
     // A format that is written front to back into an open stream; a stream
     // to a connection favours time over size.
     bool WriteSequential(const ScannerImage& image, OutputFile& file, int format, std::string& failure,
-                         bool connection = false);
+                         const PageText* text, bool connection = false);
 
     const EncoderSettings& settings_;
     const FileFolder& folder_;

@@ -3,6 +3,7 @@
 #include "FileFormat.h"
 #include "ImageFileWriter.h"
 #include "OutputFile.h"
+#include "PageText.h"
 #include "ScannerImage.h"
 #include "TiffWriter.h"
 
@@ -52,7 +53,7 @@ bool MultipageFile::Begin(const std::string& path, std::string& failure)
     return true;
 }
 
-bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
+bool MultipageFile::Append(const ScannerImage& image, std::string& failure, const PageText* text)
 {
     if (!IsOpen()) {
         failure = "No multipage file was begun";
@@ -64,7 +65,7 @@ bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
     if (!pdf_ && !note.empty()) trace_.Line(note);
     // Both writers take a failed page back out, so it can be written again.
     const auto write = [&](std::string& why) {
-        if (pdf_) return pdfWriter_.AddPage(image, settings_.JpegQuality(), settings_.FileSizeLimit(), why);
+        if (pdf_) return pdfWriter_.AddPage(image, settings_.JpegQuality(), settings_.FileSizeLimit(), why, text);
         return TiffWriter::Write(folder_, image, path_,
                                  pages_ > 0 ? TiffWriter::Place::NextPage : TiffWriter::Place::FirstPage, compression,
                                  settings_.JpegQuality(), settings_.FileSizeLimit(), why);
@@ -75,7 +76,8 @@ bool MultipageFile::Append(const ScannerImage& image, std::string& failure)
     }
     ++pages_;
     trace_.Line("Page " + std::to_string(pages_) + " added to " + path_ + ": " + std::to_string(image.Width()) + " x " +
-                std::to_string(image.Height()) + " pixels, " + std::to_string(image.Depth()) + " bits per pixel");
+                std::to_string(image.Height()) + " pixels, " + std::to_string(image.Depth()) + " bits per pixel" +
+                (pdf_ && text != nullptr && !text->Empty() ? ", with its text" : ""));
     return true;
 }
 

@@ -10,6 +10,7 @@
 namespace lq {
 
 class ScannerImage;
+struct PageText;
 
 // A multipage TIFF or PDF file built one page at a time: each page is
 // written as it is appended, so the caller can free it at once. A file that
@@ -25,7 +26,9 @@ public:
 
     // Only .tif/.tiff and .pdf can be begun; an open file is completed first.
     bool Begin(const std::string& path, std::string& failure);
-    bool Append(const ScannerImage& image, std::string& failure);
+    // text: the page's recognised words, laid over a PDF page as invisible
+    // text (TIFF pages ignore it).
+    bool Append(const ScannerImage& image, std::string& failure, const PageText* text = nullptr);
     bool End(std::string& failure);
     bool IsOpen() const { return !path_.empty(); }
 

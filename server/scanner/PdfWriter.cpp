@@ -4,13 +4,15 @@
 #include <ctime>
 #include <memory>
 
-#include <unistd.h>
-
 #include <leptonica/allheaders.h>
 
+#include "FileFolder.h"
 #include "JpegWriter.h"
 #include "NumberText.h"
 #include "OutputFile.h"
+#include "PageText.h"
+#include "PdfTextFont.h"
+#include "PdfTextLayer.h"
 #include "ScannerImage.h"
 
 namespace lq {
@@ -20,6 +22,8 @@ namespace {
 constexpr int kCatalog = 1;
 constexpr int kPageTree = 2;
 constexpr int kInfo = 3;
+// The font resource name of a page's text layer.
+constexpr const char* kTextFont = "Tx0";
 
 struct CompressedDataDeleter {
     void operator()(L_COMP_DATA* data) const noexcept { l_CIDataDestroy(&data); }
@@ -85,6 +89,7 @@ bool PdfWriter::WriteStart(OutputFile& file)
 {
     offsets_.assign(1, 0);
     pages_.clear();
+    fontDescriptor_ = 0;
     NewObject();
     NewObject();
     NewObject();
@@ -97,10 +102,11 @@ bool PdfWriter::WriteStart(OutputFile& file)
     return ok;
 }
 
-bool PdfWriter::WriteDocument(const ScannerImage& image, int jpegQuality, OutputFile& out, std::string& failure)
+bool PdfWriter::WriteDocument(const ScannerImage& image, int jpegQuality, OutputFile& out, std::string& failure,
+                              const PageText* text)
 {
     PdfWriter pdf;
-    if (pdf.WriteStart(out) && pdf.WritePage(out, image, jpegQuality, failure) && pdf.WriteEnd(out)) return true;
+    if (pdf.WriteStart(out) && pdf.WritePage(out, image, jpegQuality, failure, text) && pdf.WriteEnd(out)) return true;
     if (failure.empty()) failure = out.Failure();
     return false;
 }
@@ -118,7 +124,8 @@ bool PdfWriter::Reopen(OutputFile& file, std::string& failure) const
     return true;
 }
 
-bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_t sizeLimit, std::string& failure)
+bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_t sizeLimit, std::string& failure,
+                        const PageText* text)
 {
     if (path_.empty()) {
         failure = "No PDF document was begun";
@@ -128,7 +135,8 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_
     if (!Reopen(file, failure)) return false;
     const std::size_t objectsBefore = offsets_.size();
     const std::size_t pagesBefore = pages_.size();
-    bool ok = WritePage(file, image, jpegQuality, failure);
+    const int fontBefore = fontDescriptor_;
+    bool ok = WritePage(file, image, jpegQuality, failure, text);
     const long long size = file.Size();
     if (!file.Close() && ok) {
         failure = file.Failure();
@@ -144,16 +152,18 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_
     }
     if (!ok) {
         // Cut the half-written page off so that the pages before stay usable.
-        if (truncate(path_.c_str(), static_cast<off_t>(size_)) != 0) failure += "; the file could not be restored";
+        if (!folder_->Truncate(path_, size_)) failure += "; the file could not be restored";
         offsets_.resize(objectsBefore);
         pages_.resize(pagesBefore);
+        fontDescriptor_ = fontBefore;
         return false;
     }
     size_ = size;
     return true;
 }
 
-bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQuality, std::string& failure)
+bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQuality, std::string& failure,
+                          const PageText* text)
 {
     // Group 4 encodes the whole page at once.
     if (image.Depth() == 1 && !image.Complete()) {
@@ -171,12 +181,20 @@ bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQ
     const double height = Points(rows, image.YResolution());
     const std::string w = NumberText::Fixed(width, 4);
     const std::string h = NumberText::Fixed(height, 4);
+    std::unique_ptr<PdfTextLayer> layer;
+    if (text != nullptr) layer = std::make_unique<PdfTextLayer>(*text, width, height, kTextFont);
+    if (layer && layer->Empty()) layer.reset();
+    const int font = layer ? NewObject() : 0;
 
     offsets_[page] = file.Size();
+    const std::string resources =
+        layer ? " /Font << /" + std::string(kTextFont) + " " + Ref(font) + " >> /ProcSet [/PDF /Text /ImageB /ImageC]"
+              : std::string(" /ProcSet [/PDF /ImageB /ImageC]");
     bool ok = file.Write(ObjectStart(page) + "<< /Type /Page /Parent " + Ref(kPageTree) + " /MediaBox [0 0 " + w + " " +
-                         h + "] /Resources << /XObject << /Im0 " + Ref(picture) +
-                         " >> /ProcSet [/PDF /ImageB /ImageC] >> /Contents " + Ref(contents) + " >>\nendobj\n");
-    const std::string drawing = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n";
+                         h + "] /Resources << /XObject << /Im0 " + Ref(picture) + " >>" + resources + " >> /Contents " +
+                         Ref(contents) + " >>\nendobj\n");
+    std::string drawing = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n";
+    if (layer) drawing += layer->Content();
     offsets_[contents] = file.Size();
     ok = ok && file.Write(ObjectStart(contents) + "<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" +
                           drawing + "endstream\nendobj\n");
@@ -213,12 +231,52 @@ bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQ
     ok = ok && file.Write("\nendstream\nendobj\n");
     offsets_[pictureLength] = file.Size();
     ok = ok && file.Write(ObjectStart(pictureLength) + std::to_string(streamLength) + "\nendobj\n");
+    if (layer) ok = ok && WriteFont(file, font, *layer);
     if (!ok) {
         failure = file.Failure();
         return false;
     }
     pages_.push_back(page);
     return true;
+}
+
+bool PdfWriter::WriteFont(OutputFile& file, int font, const PdfTextLayer& layer)
+{
+    const auto stream = [&](int object, const std::string& extra, const std::string& data) {
+        offsets_[object] = file.Size();
+        return file.Write(ObjectStart(object) + "<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n" +
+                          data + "\nendstream\nendobj\n");
+    };
+    const std::string name = PdfTextFont::kName;
+    bool ok = true;
+    if (fontDescriptor_ == 0) {
+        fontDescriptor_ = NewObject();
+        const int program = NewObject();
+        offsets_[fontDescriptor_] = file.Size();
+        ok = file.Write(ObjectStart(fontDescriptor_) + "<< /Type /FontDescriptor /FontName /" + name +
+                        " /Flags 4 /FontBBox [0 " + std::to_string(PdfTextFont::kDescent) + " " +
+                        std::to_string(PdfTextFont::kAdvance) + " " + std::to_string(PdfTextFont::kAscent) +
+                        "] /ItalicAngle 0 /Ascent " + std::to_string(PdfTextFont::kAscent) + " /Descent " +
+                        std::to_string(PdfTextFont::kDescent) + " /CapHeight 700 /StemV 80 /FontFile2 " + Ref(program) +
+                        " >>\nendobj\n");
+        const std::string& data = PdfTextFont::Program();
+        ok = ok && stream(program, " /Length1 " + std::to_string(data.size()), data);
+    }
+    const int descendant = NewObject();
+    const int toUnicode = NewObject();
+    const int glyphMap = NewObject();
+    offsets_[font] = file.Size();
+    ok = ok && file.Write(ObjectStart(font) + "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+                          " /Encoding /Identity-H /DescendantFonts [" + Ref(descendant) + "] /ToUnicode " +
+                          Ref(toUnicode) + " >>\nendobj\n");
+    offsets_[descendant] = file.Size();
+    ok =
+        ok && file.Write(ObjectStart(descendant) + "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+                         " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                         Ref(fontDescriptor_) + " /DW " + std::to_string(PdfTextFont::kAdvance) + " /CIDToGIDMap " +
+                         Ref(glyphMap) + " >>\nendobj\n");
+    ok = ok && stream(toUnicode, "", layer.ToUnicode());
+    return ok && stream(glyphMap, "", layer.GlyphMap());
 }
 
 bool PdfWriter::End(std::string& failure)
