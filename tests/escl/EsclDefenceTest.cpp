@@ -25,6 +25,15 @@
 namespace lqtest {
 namespace {
 
+// How much resident memory one attack may add to the server. AddressSanitizer
+// gives every thread shadow memory and stacks of its own and keeps freed
+// blocks in quarantine, so its builds get more room.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kAllowedGrowthKb = 32 * 1024;
+#else
+constexpr long kAllowedGrowthKb = 8 * 1024;
+#endif
+
 using Clock = std::chrono::steady_clock;
 
 const std::string kSettings =
@@ -160,7 +169,7 @@ TEST_F(EsclDefence, BodiesAndHeadsAreBoundedWhateverTheirFraming)
         std::printf("%s: answer %d after %zu bytes, resident +%ld kB at the peak\n", c.what, status, sent, grown);
         EXPECT_EQ(status, c.status);
         EXPECT_LT(sent, 64u << 20) << "the server read on";
-        EXPECT_LT(grown, 8 * 1024) << "kB more resident";
+        EXPECT_LT(grown, kAllowedGrowthKb) << "kB more resident";
         const auto res = owner_->Get("/eSCL/ScannerStatus");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
@@ -216,7 +225,7 @@ TEST_F(EsclDefence, TheOwnerIsServedDuringSlowHeadsAndAFlood)
     EXPECT_EQ(closed, 20) << "slow heads still open after 12 s";
     for (const int fd : slow) ::close(fd);
     for (const int fd : idle) ::close(fd);
-    EXPECT_LT(peak.Stop() - before, 8 * 1024) << "kB more resident";
+    EXPECT_LT(peak.Stop() - before, kAllowedGrowthKb) << "kB more resident";
     EXPECT_FALSE(
         logLinesWith(server_->logMessages(), "eSCL: closed a connection from 127.0.0.2: no whole request in time")
             .empty());
