@@ -1,5 +1,7 @@
 #include "PageJob.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -12,11 +14,15 @@ namespace lq {
 
 namespace {
 
-// One engine per core (each runs on one thread), at most four: past that
-// the engines' memory grows faster than the pages come.
+// One engine per core the server may run on (each engine runs on one
+// thread), at most four: past that the engines' memory grows faster than the
+// pages come.
 PagePipeline::Limits StepLimits()
 {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
     const int workers = std::clamp(cores, 1, 4);
     return {workers, workers};
 }
