@@ -167,9 +167,7 @@ bool ScanJob::scanJobSteps()
     host_.status(SessionStatus::StartWithTimer, false);
 
     bool failed = false;
-    if (lq::wire::readInteger(stream) != 1) {
-        log("\tError opening remote Data Source");
-        host_.status(SessionStatus::OpenFailed, true);
+    if (!opened(stream)) {
         failed = true;
     } else {
         host_.status(SessionStatus::ScanningFrom, false);
@@ -208,9 +206,7 @@ bool ScanJob::feederJobSteps()
     host_.status(SessionStatus::ScanningFrom, false);
 
     bool failed = false;
-    if (lq::wire::readInteger(stream) != 1) {
-        log("\tError opening remote Data Source");
-        host_.status(SessionStatus::OpenFailed, true);
+    if (!opened(stream)) {
         failed = true;
     } else if (request_.mode() == lq::protocol::kModeFeederFiles) {
         // Each image: its page number, its size and its bytes, then whether
@@ -282,6 +278,34 @@ void ScanJob::sendSettings(lq::ByteStream& stream)
     log("\tColor: " + request_.colorText);
     log("\tMode: " + QString::number(wire.mode));
     log("\tFormat: " + request_.formatText);
+    if (wire.extension) {
+        const lq::JobExtensionBlock& e = *wire.extension;
+        QStringList steps;
+        if (e.HasRegion()) steps << "region " + request_.region.text() + " mm";
+        if (e.straighten) steps << "straighten";
+        if (e.recognize)
+            steps << "text in " + (e.languages.empty() ? QString("the server's languages")
+                                                       : QString::fromStdString(e.languages));
+        log("\tJob extension: " + (steps.isEmpty() ? QString("plain text") : steps.join(", ")));
+    }
+}
+
+bool ScanJob::opened(lq::ByteStream& stream)
+{
+    const std::int32_t result = lq::wire::readInteger(stream);
+    if (result == 1) return true;
+    if (result == lq::protocol::kStepsRefused && request_.extension()) {
+        // The server names what it cannot do, and what it has.
+        const QString reason = QString::fromLatin1(lq::wire::readLine(stream));
+        log("\tThe server refused the document steps: " + reason);
+        std::fprintf(stderr, "LanternquillClient: the server refused the document steps: %s\n",
+                     reason.toLocal8Bit().constData());
+        host_.failure(SessionFailure(SessionFailure::Kind::StepsRefused, reason.toStdString(), reason));
+        return false;
+    }
+    log("\tError opening remote Data Source");
+    host_.status(SessionStatus::OpenFailed, true);
+    return false;
 }
 
 // The page prompt drives the session: Next asks for one page, Cancel ends the

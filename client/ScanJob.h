@@ -48,6 +48,9 @@ private:
 
     lq::ByteStream& openSession(bool feeder);
     void sendSettings(lq::ByteStream& stream);
+    // Reads the open result; false, shown and logged, when the server did
+    // not open the scanner or refused the job's document steps.
+    bool opened(lq::ByteStream& stream);
     int promptPages(lq::ByteStream& stream);
     int timedPageLoop(lq::ByteStream& stream);
     static void answer(lq::ByteStream& stream, const char* character);

@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <cmath>
+#include <limits>
+
 #include "ChoiceRules.h"
 #include "Protocol.h"
 #include "SessionFailure.h"
@@ -50,19 +53,82 @@ ScanRequest ScanRequest::make(const ScanChoices& c, const ServerOffers& offers, 
     return r;
 }
 
+namespace {
+
+// The languages asked that the server does not have.
+QStringList missingLanguages(const QString& asked, const ServerOffers& offers)
+{
+    QStringList missing;
+    for (const QString& language : asked.split('+', Qt::SkipEmptyParts))
+        if (!offers.languages.contains(language)) missing << language;
+    return missing;
+}
+
+// Millimetres as the record's micrometres.
+std::int32_t micrometres(double mm)
+{
+    const double um = std::round(mm * 1000.0);
+    if (!(um > 0)) return 0;
+    return um >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                          : static_cast<std::int32_t>(um);
+}
+
+}  // namespace
+
 QStringList ScanRequest::notOffered() const
 {
     QStringList steps;
     if (!region.isWhole() && !offers.regions) steps << "region";
     if (straighten && !offers.straighten) steps << "straightening";
     if (recognition) {
-        bool offered = offers.recognition();
-        for (const QString& language : ocrLanguages.split('+', Qt::SkipEmptyParts))
-            offered = offered && offers.languages.contains(language);
-        if (!offered) steps << "text recognition";
+        const QStringList missing = missingLanguages(ocrLanguages, offers);
+        // A text file reads what it can; a PDF stays without text.
+        if (!offers.recognition() || (!missing.isEmpty() && formatCode() != "TXT"))
+            steps << "text recognition";
+        else if (!missing.isEmpty())
+            steps << "text recognition in " + missing.join('+');
     }
     if (formatCode() == "TXT" && !offers.textFormat) steps << "plain text";
     return steps;
+}
+
+std::optional<lq::JobExtensionBlock> ScanRequest::extension() const
+{
+    lq::JobExtensionBlock e;
+    bool any = false;
+    if (!region.isWhole() && offers.regions) {
+        e.regionLeft = micrometres(region.left);
+        e.regionTop = micrometres(region.top);
+        e.regionWidth = micrometres(region.width);
+        e.regionHeight = micrometres(region.height);
+        any = e.HasRegion();
+    }
+    if (straighten && offers.straighten) {
+        e.straighten = 1;
+        any = true;
+    }
+    const bool text = formatCode() == "TXT";
+    if (text && offers.textFormat) any = true;
+    if (recognition && offers.recognition()) {
+        const QStringList missing = missingLanguages(ocrLanguages, offers);
+        if (missing.isEmpty() || text) {
+            QStringList offered;
+            for (const QString& language : ocrLanguages.split('+', Qt::SkipEmptyParts))
+                if (!missing.contains(language)) offered << language;
+            // None of them: the server's own.
+            e.languages = offered.join('+').toStdString();
+            e.recognize = 1;
+            any = true;
+        }
+    }
+    if (!any) return std::nullopt;
+    return e;
+}
+
+bool ScanRequest::needsOffers(const StartOptions& options)
+{
+    return options.region || options.deskew || !options.ocr.isEmpty() ||
+           options.ext.compare("txt", Qt::CaseInsensitive) == 0;
 }
 
 ScanRequest::Flow ScanRequest::flow() const
@@ -96,6 +162,7 @@ lq::JobRequest ScanRequest::wire() const
     r.pixelType = colorMode;
     r.format = formatCode().toStdString();
     r.mode = mode();
+    r.extension = extension();
     return r;
 }
 

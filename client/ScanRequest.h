@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -65,15 +66,25 @@ struct ScanRequest {
 
     // The steps asked for that the server does not offer (it scans without
     // them), by name: "region", "straightening", "text recognition", "plain
-    // text".
+    // text"; for a text file whose languages the server has only in part,
+    // "text recognition in " + the missing ones (it reads the others).
     QStringList notOffered() const;
+    // The job extension's record for the steps asked that the server
+    // offers; none when there is nothing to send, and the job is then
+    // today's, byte for byte.
+    std::optional<lq::JobExtensionBlock> extension() const;
+    // Whether start options ask for what only a server's offers allow (a
+    // region, straightening, recognised text, the text format): a scan that
+    // names its scanner runs no scanner list, so it asks for them alone.
+    static bool needsOffers(const StartOptions& options);
 
     Flow flow() const;
     // The mode of the settings block for the flow's job.
     std::int32_t mode() const;
     // "BMP", "GIF", "JPG", "PDF", "PNG" or "TIF".
     QString formatCode() const;
-    // The settings block as it goes on the wire.
+    // The settings block as it goes on the wire, with the job extension's
+    // record when there is one.
     lq::JobRequest wire() const;
 
     // The TIFF compression number: the start options' compression when the

@@ -4,10 +4,13 @@
 #include <stdexcept>
 
 #include "ClientLog.h"
+#include "JobOffers.h"
+#include "ProgramVersion.h"
 #include "Protocol.h"
 #include "ScannerList.h"
 #include "SessionHost.h"
 #include "SessionTarget.h"
+#include "VersionExchange.h"
 #include "Wire.h"
 
 ScannerListSession::ScannerListSession(SessionHost& host, QString serverText, QString targetText,
@@ -21,9 +24,41 @@ ScannerListSession::ScannerListSession(SessionHost& host, QString serverText, QS
 {
 }
 
-ServerOffers ScannerListSession::askOffers(lq::ByteStream&)
+bool ScannerListSession::readListEnd(lq::ByteStream& stream, std::int32_t count)
 {
-    return {};
+    // Below two the client read no line; the server sent the empty one.
+    if (count == 1) lq::wire::readLine(stream);
+    return lq::wire::readLine(stream) == lq::protocol::kListTerminator;
+}
+
+ServerOffers ScannerListSession::askOffers(lq::ByteStream& stream, bool& closed)
+{
+    closed = false;
+    lq::wire::writeInteger(stream, lq::protocol::C_JobOffers);
+    stream.flush();
+    lq::JobOffers wire;
+    try {
+        wire = lq::JobOffers::read(stream);
+    } catch (const lq::ProtocolError&) {
+        // Today's wire: the code is unknown, and the server has closed.
+        closed = true;
+        ClientLog::write("\tThe server offers no job extension");
+        return {};
+    }
+    ServerOffers offers;
+    if (wire.version < 1) return offers;
+    offers.regions = wire.Has(lq::JobOffers::kRegions);
+    offers.straighten = wire.Has(lq::JobOffers::kStraighten);
+    if (wire.Has(lq::JobOffers::kTextLayer) || wire.Has(lq::JobOffers::kTextFormat))
+        for (const std::string& code : wire.languages) offers.languages << QString::fromStdString(code);
+    offers.textFormat = wire.Has(lq::JobOffers::kTextFormat) && offers.recognition();
+    QStringList said;
+    if (offers.regions) said << "regions";
+    if (offers.straighten) said << "straightening";
+    if (offers.recognition()) said << "text in " + offers.languages.join('+');
+    if (offers.textFormat) said << "text files";
+    ClientLog::write("\tThe server offers: " + (said.isEmpty() ? QString("nothing") : said.join(", ")));
+    return offers;
 }
 
 void ScannerListSession::run()
@@ -58,10 +93,15 @@ void ScannerListSession::run()
             host_.status(SessionStatus::Ready, false);
             ClientLog::write("\tScanners list received");
         }
-        const ServerOffers offers = askOffers(stream);
+        // Asked only when the list's reply was read whole, so the answer
+        // cannot be taken for the rest of the list.
+        bool closed = true;
+        const ServerOffers offers = readListEnd(stream, list.count) ? askOffers(stream, closed) : ServerOffers{};
         if (offered_) offered_(offers);
-        lq::wire::writeInteger(stream, lq::protocol::kEndOfSession);
-        stream.flush();
+        if (!closed) {
+            lq::wire::writeInteger(stream, lq::protocol::kEndOfSession);
+            stream.flush();
+        }
     } catch (const lq::ProtocolError& e) {
         if (!host_.stopRequested()) {
             QString line = QString::fromLocal8Bit(e.what());
@@ -77,4 +117,32 @@ void ScannerListSession::run()
     ClientLog::write("\tDisconnecting");
     host_.wait(std::chrono::seconds(1));
     if (unexpected) std::rethrow_exception(unexpected);
+}
+
+void ScannerListSession::runOffersOnly()
+{
+    ServerOffers offers;
+    try {
+        host_.disconnect();
+        const SessionTarget target = SessionTarget::parse(targetText_);
+        ClientLog::write("\tConnecting to server: " + serverText_);
+        lq::ByteStream& stream = host_.connect(target.host, target.port);
+        // The scan's own session shows the verdict.
+        const lq::VersionNumbers own = ProgramVersion::numbers();
+        lq::VersionExchange::offer(stream, {own.major, own.minor, own.release, own.build});
+        ClientLog::write("\tAsking what the server offers...");
+        lq::wire::writeLine(stream, lq::protocol::kCommandToken);
+        bool closed = true;
+        offers = askOffers(stream, closed);
+        if (!closed) {
+            lq::wire::writeInteger(stream, lq::protocol::kEndOfSession);
+            stream.flush();
+        }
+    } catch (const std::exception& e) {
+        // The scan that follows meets the same server and shows its failure.
+        ClientLog::write("\tWhat the server offers is unknown: " + QString::fromLocal8Bit(e.what()));
+    }
+    host_.disconnect();
+    ClientLog::write("\tDisconnecting");
+    if (offered_) offered_(offers);
 }

@@ -22,6 +22,7 @@ public:
         FileCreate,     // an output file cannot be created; subject: its path
         FileWrite,      // an output file cannot take the bytes; subject: its path
         FolderCreate,   // the destination folder cannot be created; subject: its path
+        StepsRefused,   // the server cannot run the job's document steps; subject: its reason
         Unexpected,     // anything else
     };
 

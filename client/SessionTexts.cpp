@@ -46,6 +46,8 @@ SessionTexts::Failure SessionTexts::failure(const SessionFailure& failure)
         case Kind::FileCreate: return {withReason(qtTrId("main.IDS_200")), {}};
         case Kind::FileWrite: return {withReason(qtTrId("main.IDS_201")), {}};
         case Kind::FolderCreate: return {qtTrId("main.IDS_14"), {qtTrId("main.IDS_14")}, true};
+        // The server's reason is its own English text.
+        case Kind::StepsRefused: return {{}, {qtTrId("main.IDS_320").arg(failure.subject())}};
         case Kind::Unexpected: return {qtTrId("main.IDS_203"), {}};
     }
     return {};

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "ChoiceRules.h"
 #include "ClientLog.h"
@@ -611,8 +612,14 @@ void Tfrm_Main::FormShow()
     LoadPresetList();
     RebuildFormatList();
     LoadSettings();
-    // With a scanner on the command line the scan needs no list.
-    if (options_.scanner.isEmpty()) LoadServerList();
+    // With a scanner on the command line the scan needs no list, only what
+    // the server offers when the options ask for it. A format the offers
+    // add (txt) is matched again when they come.
+    startOptionsPending_ = !options_.ext.isEmpty();
+    if (options_.scanner.isEmpty())
+        LoadServerList();
+    else if (ScanRequest::needsOffers(options_))
+        worker_->run([this](SessionContext& ctx) { WindowHost(ctx, *this, frm_Process_).askOffers(); }, {});
     applyChoices(ChoiceRules::withStartOptions(readChoices(), options_, offers_));
 
     if (options_.start == 1) {
@@ -828,9 +835,13 @@ void Tfrm_Main::rule(const std::function<ScanChoices(ScanChoices)>& change)
 
 void Tfrm_Main::setServerOffers(const ServerOffers& offers)
 {
+    // Only the first offers after the start meet the start options.
+    const bool startOptions = std::exchange(startOptionsPending_, false);
     if (offers == offers_) return;
     offers_ = offers;
-    applyChoices(ChoiceRules::offersChanged(readChoices(), offers_));
+    ScanChoices choices = ChoiceRules::offersChanged(readChoices(), offers_);
+    if (startOptions) choices = ChoiceRules::withStartOptions(choices, options_, offers_);
+    applyChoices(choices);
 }
 
 void Tfrm_Main::LoadSettings()

@@ -275,6 +275,8 @@ private:
     bool applying_ = false;
     bool jobRunning_ = false;
     bool startupScan_ = false;
+    // The start options wait for the server's first offers (the format).
+    bool startOptionsPending_ = false;
     int exitCode_ = 0;
     // A close waits for the running session to stop, for a while.
     bool closePending_ = false;

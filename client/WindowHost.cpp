@@ -33,6 +33,17 @@ void WindowHost::listScanners()
     ctx_.post([w = &window_, offers] { w->setServerOffers(offers); });
 }
 
+void WindowHost::askOffers()
+{
+    Tfrm_Main::ListTarget target;
+    ctx_.call([&] { target = window_.sessionTarget(); });
+    ServerOffers offers;
+    ScannerListSession(*this, target.server, target.target, {}, [&offers](const ServerOffers& offered) {
+        offers = offered;
+    }).runOffersOnly();
+    ctx_.post([w = &window_, offers] { w->setServerOffers(offers); });
+}
+
 void WindowHost::preview()
 {
     Tfrm_Main::ListTarget target;

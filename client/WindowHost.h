@@ -22,6 +22,9 @@ public:
     // The sessions the window starts, run on the worker thread.
     void listScanners();
     void preview();
+    // What the server offers, for a scan that names its scanner and so
+    // runs no list.
+    void askOffers();
 
     lq::ByteStream& connect(const std::string& host, std::uint16_t port) override;
     void disconnect() override;

@@ -13,7 +13,7 @@ constexpr std::size_t kFormatLength = 3;
 
 void JobRequest::write(ByteStream& stream) const
 {
-    wire::writeLine(stream, protocol::kStandardToken);
+    wire::writeLine(stream, extension ? protocol::kExtendedToken : protocol::kStandardToken);
     wire::writeLine(stream, scanner);
     wire::writeInteger(stream, skipBlank);
     wire::writeInteger(stream, resolution);
@@ -25,10 +25,14 @@ void JobRequest::write(ByteStream& stream) const
     code.resize(kFormatLength, ' ');
     wire::writeCharacters(stream, code);
     wire::writeInteger(stream, mode);
+    if (extension) {
+        const auto block = extension->encode();
+        wire::writeBlock(stream, block.data(), block.size());
+    }
     stream.flush();
 }
 
-JobRequest JobRequest::readSettings(ByteStream& stream)
+JobRequest JobRequest::readSettings(ByteStream& stream, bool extended)
 {
     JobRequest r;
     r.scanner = wire::readLine(stream);
@@ -40,6 +44,11 @@ JobRequest JobRequest::readSettings(ByteStream& stream)
     r.pixelType = wire::readInteger(stream);
     r.format = wire::readCharacters(stream, kFormatLength);
     r.mode = wire::readInteger(stream);
+    if (extended) {
+        std::array<unsigned char, JobExtensionBlock::kSize> block{};
+        wire::readBlock(stream, block.data(), block.size());
+        r.extension = JobExtensionBlock::decode(block.data());
+    }
     return r;
 }
 

@@ -12,6 +12,10 @@ inline constexpr std::uint16_t kDefaultSessionPort = 8900;
 // standard mode, anything else command mode (the client sends the second).
 inline constexpr std::string_view kStandardToken = "Lanternquill";
 inline constexpr std::string_view kCommandToken = "Lanternquill Pro";
+// The token line of a job with the job extension (docs/job-extension.md):
+// the standard settings follow, then the extension's Block. Sent only to a
+// server that answered C_JobOffers.
+inline constexpr std::string_view kExtendedToken = "Lanternquill Extended";
 
 // Command codes of command mode.
 enum Command : std::int32_t {
@@ -25,6 +29,9 @@ enum Command : std::int32_t {
     C_OpenSelectedSource = 22,
     C_Params = 23,
     C_Preview = 24,
+    // What the server offers of the job extension; a server without it
+    // closes the connection on this code as on every unknown one.
+    C_JobOffers = 25,
 };
 
 // Scan modes of a standard-mode job (the last item of its settings block).
@@ -50,6 +57,11 @@ inline constexpr std::int32_t kEndOfSession = 999;
 
 // Open result of a standard-mode job or a preview whose scanner did not open.
 inline constexpr std::int32_t kOpenFailed = -10;
+
+// Open result of an extended job whose document steps the server cannot
+// do (a language that is not installed): a Line with the reason follows,
+// then the server closes the connection.
+inline constexpr std::int32_t kStepsRefused = -11;
 
 // Sent in feeder mode 3 after the last page number.
 inline constexpr std::int32_t kEndOfPages = 65535;
@@ -77,6 +89,7 @@ constexpr std::string_view commandName(std::int32_t code)
         case C_OpenSelectedSource: return "C_OpenSelectedSource";
         case C_Params: return "C_Params";
         case C_Preview: return "C_Preview";
+        case C_JobOffers: return "C_JobOffers";
         default: return {};
     }
 }

@@ -1,6 +1,10 @@
 #include "WireRecords.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+
+#include "Wire.h"
 
 namespace lq {
 
@@ -91,6 +95,39 @@ ParameterBlock ParameterBlock::decode(const unsigned char* b)
     p.contrast = getInt(b + 48);
     p.pixelType = getInt(b + 52);
     return p;
+}
+
+std::array<unsigned char, JobExtensionBlock::kSize> JobExtensionBlock::encode() const
+{
+    std::array<unsigned char, kSize> b{};
+    putLe32(&b[0], version);
+    putInt(&b[4], regionLeft);
+    putInt(&b[8], regionTop);
+    putInt(&b[12], regionWidth);
+    putInt(&b[16], regionHeight);
+    putInt(&b[20], straighten);
+    putInt(&b[24], recognize);
+    const std::string text = wire::toWireAscii(languages);
+    std::memcpy(&b[kLanguagesOffset], text.data(), std::min(text.size(), kLanguagesSize));
+    return b;
+}
+
+JobExtensionBlock JobExtensionBlock::decode(const unsigned char* b)
+{
+    JobExtensionBlock e;
+    e.version = getLe32(b);
+    e.regionLeft = getInt(b + 4);
+    e.regionTop = getInt(b + 8);
+    e.regionWidth = getInt(b + 12);
+    e.regionHeight = getInt(b + 16);
+    e.straighten = getInt(b + 20);
+    e.recognize = getInt(b + 24);
+    const auto* text = reinterpret_cast<const char*>(b + kLanguagesOffset);
+    e.languages.assign(text, strnlen(text, kLanguagesSize));
+    // Bytes above 0x7F arrive as "?", as in every text of the wire.
+    for (char& c : e.languages)
+        if (static_cast<unsigned char>(c) > 0x7F) c = '?';
+    return e;
 }
 
 }  // namespace lq

@@ -70,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lq::ScanSession session(stream, use, server->temp, server->dataFolder,
                             lq::DisabledScannerList("Noname frontend-tester (test:1)"));
     try {
-        lq::CommandProcessor::RunScanSession(
-            session, [](lq::ScanSession& s) { lq::StandardJob::RunStandardJob(server->service, s); });
+        lq::CommandProcessor::RunScanSession(session, [](lq::ScanSession& s, bool extended) {
+            lq::StandardJob::RunStandardJob(server->service, s, extended);
+        });
     } catch (const std::exception&) {
         // A session that fails ends at its closing block, as on the network.
     }

@@ -11,6 +11,7 @@
 #include "ScanSession.h"
 #include "ScannerLibrary.h"
 #include "ScannerList.h"
+#include "StandardJob.h"
 #include "VersionExchange.h"
 #include "Wire.h"
 
@@ -116,8 +117,8 @@ void CommandProcessor::RunSession(ScanSession& session, const StandardHandler& s
     VersionExchange::answer(stream, VersionVerdict(client));
 
     const std::string token = wire::readLine(stream);
-    if (token == protocol::kStandardToken) {
-        standardJob(session);
+    if (token == protocol::kStandardToken || token == protocol::kExtendedToken) {
+        standardJob(session, token == protocol::kExtendedToken);
         return;
     }
     session.openingDone();
@@ -159,6 +160,7 @@ bool CommandProcessor::Dispatch(ScanSession& session, std::int32_t code)
         case protocol::C_Acquire: ImageCommands::AcquireCommand(session); break;
         case protocol::C_SaveDibToTemp: ImageCommands::SaveImageCommand(session); break;
         case protocol::C_SendFile: ImageCommands::SendFileCommand(session); break;
+        case protocol::C_JobOffers: JobOffers(session); break;
         default: break;
     }
     return true;
@@ -211,6 +213,16 @@ void CommandProcessor::OpenSelectedSource(ScanSession& session)
         lib.ReleaseScanner();
         session.closeConnection();
     }
+}
+
+void CommandProcessor::JobOffers(ScanSession& session)
+{
+    const lq::JobOffers offers = StandardJob::Offers();
+    std::string said = "\tOffers: regions, straightening";
+    if (!offers.languages.empty())
+        said += ", text layer and text files in " + lq::JobOffers::JoinLanguages(offers.languages);
+    session.log(said);
+    offers.write(session.stream());
 }
 
 }  // namespace lq

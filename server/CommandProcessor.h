@@ -15,7 +15,9 @@ class ScanSession;
 // the closing block logs it and releases the scanner.
 class CommandProcessor {
 public:
-    using StandardHandler = std::function<void(ScanSession&)>;
+    // Runs a standard-mode job; `extended`: its token line was that of the
+    // job extension.
+    using StandardHandler = std::function<void(ScanSession&, bool extended)>;
 
     // Runs the session; a failure that ended it is passed on after the
     // closing block has run.
@@ -35,6 +37,7 @@ private:
     static void ScannersList(ScanSession& session);
     static void OpenDefaultSource(ScanSession& session);
     static void OpenSelectedSource(ScanSession& session);
+    static void JobOffers(ScanSession& session);
 };
 
 }  // namespace lq

@@ -10,6 +10,7 @@
 #include "ControlPipe.h"
 #include "DisabledScannerList.h"
 #include "Discovery.h"
+#include "DocumentSettings.h"
 #include "PeerText.h"
 #include "PrivateTempFolder.h"
 #include "Protocol.h"
@@ -88,6 +89,9 @@ void TLanternquill::ServiceStart()
         FLimits = limits;
     }
     SetAllowedClients(limits.allowedClients);
+    // Jobs that ask for text without naming languages get these.
+    if (std::string failure; !DocumentSettings::Read(settings).LanguagesInstalled(failure))
+        log("[Documents] OcrLanguages: " + failure);
     if (haveSettings) {
         SetDisabledScanners(settings.value("Scanners", "Disabled").value_or(std::string()));
         port = settings.integer("Server", "Port", protocol::kDefaultSessionPort, protocol::kDefaultSessionPort);
@@ -302,7 +306,8 @@ void TLanternquill::IdTCPServerExecute(SocketStream& connection, const ScannerLe
         connection.setIdleLimit(std::chrono::seconds(prompt ? limits.pagePromptSeconds : limits.idleSeconds));
     });
     try {
-        CommandProcessor::RunScanSession(session, [this](ScanSession& s) { StandardJob::RunStandardJob(*this, s); });
+        CommandProcessor::RunScanSession(
+            session, [this](ScanSession& s, bool extended) { StandardJob::RunStandardJob(*this, s, extended); });
     } catch (...) {
         // The session's files go with it, however it ended.
         temp_.clear();

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "JobOffers.h"
+
 namespace lq {
 
 class ScanSession;
@@ -13,7 +15,14 @@ class TLanternquill;
 // the requested format and sends it back.
 class StandardJob {
 public:
-    static void RunStandardJob(TLanternquill& service, ScanSession& session);
+    // `extended`: the job extension's token line opened it; its Block
+    // follows the settings.
+    static void RunStandardJob(TLanternquill& service, ScanSession& session, bool extended = false);
+
+    // What this server offers of the job extension (the reply to
+    // C_JobOffers): regions and straightening always, text in the
+    // languages installed.
+    static JobOffers Offers();
 
     // The job file's name for a format code: "temp." + the code in lower
     // case, or empty when the code is not three ASCII letters or digits (no

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The document steps side by side, in one run, on ten rendered A4 text pages
-# at 300 dpi: our library path (documents_bench: pages in one after another,
-# recognised while the next is read, into one searchable PDF) against the
-# tesseract command page by page (one thread, both on one core) and against
-# ocrmypdf -j 2 on the same ten page images (both on both cores).
+# at 300 dpi: end to end through the server (the pages come from a feeder of
+# the tests' fake SANE backend, the client's command line asks for one
+# searchable PDF), and our library path alone (documents_bench: pages in one
+# after another, recognised while the next is read), against the tesseract
+# command page by page (one thread, on one core like ours) and against
+# ocrmypdf -j 2 on the same ten page images (on both cores like ours).
 #
 #   bench/documents/run-bench.sh [BUILD] [L|RGB]
 set -euo pipefail
@@ -13,7 +15,12 @@ mode=${2:-L}
 source "$here/../lib.sh"
 page_script="$here/../../tests/documents/text_page.py"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 pages=10
 ext=$([ "$mode" = RGB ] && echo ppm || echo pgm)
 
@@ -35,6 +42,60 @@ pages[0].save(sys.argv[1], save_all=True, append_images=pages[1:], compression='
 " "$work/pages.tif" "$work"/page*.$ext
 raw=$($py -c "print(2480 * 3508 * (3 if '$mode' == 'RGB' else 1) // 1024)")
 
+# The server: one device of the fake backend whose feeder holds the ten
+# pages, scanned at the files' own size; no eSCL, no mDNS. `taskset` pins it
+# (and so its workers, one per core it may use) when given.
+start_server() {
+  local dir=$work/server
+  rm -rf "$dir"
+  mkdir -p "$dir/data/Brightfen/Lanternquill Server" "$dir/temp" "$dir/home" "$dir/config" "$dir/sane"
+  echo lqfake > "$dir/sane/dll.conf"
+  for n in $(seq 1 $pages); do ln -s "$work/page$(printf %02d "$n").$ext" "$dir/sane/page$n.$ext"; done
+  echo "docs;Lanternquill;Text Feeder;$pages;file:$dir/sane/page%d.$ext" > "$dir/sane/lqfake.conf"
+  port=$(free_port)
+  printf '[Server]\nPort=%s\nDiscoveryPort=%s\nEsclPort=0\nEsclTlsPort=0\nMdns=0\n' "$port" "$(free_port)" \
+    > "$dir/data/Brightfen/Lanternquill Server/Settings.ini"
+  env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$dir/data" TEMP="$dir/temp" HOME="$dir/home" \
+    XDG_CONFIG_HOME="$dir/config" LANTERNQUILL_PIPE="$dir/pipe" SANE_CONFIG_DIR="$dir/sane" \
+    LD_LIBRARY_PATH="$build/tests/server/fakesane" "$@" "$build/bin/LanternquillServer" > "$dir/server.out" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 200); do [ -S "$dir/pipe" ] && break; sleep 0.05; done
+  [ -S "$dir/pipe" ] || { cat "$dir/server.out"; exit 1; }
+}
+stop_server() { kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""; }
+# The server's peak resident memory so far, in KiB.
+server_peak() { awk '/^VmHWM/ {print $2}' "/proc/$server_pid/status"; }
+# One feeder job into one searchable PDF through the client's command line:
+# "wall user sys peak" with the server's processor time and the peak of its
+# memory above what it held idle.
+server_job() {
+  local out=$work/client/out idle before after s e
+  rm -rf "$work/client"
+  mkdir -p "$out" "$work/client/runtime"
+  chmod 700 "$work/client/runtime"
+  idle=$(server_peak)
+  before=$(awk '{print $14 + $15}' "/proc/$server_pid/stat")
+  s=$(now_us)
+  env HOME="$work/client" XDG_CONFIG_HOME="$work/client" XDG_DATA_HOME="$work/client" TMPDIR="$work/client" \
+    XDG_RUNTIME_DIR="$work/client/runtime" LANTERNQUILL_COMMON_APPDATA="$work/client" QT_QPA_PLATFORM=offscreen \
+    "$@" "$build/bin/LanternquillClient" "/srv=127.0.0.1:$port" /scanner=lqfake:docs /adf /onefile=1 /ext=pdf \
+    /resolution=300 "/mode=$([ "$mode" = RGB ] && echo 3 || echo 2)" /ocr=eng "/path=$out" /start=1 /close=1 \
+    > "$work/client.out" 2>&1 || { cat "$work/client.out"; exit 1; }
+  e=$(now_us)
+  after=$(awk '{print $14 + $15}' "/proc/$server_pid/stat")
+  mv "$out"/*.pdf "$work/$1.pdf"
+  awk -v w="$(( e - s ))" -v t="$(( after - before ))" -v hz="$(getconf CLK_TCK)" -v m="$(( $(server_peak) - idle ))" \
+    'BEGIN {printf "%.2f %.2f 0 %d\n", w / 1e6, t / hz, m}'
+}
+
+echo "the server, pinned to core 0 (one worker), the client on the same core"
+start_server taskset -c 0
+server1=$(server_job server1 taskset -c 0)
+stop_server
+echo "the server on both cores (two workers)"
+start_server
+server2=$(server_job server2)
+stop_server
 echo "ours, one worker on core 0"
 ours1=$(measure taskset -c 0 "$build/bin/documents_bench" --workers 1 "$work/ours1.pdf" "$work"/page*.$ext)
 echo "tesseract, page by page, one thread on core 0"
@@ -53,15 +114,19 @@ untuned=$(measure tesseract "$work/page01.$ext" "$work/untuned" -l eng --dpi 300
 bounded=$(measure env OMP_THREAD_LIMIT=1 tesseract "$work/page01.$ext" "$work/bounded" -l eng --dpi 300 txt)
 ours_one=$(measure "$build/bin/documents_bench" --workers 1 "$work/one.pdf" "$work/page01.$ext")
 
-for f in ours1 ours2 ocrmypdf; do pdftotext "$work/$f.pdf" "$work/$f.txt"; done
+for f in server1 server2 ours1 ours2 ocrmypdf; do pdftotext "$work/$f.pdf" "$work/$f.txt"; done
 cat "$work"/tess??.txt > "$work/tesseract.txt"
-qpdf --check "$work/ours1.pdf" > "$work/qpdf" 2>&1 && grep -q "No syntax or stream encoding errors" "$work/qpdf" &&
-  ! grep -q WARNING "$work/qpdf" && echo "qpdf --check: ours is clean" || { echo "qpdf --check:"; cat "$work/qpdf"; }
+for f in server1 ours1; do
+  qpdf --check "$work/$f.pdf" > "$work/qpdf" 2>&1 && grep -q "No syntax or stream encoding errors" "$work/qpdf" &&
+    ! grep -q WARNING "$work/qpdf" && echo "qpdf --check: $f is clean" || { echo "qpdf --check $f:"; cat "$work/qpdf"; }
+done
 
 row() { read -r w u s m <<< "$2"; printf '| %-40s | %7.2f | %7.2f | %7.2f | %8.1f | %5.2f |\n' "$1" "$w" "$u" "$s" "$(awk -v m="$m" 'BEGIN {print m/1024}')" "$(awk -v m="$m" -v r="$raw" 'BEGIN {print m/r}')"; }
 echo
 echo "| run ($pages pages, $mode)                         |  wall s |  user s |   sys s | peak MiB | × raw |"
 echo "|------------------------------------------|--------:|--------:|--------:|---------:|------:|"
+row "server, feeder to client, core 0 (*)" "$server1"
+row "server, feeder to client, 2 cores (*)" "$server2"
 row "ours, 1 worker, core 0" "$ours1"
 row "tesseract page by page, 1 thread, core 0" "$tess"
 row "ours, 2 workers" "$ours2"
@@ -70,12 +135,20 @@ row "1 page: tesseract, untuned" "$untuned"
 row "1 page: tesseract, OMP_THREAD_LIMIT=1" "$bounded"
 row "1 page: ours" "$ours_one"
 echo
+echo "(*) the server's processor time (user and system together in the user column) and the peak of its"
+echo "    memory above what it held idle; wall time from the client's start to its end"
 echo "one raw page: $raw KiB"
-echo "ours 1 worker / tesseract: $(ratio "$(echo "$ours1" | cut -d' ' -f1)" "$(echo "$tess" | cut -d' ' -f1)") (target <= 1.1)"
-echo "ours 2 workers / ocrmypdf: $(ratio "$(echo "$ours2" | cut -d' ' -f1)" "$(echo "$ocr" | cut -d' ' -f1)")"
+wall() { echo "$1" | cut -d' ' -f1; }
+echo "server, core 0 / tesseract on core 0: $(ratio "$(wall "$server1")" "$(wall "$tess")") (target <= 1.1)"
+echo "server, 2 cores / ocrmypdf -j 2: $(ratio "$(wall "$server2")" "$(wall "$ocr")") (target <= 0.5)"
+echo "ours 1 worker / tesseract: $(ratio "$(wall "$ours1")" "$(wall "$tess")")"
+echo "ours 2 workers / ocrmypdf: $(ratio "$(wall "$ours2")" "$(wall "$ocr")")"
 echo
 echo "words of the pages found (of the rendered words):"
-for f in ours1 tesseract ours2 ocrmypdf; do printf '  %-10s %s\n' "$f" "$($py "$page_script" found "$work/truth.txt" "$work/$f.txt" | head -1)"; done
+for f in server1 server2 ours1 tesseract ours2 ocrmypdf; do printf '  %-10s %s\n' "$f" "$($py "$page_script" found "$work/truth.txt" "$work/$f.txt" | head -1)"; done
 echo "tesseract's words that ours holds, and ours that tesseract holds:"
 printf '  %s   %s\n' "$($py "$page_script" found "$work/tesseract.txt" "$work/ours1.txt" | head -1)" \
   "$($py "$page_script" found "$work/ours1.txt" "$work/tesseract.txt" | head -1)"
+echo "the same for the server's PDF:"
+printf '  %s   %s\n' "$($py "$page_script" found "$work/tesseract.txt" "$work/server1.txt" | head -1)" \
+  "$($py "$page_script" found "$work/server1.txt" "$work/tesseract.txt" | head -1)"

@@ -455,6 +455,10 @@ Bitte installieren Sie eine aktuelle Version von Lanternquill Server.</translati
         <source>Server's languages</source>
         <translation>Sprachen des Servers</translation>
     </message>
+    <message id="main.IDS_320">
+        <source>The server cannot run the document steps: %1</source>
+        <translation>Der Server kann die Dokumentschritte nicht ausführen: %1</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Warnung</translation>

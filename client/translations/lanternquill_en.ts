@@ -455,6 +455,10 @@ Please install updated version of the Lanternquill Server.</translation>
         <source>Server's languages</source>
         <translation>Server's languages</translation>
     </message>
+    <message id="main.IDS_320">
+        <source>The server cannot run the document steps: %1</source>
+        <translation>The server cannot run the document steps: %1</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Warning</translation>

@@ -455,6 +455,10 @@ Instale una versión actualizada de Lanternquill Server.</translation>
         <source>Server's languages</source>
         <translation>Idiomas del servidor</translation>
     </message>
+    <message id="main.IDS_320">
+        <source>The server cannot run the document steps: %1</source>
+        <translation>El servidor no puede realizar los pasos del documento: %1</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Advertencia</translation>

@@ -455,6 +455,10 @@ Installa una versione aggiornata di Lanternquill Server.</translation>
         <source>Server's languages</source>
         <translation>Lingue del server</translation>
     </message>
+    <message id="main.IDS_320">
+        <source>The server cannot run the document steps: %1</source>
+        <translation>Il server non può eseguire le fasi del documento: %1</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Avviso</translation>

@@ -455,6 +455,10 @@ Please install updated version of the Lanternquill Server.</source>
         <source>Server's languages</source>
         <translation>Языки сервера</translation>
     </message>
+    <message id="main.IDS_320">
+        <source>The server cannot run the document steps: %1</source>
+        <translation>Сервер не может выполнить обработку документа: %1</translation>
+    </message>
     <message id="std.Warning">
         <source>Warning</source>
         <translation>Предупреждение</translation>

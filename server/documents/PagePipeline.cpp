@@ -163,6 +163,14 @@ void PagePipeline::DeliverReady()
     while (std::unique_ptr<Item> item = TakeFinished(false)) deliver_(item->result);
 }
 
+bool PagePipeline::DeliverOldest()
+{
+    std::unique_ptr<Item> item = TakeFinished(true);
+    if (!item) return false;
+    deliver_(item->result);
+    return true;
+}
+
 void PagePipeline::Finish()
 {
     while (std::unique_ptr<Item> item = TakeFinished(true)) deliver_(item->result);

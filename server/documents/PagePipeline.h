@@ -64,6 +64,9 @@ public:
     void Add(ImageHandle page);
     // Delivers the pages that are finished, in order, without waiting.
     void DeliverReady();
+    // Waits for the oldest page held and delivers it alone; false when no
+    // page is held.
+    bool DeliverOldest();
     // Waits for every page added and delivers them, in order.
     void Finish();
 

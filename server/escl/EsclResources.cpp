@@ -179,9 +179,38 @@ void EsclResources::Status(const HttpRequest& req, HttpResponse& res)
     res.SetContent(StatusWriter::Write(processing, adf, jobs), kXml);
 }
 
+void EsclResources::SetDocuments(const DocumentSettings& documents)
+{
+    std::lock_guard<std::mutex> lock(documentsMutex_);
+    documents_ = documents;
+}
+
+DocumentSettings EsclResources::Documents() const
+{
+    std::lock_guard<std::mutex> lock(documentsMutex_);
+    return documents_;
+}
+
+DocumentSteps EsclResources::EsclSteps(const EsclScanRequest& request) const
+{
+    const DocumentSettings documents = Documents();
+    DocumentSteps steps;
+    steps.straighten = documents.straighten;
+    if (request.format == "application/pdf" && documents.SearchablePdf()) {
+        // A PDF without its text layer is still a PDF every client takes.
+        if (std::string failure; !documents.LanguagesInstalled(failure)) {
+            LogWriter(kServerLog, "eSCL: PDF without a text layer: [Documents] OcrLanguages: " + failure);
+        } else {
+            steps.languages = documents.ocrLanguages;
+            steps.text = DocumentSteps::Text::TextLayer;
+        }
+    }
+    return steps;
+}
+
 std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, EsclScanRequest request,
                                                  const HttpRequest& req, HttpResponse& res, const std::string& kind,
-                                                 bool asked)
+                                                 bool asked, DocumentSteps steps)
 {
     ScannerLease::Hold hold = lease_.TryAcquire(ScannerLease::User::EsclJob, kCatalogWait);
     if (!hold) {
@@ -190,8 +219,9 @@ std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, Esc
         Plain(res, 503, "The scanner is busy");
         return nullptr;
     }
-    return jobs_.Add(std::make_unique<ScanJob>(std::move(hold), scanner, std::move(request), req.peer, kind), req.peer,
-                     asked);
+    return jobs_.Add(
+        std::make_unique<ScanJob>(std::move(hold), scanner, std::move(request), req.peer, kind, std::move(steps)),
+        req.peer, asked);
 }
 
 void EsclResources::CreateJob(const HttpRequest& req, HttpResponse& res)
@@ -220,7 +250,7 @@ void EsclResources::CreateJob(const HttpRequest& req, HttpResponse& res)
                                      " has no such input source");
         return Plain(res, 409, "The scanner has no such input source");
     }
-    const auto job = StartJob(*scanner, *request, req, res, "eSCL", false);
+    const auto job = StartJob(*scanner, *request, req, res, "eSCL", false, EsclSteps(*request));
     if (!job) return;
     res.status = 201;
     res.SetHeader("Location", BaseUrl(req) + "/" + scanner->path + "/ScanJobs/" + job->Uuid());
@@ -237,9 +267,10 @@ std::shared_ptr<ScanJob> EsclResources::FindJob(const HttpRequest& req, bool ask
 void EsclResources::StreamPage(const std::shared_ptr<ScanJob>& job, HttpResponse& res)
 {
     res.status = 200;
+    const std::string& format = job->Request().format;
     res.SetStream(
-        job->Request().format, [job](const HttpResponse::Sink& sink) { return job->SendPage(sink); },
-        [job] { job->DropPage(); });
+        format == "text/plain" ? "text/plain; charset=utf-8" : format,
+        [job](const HttpResponse::Sink& sink) { return job->SendPage(sink); }, [job] { job->DropPage(); });
 }
 
 void EsclResources::NextDocument(const HttpRequest& req, HttpResponse& res)

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "DocumentSettings.h"
+#include "DocumentSteps.h"
 #include "FeederStateCache.h"
 #include "HttpRequest.h"
 #include "HttpResponse.h"
@@ -36,9 +38,18 @@ public:
     // A job for this request, holding the scanner lease, owned by the
     // request's peer; null when the scanners are in use, with res already
     // answered 503 and Retry-After. `asked`: its first page is asked for at
-    // once.
+    // once. `steps`: what is done to its pages.
     std::shared_ptr<ScanJob> StartJob(const EsclScanner& scanner, EsclScanRequest request, const HttpRequest& req,
-                                      HttpResponse& res, const std::string& kind, bool asked);
+                                      HttpResponse& res, const std::string& kind, bool asked, DocumentSteps steps = {});
+
+    // The [Documents] settings, which decide the steps of eSCL jobs and the
+    // web page's defaults.
+    void SetDocuments(const DocumentSettings& documents);
+    DocumentSettings Documents() const;
+    // The steps of an eSCL job: straightened when Straighten says so, a text
+    // layer in every PDF when SearchablePdf does and the languages are
+    // installed (otherwise the PDF goes without, and the log says why).
+    DocumentSteps EsclSteps(const EsclScanRequest& request) const;
     // Answers with the page the job has taken, streamed while it is scanned
     // (chunked); a page the connection never takes ends the job.
     static void StreamPage(const std::shared_ptr<ScanJob>& job, HttpResponse& res);
@@ -73,6 +84,8 @@ private:
     ScannerLease& lease_;
     RefusalLog& refusals_;
     FeederStateCache feeders_;
+    mutable std::mutex documentsMutex_;
+    DocumentSettings documents_;
 };
 
 }  // namespace lq

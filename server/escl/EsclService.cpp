@@ -80,6 +80,7 @@ void EsclService::Configure(const ServerSettings& settings)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     settings_ = EsclSettings::Read(settings, settings_);
+    resources_.SetDocuments(DocumentSettings::Read(settings));
     {
         std::lock_guard<std::mutex> mdnsLock(mdnsMutex_);
         location_ = settings_.location;

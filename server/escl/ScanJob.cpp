@@ -1,11 +1,13 @@
 #include "ScanJob.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "PeerText.h"
 #include "ScannerImage.h"
 #include "ScannerUse.h"
 #include "ScannerUuid.h"
+#include "TextFile.h"
 #include "Unitverosinfo.h"
 
 namespace lq {
@@ -38,7 +40,7 @@ int PixelType(EsclScanRequest::ColorMode mode)
 }  // namespace
 
 ScanJob::ScanJob(ScannerLease::Hold hold, EsclScanner scanner, EsclScanRequest request, std::string client,
-                 std::string kind)
+                 std::string kind, DocumentSteps steps)
     : hold_(std::move(hold)),
       scanner_(std::move(scanner)),
       request_(std::move(request)),
@@ -47,13 +49,22 @@ ScanJob::ScanJob(ScannerLease::Hold hold, EsclScanner scanner, EsclScanRequest r
       uuid_(ScannerUuid::Random()),
       created_(std::chrono::steady_clock::now()),
       lastUse_(created_),
-      job_(DeviceSettings(scanner_, request_))
+      job_(DeviceSettings(scanner_, request_, std::move(steps)), [this](ProcessedPage& page) {
+          if (store_)
+              store_(page);
+          else
+              done_.push_back(std::move(page));
+      })
 {
     const bool feeder = request_.source == EsclScanRequest::Source::Feeder;
+    std::string stepsText;
+    if (Steps().straighten) stepsText += ", straightened";
+    if (Steps().text == DocumentSteps::Text::TextLayer) stepsText += ", text layer in " + Steps().languages;
+    if (Steps().text == DocumentSteps::Text::PlainText) stepsText += ", text in " + Steps().languages;
     // Names of network scanners come from the network.
     Log("from " + client_ + ": " + PeerText(scanner_.name) + ", " + (feeder ? "feeder" : "platen") +
         (request_.duplex ? " both sides" : "") + ", " + ModeText(request_.colorMode) + ", " +
-        std::to_string(request_.resolution) + " dpi, " + request_.format);
+        std::to_string(request_.resolution) + " dpi, " + request_.format + stepsText);
 }
 
 ScanJob::~ScanJob()
@@ -69,6 +80,7 @@ std::string ScanJob::Extension() const
 {
     if (request_.format == "image/png") return "png";
     if (request_.format == "application/pdf") return "pdf";
+    if (request_.format == "text/plain") return "txt";
     return "jpg";
 }
 
@@ -77,9 +89,10 @@ void ScanJob::Log(const std::string& text) const
     LogWriter(kServerLog, kind_ + " job " + uuid_.substr(0, 8) + " " + text);
 }
 
-JobSettings ScanJob::DeviceSettings(const EsclScanner& scanner, const EsclScanRequest& request)
+JobSettings ScanJob::DeviceSettings(const EsclScanner& scanner, const EsclScanRequest& request, DocumentSteps steps)
 {
     JobSettings device;
+    device.steps = std::move(steps);
     device.scanner = scanner.name;
     if (request.source == EsclScanRequest::Source::Feeder)
         device.source = request.duplex ? JobSettings::Source::FeederDuplex : JobSettings::Source::Feeder;
@@ -118,7 +131,9 @@ ScanJob::Next ScanJob::NextPage()
                 result = Next::Failed;
             }
         }
-        if (prepared_ && !cancelRequested_) {
+        if (prepared_ && !cancelRequested_ && job_.HasSteps()) {
+            result = StepsPage(use, failure, device);
+        } else if (prepared_ && !cancelRequested_) {
             image_ = job_.NextPage(use);
             if (!image_) {
                 device = library.LastDeviceStatus();
@@ -151,6 +166,45 @@ ScanJob::Next ScanJob::NextPage()
     return result;
 }
 
+ScanJob::Next ScanJob::StepsPage(ScannerUse& use, std::string& failure, DeviceStatus& device)
+{
+    ScannerLibrary& library = use.Library();
+    if (!ahead_) {
+        ImageHandle page = job_.NextPage(use);
+        if (!page) {
+            device = library.LastDeviceStatus();
+            failure = library.LibraryErrorText();
+            // An empty feeder ends a feeder job; anything else before the
+            // first page is a failure.
+            return pages_ > 0 || device == DeviceStatus::NoDocuments ? Next::NoMorePages : Next::Failed;
+        }
+        job_.AddPage(std::move(page));
+    }
+    // The feeder's next sheet is scanned while this page is worked on.
+    ahead_ = false;
+    if (job_.MorePages(use)) {
+        if (ImageHandle next = job_.NextPage(use)) {
+            job_.AddPage(std::move(next));
+            ahead_ = true;
+        } else {
+            aheadStatus_ = library.LastDeviceStatus();
+        }
+    }
+    if (!ahead_) job_.LastPageRead(use);
+    if (done_.empty()) job_.DeliverOldest();
+    return done_.empty() ? Next::Failed : Next::Page;
+}
+
+void ScanJob::LogSteps(const ProcessedPage& page) const
+{
+    if (page.straightening.turned) {
+        char degrees[32];
+        std::snprintf(degrees, sizeof degrees, "%.2f", page.straightening.degrees);
+        Log("page " + std::to_string(page.number) + " straightened by " + degrees + " degrees");
+    }
+    if (!page.failure.empty()) Log("page " + std::to_string(page.number) + ": " + page.failure);
+}
+
 bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
 {
     std::uint64_t pageBytes = 0;
@@ -161,13 +215,13 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
     {
         ScannerUse use = hold_.Use();
         ScannerLibrary& library = use.Library();
+        const auto deadline = std::chrono::steady_clock::now() + kLongestPage;
+        const auto counted = [&](const void* data, std::size_t size) {
+            if (cancelRequested_ || std::chrono::steady_clock::now() > deadline) return false;
+            pageBytes += size;
+            return sink(data, size);
+        };
         if (image_) {
-            const auto deadline = std::chrono::steady_clock::now() + kLongestPage;
-            const auto counted = [&](const void* data, std::size_t size) {
-                if (cancelRequested_ || std::chrono::steady_clock::now() > deadline) return false;
-                pageBytes += size;
-                return sink(data, size);
-            };
             ok = library.StreamImage(*image_, Extension(), counted);
             if (!ok) {
                 failure = library.LibraryErrorText();
@@ -175,8 +229,26 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
                 device = library.LastDeviceStatus();
             }
             image_.reset();
+            if (ok && !cancelRequested_) more = job_.MorePages(use);
+        } else if (!done_.empty()) {
+            ProcessedPage page = std::move(done_.front());
+            done_.pop_front();
+            LogSteps(page);
+            if (Steps().text == DocumentSteps::Text::PlainText) {
+                const std::string text = TextFile::PageBytes(page.text, 1);
+                ok = page.recognised && counted(text.data(), text.size());
+                if (!page.recognised) failure = page.failure.empty() ? "no text was read" : page.failure;
+            } else {
+                ok = library.StreamImage(*page.image, Extension(), counted, page.recognised ? &page.text : nullptr);
+                if (!ok) {
+                    failure = library.LibraryErrorText();
+                    device = library.LastDeviceStatus();
+                }
+            }
+            more = ahead_ || !done_.empty();
+            // What ended the feeder's run, when the sheet read ahead did not come.
+            if (ok && !more) device = aheadStatus_;
         }
-        if (ok && !cancelRequested_) more = job_.MorePages(use);
     }
     int page = 0;
     {
@@ -185,7 +257,7 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
         lastUse_ = std::chrono::steady_clock::now();
         bytes_ += pageBytes;
         if (ok) page = ++pages_;
-        if (!ok) device_ = device;
+        if (!ok || !more) device_ = device;
     }
     if (ok) Log("page " + std::to_string(page) + " sent, " + std::to_string(pageBytes) + " bytes");
     if (cancelRequested_)
@@ -202,6 +274,7 @@ void ScanJob::DropPage()
     {
         ScannerUse use = hold_.Use();
         image_.reset();
+        if (!done_.empty()) done_.pop_front();
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -209,6 +282,38 @@ void ScanJob::DropPage()
     }
     Finish(cancelRequested_ ? State::Canceled : State::Aborted,
            cancelRequested_ ? "canceled by the client" : "the page was not taken");
+}
+
+bool ScanJob::BeginDocument(ScannerLibrary& library, const FileFolder& folder, const std::string& name,
+                            std::string& failure)
+{
+    library.SetFileFolder(folder.Descriptor());
+    if (Steps().text == DocumentSteps::Text::PlainText) {
+        text_ = std::make_unique<TextFile>();
+        if (text_->Begin(folder, name, failure)) return true;
+        text_.reset();
+        return false;
+    }
+    if (library.BeginMultipageFile(name) == 0) return true;
+    failure = library.LibraryErrorText();
+    return false;
+}
+
+bool ScanJob::EndDocument(ScannerLibrary& library, int pages, std::string& failure)
+{
+    if (text_) {
+        std::string why;
+        const bool ended = text_->End(why);
+        text_.reset();
+        if (!ended && pages > 0) failure = why;
+        return ended;
+    }
+    // A file without pages is removed by the library.
+    if (!library.EndMultipageFile() && pages > 0) {
+        failure = library.LibraryErrorText();
+        return false;
+    }
+    return true;
 }
 
 int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::string& failure)
@@ -227,33 +332,47 @@ int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::s
         if (!prepared_) prepared_ = job_.Start(use);
         if (!prepared_) {
             failure = library.LibraryErrorText();
-        } else if (library.SetFileFolder(folder.Descriptor()), library.BeginMultipageFile(name) != 0) {
-            failure = library.LibraryErrorText();
+        } else if (!BeginDocument(library, folder, name, failure)) {
+            // failure says why.
         } else {
             if (!cancelRequested_) {
+                int taken = 0;
+                bool stopped = false;
+                // Pages come here in order, at once without steps.
+                store_ = [&](ProcessedPage& page) {
+                    if (stopped) return;
+                    LogSteps(page);
+                    bool added = false;
+                    if (text_) {
+                        added = page.recognised && text_->AddPage(page.text, failure);
+                        if (!page.recognised) failure = page.failure.empty() ? "no text was read" : page.failure;
+                    } else {
+                        added = library.AppendPage(*page.image, page.recognised ? &page.text : nullptr);
+                        // A jam in the middle of the page shows in the feeder's state.
+                        if (!added) device = page.image->FailureStatus();
+                        library.FreeImage(page.image);
+                        if (!added) failure = library.LibraryErrorText();
+                    }
+                    if (!added) {
+                        stopped = true;
+                        return;
+                    }
+                    Log("page " + std::to_string(++pages) + " stored");
+                };
                 job_.EachPage(use, [&](ImageHandle& image) {
                     if (!image) {
                         device = library.LastDeviceStatus();
-                        if (pages == 0) failure = library.LibraryErrorText();
+                        if (taken == 0) failure = library.LibraryErrorText();
                         return false;
                     }
-                    const bool added = library.AppendPage(*image);
-                    // A jam in the middle of the page shows in the feeder's state.
-                    if (!added) device = image->FailureStatus();
-                    library.FreeImage(image);
-                    if (!added) {
-                        failure = library.LibraryErrorText();
-                        return false;
-                    }
-                    Log("page " + std::to_string(++pages) + " stored");
-                    return !cancelRequested_;
+                    ++taken;
+                    job_.AddPage(std::move(image));
+                    return !stopped && !cancelRequested_;
                 });
+                job_.FinishPages();
+                store_ = nullptr;
             }
-            // A file without pages is removed by the library.
-            if (!library.EndMultipageFile() && pages > 0) {
-                failure = library.LibraryErrorText();
-                pages = 0;
-            }
+            if (!EndDocument(library, pages, failure)) pages = 0;
         }
     }
     const long long size = pages > 0 ? folder.Size(name) : 0;
@@ -311,6 +430,9 @@ void ScanJob::Finish(State state, const std::string& why)
     {
         ScannerUse use = hold_.Use();
         image_.reset();
+        // Steps still under way stop first.
+        done_.clear();
+        job_.DropPages();
         use.Library().ReleaseScanner();
     }
     hold_.release();

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -16,12 +19,18 @@
 
 namespace lq {
 
+class TextFile;
+
 // One eSCL scan job (or one scan from the web page). It holds the scanner
 // lease from its creation to its end; the device is opened and set up when
 // the first page is asked for, and every page is scanned when it is asked
 // for and streamed while it comes. A platen job ends after its page, a
 // feeder job when the feeder has no further page; either way the device and
 // the lease are released at once, not when the client next asks.
+//
+// With document steps (straightening, a text layer, plain text) a page is
+// sent once they are done; meanwhile a feeder's next sheet is scanned, and
+// the device is released as soon as the last one is read.
 class ScanJob {
 public:
     enum class State { Pending, Processing, Completed, Canceled, Aborted };
@@ -29,8 +38,8 @@ public:
     enum class Next { Page, NoMorePages, Failed, Busy };
 
     // The job keeps hold until it ends and reaches the scanner through it.
-    ScanJob(ScannerLease::Hold hold, EsclScanner scanner, EsclScanRequest request, std::string client,
-            std::string kind);
+    ScanJob(ScannerLease::Hold hold, EsclScanner scanner, EsclScanRequest request, std::string client, std::string kind,
+            DocumentSteps steps = {});
     // A job that still runs ends as aborted.
     ~ScanJob();
     ScanJob(const ScanJob&) = delete;
@@ -39,8 +48,10 @@ public:
     const std::string& Uuid() const { return uuid_; }
     const EsclScanner& Scanner() const { return scanner_; }
     const EsclScanRequest& Request() const { return request_; }
-    // The file name extension of the pages (jpg, png, pdf).
+    // The file name extension of the pages (jpg, png, pdf; txt for the web
+    // page's text).
     std::string Extension() const;
+    const DocumentSteps& Steps() const { return job_.Settings().steps; }
 
     // Scans the next page (opening and setting up the device the first
     // time). Page: SendPage or DropPage must follow. Busy: another request
@@ -75,8 +86,17 @@ public:
 
 private:
     // The request in the job layer's terms.
-    static JobSettings DeviceSettings(const EsclScanner& scanner, const EsclScanRequest& request);
+    static JobSettings DeviceSettings(const EsclScanner& scanner, const EsclScanRequest& request, DocumentSteps steps);
     void Finish(State state, const std::string& why);
+    // With steps: the page NextPage took goes to them, the feeder's next
+    // sheet is read meanwhile, and the page comes back done.
+    Next StepsPage(ScannerUse& use, std::string& failure, DeviceStatus& device);
+    // What the steps did to a page, for the log.
+    void LogSteps(const ProcessedPage& page) const;
+    // The document SavePages writes: a multipage file, or a text file.
+    bool BeginDocument(ScannerLibrary& library, const FileFolder& folder, const std::string& name,
+                       std::string& failure);
+    bool EndDocument(ScannerLibrary& library, int pages, std::string& failure);
     void Log(const std::string& text) const;
 
     ScannerLease::Hold hold_;
@@ -102,6 +122,14 @@ private:
     PageJob job_;
     bool prepared_ = false;
     ImageHandle image_;
+    // With steps: pages done and not yet sent, and whether a sheet read
+    // ahead is with the steps.
+    std::deque<ProcessedPage> done_;
+    bool ahead_ = false;
+    DeviceStatus aheadStatus_ = DeviceStatus::Good;
+    // SavePages with steps: the document the pages go into.
+    std::function<void(ProcessedPage& page)> store_;
+    std::unique_ptr<TextFile> text_;
 };
 
 }  // namespace lq

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 
+#include "DocumentSettings.h"
 #include "EsclResources.h"
 #include "HttpRouter.h"
 #include "IconImage.h"
@@ -15,6 +16,7 @@
 #include "ScanJob.h"
 #include "ScannerCatalog.h"
 #include "UniqueFd.h"
+#include "Unitverosinfo.h"
 
 namespace lq {
 
@@ -58,6 +60,8 @@ main { max-width: 760px; margin: 0 auto; padding: 16px; }
 .state.gone::before { background: #cf222e; }
 form { display: grid; grid-template-columns: repeat(auto-fit, minmax(150px, 1fr)); gap: 10px 14px; align-items: end; }
 label { display: flex; flex-direction: column; font-size: .85rem; color: var(--muted); gap: 4px; }
+label.check { flex-direction: row; align-items: center; min-height: 44px; font-size: .95rem; color: var(--ink); }
+label.check input { width: 22px; height: 22px; margin: 0 6px 0 0; }
 select, button { font: inherit; min-height: 44px; border-radius: 8px; }
 select { padding: 6px 8px; border: 1px solid var(--line); background: #fff; color: var(--ink); }
 button { border: 0; background: var(--accent); color: #fff; font-weight: 600; padding: 0 18px; cursor: pointer; }
@@ -74,15 +78,19 @@ constexpr const char* kScript = R"(
     var state = section.querySelector(".state");
     var button = form.querySelector("button");
     var format = form.elements.format;
+    var searchable = form.elements.searchable;
     function feederRun() { return form.elements.source.value !== "Platen"; }
     function follow() {
-      // A feeder run becomes one PDF document.
+      // A feeder run becomes one document: a PDF, or the text.
       Array.prototype.forEach.call(format.options, function (o) {
-        o.disabled = feederRun() && o.value !== "pdf";
+        o.disabled = feederRun() && o.value !== "pdf" && o.value !== "txt";
       });
-      if (feederRun()) format.value = "pdf";
+      if (feederRun() && format.value !== "txt") format.value = "pdf";
+      // Searchable text goes into a PDF; a text file is nothing else.
+      if (searchable) searchable.disabled = format.value !== "pdf";
     }
     form.elements.source.addEventListener("change", follow);
+    format.addEventListener("change", follow);
     follow();
     var waiting = 0;
     form.addEventListener("submit", function () {
@@ -114,8 +122,17 @@ std::string Option(const std::string& value, const std::string& text, bool selec
     return "<option value=\"" + Escape(value) + "\"" + (selected ? " selected" : "") + ">" + Escape(text) + "</option>";
 }
 
-std::string ScannerSection(const EsclScanner& scanner)
+std::string Check(const std::string& name, const std::string& text, bool checked)
 {
+    return "<label class=\"check\"><input type=\"checkbox\" name=\"" + name + "\" value=\"1\"" +
+           (checked ? " checked" : "") + "> " + Escape(text) + "</label>\n";
+}
+
+std::string ScannerSection(const EsclScanner& scanner, const DocumentSettings& documents)
+{
+    // Text is offered when its languages are there.
+    std::string failure;
+    const bool text = documents.LanguagesInstalled(failure);
     const ScannerFacts& facts = scanner.facts;
     std::string sources;
     if (facts.flatbed) sources += Option("Platen", "Flatbed", true);
@@ -135,10 +152,13 @@ std::string ScannerSection(const EsclScanner& scanner)
            Escape(scanner.path) + "\">\n<label>Source <select name=\"source\">" + sources +
            "</select></label>\n<label>Format <select name=\"format\">" + Option("jpeg", "JPEG image", true) +
            Option("png", "PNG image", false) + Option("pdf", "PDF document", false) +
+           (text ? Option("txt", "Text (TXT)", false) : std::string()) +
            "</select></label>\n<label>Colour <select name=\"color\">" + Option("RGB24", "Colour", true) +
            Option("Grayscale8", "Gray", false) + Option("BlackAndWhite1", "Black and white", false) +
-           "</select></label>\n<label>Resolution <select name=\"resolution\">" + resolutions +
-           "</select></label>\n<button type=\"submit\">Scan</button>\n</form>\n</section>\n";
+           "</select></label>\n<label>Resolution <select name=\"resolution\">" + resolutions + "</select></label>\n" +
+           Check("straighten", "Straighten", documents.straighten) +
+           (text ? Check("searchable", "Searchable text", documents.SearchablePdf()) : std::string()) +
+           "<button type=\"submit\">Scan</button>\n</form>\n</section>\n";
 }
 
 std::string Page(const std::string& title, const std::string& body)
@@ -174,12 +194,12 @@ WebPage::WebPage(ScannerCatalog& catalog, EsclResources& resources, PrivateTempF
 {
 }
 
-std::string WebPage::Html(const std::vector<EsclScanner>& scanners)
+std::string WebPage::Html(const std::vector<EsclScanner>& scanners, const DocumentSettings& documents)
 {
     std::string body =
         "<p class=\"intro\">The scanners this server shares. Scan here, or with any driverless "
         "(eSCL, AirScan) scanning app on this network.</p>\n";
-    for (const EsclScanner& scanner : scanners) body += ScannerSection(scanner);
+    for (const EsclScanner& scanner : scanners) body += ScannerSection(scanner, documents);
     if (scanners.empty()) body += "<p class=\"empty\">No scanner is shared at the moment.</p>\n";
     body += std::string("<script>") + kScript + "</script>\n";
     return Page("Lanternquill Server", body);
@@ -196,7 +216,7 @@ void WebPage::Register(HttpRouter& router)
     router.Add("GET", "/", [this](HttpRequest&, HttpResponse& res) {
         catalog_.RefreshIfOlder(std::chrono::seconds(60));
         res.SetHeader("Cache-Control", "no-store");
-        res.SetContent(Html(catalog_.Scanners(kFirstReading)), kHtml);
+        res.SetContent(Html(catalog_.Scanners(kFirstReading), resources_.Documents()), kHtml);
     });
     router.Add("GET", "/icon.png", [](HttpRequest&, HttpResponse& res) {
         res.SetHeader("Cache-Control", "max-age=86400");
@@ -218,7 +238,10 @@ void WebPage::Scan(const HttpRequest& req, HttpResponse& res)
     request.colorMode = color == "BlackAndWhite1" ? EsclScanRequest::ColorMode::BlackAndWhite
                         : color == "Grayscale8"   ? EsclScanRequest::ColorMode::Grayscale
                                                   : EsclScanRequest::ColorMode::Color;
-    request.format = format == "png" ? "image/png" : format == "pdf" ? "application/pdf" : "image/jpeg";
+    request.format = format == "png"   ? "image/png"
+                     : format == "pdf" ? "application/pdf"
+                     : format == "txt" ? "text/plain"
+                                       : "image/jpeg";
     const ScannerFacts& facts = scanner->facts;
     const std::string resolution = req.Param("resolution");
     const auto offered = std::find_if(facts.resolutions.begin(), facts.resolutions.end(),
@@ -229,11 +252,27 @@ void WebPage::Scan(const HttpRequest& req, HttpResponse& res)
         return Error(res, 409, "Not possible", "The scanner has no such source.");
     if (offered == facts.resolutions.end())
         return Error(res, 409, "Not possible", "The scanner offers no such resolution.");
-    if (feeder && request.format != "application/pdf")
-        return Error(res, 409, "Not possible", "A feeder run is returned as one PDF document; choose PDF.");
+    if (feeder && request.format != "application/pdf" && request.format != "text/plain")
+        return Error(res, 409, "Not possible", "A feeder run is returned as one PDF document or text; choose one.");
     request.resolution = *offered;
 
-    const auto job = resources_.StartJob(*scanner, request, req, res, "Web", true);
+    // What is done to the pages: the form's choices, in the server's languages.
+    const DocumentSettings documents = resources_.Documents();
+    DocumentSteps steps;
+    steps.straighten = req.Param("straighten") == "1";
+    if (request.format == "text/plain")
+        steps.text = DocumentSteps::Text::PlainText;
+    else if (request.format == "application/pdf" && req.Param("searchable") == "1")
+        steps.text = DocumentSteps::Text::TextLayer;
+    if (steps.text != DocumentSteps::Text::None) {
+        steps.languages = documents.ocrLanguages;
+        if (std::string failure; !documents.LanguagesInstalled(failure)) {
+            LogWriter(kServerLog, "Web scan refused: [Documents] OcrLanguages: " + failure);
+            return Error(res, 409, "No text recognition", failure + ".");
+        }
+    }
+
+    const auto job = resources_.StartJob(*scanner, request, req, res, "Web", true, steps);
     if (!job) return Error(res, 503, "The scanner is busy", "Someone is scanning. Try again in a moment.");
     const std::string name = "scan-" + Timestamp() + "." + job->Extension();
     if (!feeder) {
@@ -243,7 +282,7 @@ void WebPage::Scan(const HttpRequest& req, HttpResponse& res)
         EsclResources::StreamPage(job, res);
         return;
     }
-    const std::string file = "web-" + job->Uuid() + ".pdf";
+    const std::string file = "web-" + job->Uuid() + "." + job->Extension();
     // The job holds the scanners, so no session renews the folder meanwhile:
     // one a tmp cleaner removed, or replaced under its name, is given up here
     // as before a session.
@@ -266,7 +305,7 @@ void WebPage::Scan(const HttpRequest& req, HttpResponse& res)
     auto dir = std::make_shared<UniqueFd>(::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
     res.SetHeader("Content-Disposition", "attachment; filename=\"" + name + "\"");
     res.SetReader(
-        "application/pdf", static_cast<std::uint64_t>(size),
+        job->Extension() == "txt" ? "text/plain; charset=utf-8" : "application/pdf", static_cast<std::uint64_t>(size),
         [fd](std::uint64_t offset, char* buffer, std::size_t length) -> std::size_t {
             const ssize_t got = ::pread(fd->get(), buffer, length, static_cast<off_t>(offset));
             return got > 0 ? static_cast<std::size_t>(got) : 0;

@@ -3,26 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "DocumentSteps.h"
+
 namespace lq {
-
-// What a job does with its pages besides taking them: set straight, read
-// their text. Every front end fills it the same way; the pages pass through
-// the steps at one place (PageJob::NextPage).
-struct DocumentSteps {
-    enum class Text {
-        None,       // no recognition
-        TextLayer,  // an invisible text layer in PDF output
-        PlainText,  // the recognised text as a file of its own
-    };
-
-    bool straighten = false;
-    // Recognition languages in Tesseract's form ("eng", "deu+eng"); empty
-    // for none.
-    std::string languages;
-    Text text = Text::None;
-
-    bool Any() const { return straighten || text != Text::None; }
-};
 
 // Where on the scanner's area a page is taken from: edges in inches from the
 // area's top-left corner, the scanner library's own unit, so that nothing is

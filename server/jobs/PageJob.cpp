@@ -1,7 +1,10 @@
 #include "PageJob.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "FloatText.h"
 #include "ScannerUse.h"
@@ -9,7 +12,59 @@
 
 namespace lq {
 
-PageJob::PageJob(JobSettings settings) : settings_(std::move(settings)) {}
+namespace {
+
+// One engine per core the server may run on (each engine runs on one
+// thread), at most four: past that the engines' memory grows faster than the
+// pages come.
+PagePipeline::Limits StepLimits()
+{
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+    const int workers = std::clamp(cores, 1, 4);
+    return {workers, workers};
+}
+
+}  // namespace
+
+PageJob::PageJob(JobSettings settings, Deliver deliver) : settings_(std::move(settings)), deliver_(std::move(deliver))
+{
+}
+
+PageJob::~PageJob() = default;
+
+bool PageJob::CheckSteps(std::string& failure) const
+{
+    return PagePipeline::Check(settings_.steps, failure);
+}
+
+void PageJob::AddPage(ImageHandle page)
+{
+    if (!pipeline_) pipeline_ = std::make_unique<PagePipeline>(settings_.steps, StepLimits(), deliver_);
+    pipeline_->Add(std::move(page));
+}
+
+bool PageJob::DeliverOldest()
+{
+    return pipeline_ && pipeline_->DeliverOldest();
+}
+
+void PageJob::FinishPages()
+{
+    if (pipeline_) pipeline_->Finish();
+}
+
+void PageJob::LastPageRead(ScannerUse& use)
+{
+    if (HasSteps()) use.Library().ReleaseScanner();
+}
+
+void PageJob::DropPages()
+{
+    pipeline_.reset();
+}
 
 bool PageJob::Open(ScannerUse& use)
 {
@@ -63,12 +118,8 @@ void PageJob::SetRegion(ScannerLibrary& library) const
 ImageHandle PageJob::NextPage(ScannerUse& use)
 {
     if (acquiring_) acquiring_();
-    ImageHandle page = use.Library().AcquireImage();
-    if (page) PageSteps(use, page);
-    return page;
+    return use.Library().AcquireImage();
 }
-
-void PageJob::PageSteps(ScannerUse&, ImageHandle&) {}
 
 bool PageJob::MorePages(ScannerUse& use)
 {
@@ -81,8 +132,9 @@ void PageJob::EachPage(ScannerUse& use, const std::function<bool(ImageHandle& pa
     for (;;) {
         ImageHandle page = NextPage(use);
         const bool got = static_cast<bool>(page);
-        if (!each(page) || !got || !MorePages(use)) return;
+        if (!each(page) || !got || !MorePages(use)) break;
     }
+    LastPageRead(use);
 }
 
 int PageJob::PageToFile(ScannerUse& use, const std::string& name)

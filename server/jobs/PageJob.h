@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "JobSettings.h"
+#include "PagePipeline.h"
 #include "ScannerLibrary.h"
 
 namespace lq {
@@ -12,13 +14,26 @@ class ScannerUse;
 
 // The device side of one job, the same for the session protocol, command
 // mode's preview, eSCL and the web page: the scanner opened and set up from
-// the job's settings, then its pages, each through the job's page steps.
-// Every step takes a ScannerUse, so none runs without the scanner lease and
-// the library's lock; the job itself holds neither, and an eSCL job may take
-// its steps on different threads.
+// the job's settings, then its pages, each through the job's document steps.
+// Every step that reaches the device takes a ScannerUse, so none runs
+// without the scanner lease and the library's lock; the job itself holds
+// neither, and an eSCL job may take its steps on different threads.
+//
+// The document steps (straightening, text recognition) run on workers while
+// the next page is scanned: a page taken with NextPage goes to AddPage, and
+// comes out, processed and in scan order, through the Deliver callback on
+// the thread that calls AddPage, DeliverOldest or FinishPages. Without
+// steps a page comes out at once, still being read from the device, so
+// that writing it overlaps the scan as before.
 class PageJob {
 public:
-    explicit PageJob(JobSettings settings);
+    using Deliver = PagePipeline::Deliver;
+
+    // Pages of the job come out through deliver.
+    PageJob(JobSettings settings, Deliver deliver = {});
+    ~PageJob();
+    PageJob(const PageJob&) = delete;
+    PageJob& operator=(const PageJob&) = delete;
 
     const JobSettings& Settings() const { return settings_; }
 
@@ -35,15 +50,37 @@ public:
     // Open, then Configure when it opened.
     bool Start(ScannerUse& use);
 
-    // The next page, after the page steps; empty when none came (the
+    // Whether the job's steps can run (their languages are installed);
+    // false with a reason that names the installed languages. Asked before
+    // the scanner is opened.
+    bool CheckSteps(std::string& failure) const;
+    bool HasSteps() const { return settings_.steps.Any(); }
+
+    // The next page as the device gives it; empty when none came (the
     // library's LastDeviceStatus and error text say why).
     ImageHandle NextPage(ScannerUse& use);
+    // Hands a page to the document steps (the first call starts them), and
+    // delivers the pages that are finished. With steps the page is read
+    // whole here; it may wait for a worker when the pages held fill them.
+    void AddPage(ImageHandle page);
+    // Waits for the oldest page not yet delivered and delivers it alone;
+    // false when none is held.
+    bool DeliverOldest();
+    // Waits for every page added and delivers them, in order.
+    void FinishPages();
+    // The last page of a job with steps has been read: the device is
+    // released at once, and is free while the pages are finished.
+    void LastPageRead(ScannerUse& use);
+    // Stops the steps: recognition under way is cancelled, pages not yet
+    // delivered are dropped.
+    void DropPages();
     // Whether the device holds a further page: never after a platen page; a
     // feeder is asked (which may start its next sheet).
     bool MorePages(ScannerUse& use);
     // Every page of the job: the platen's one, or all the feeder holds. each
     // sees every page and, when the device gave none, an empty handle; it
-    // returns false to stop.
+    // returns false to stop. With steps the device is released after the
+    // last page (LastPageRead); the caller then finishes the pages.
     void EachPage(ScannerUse& use, const std::function<bool(ImageHandle& page)>& each);
     // One page straight into a file named as the library takes it, without
     // page steps (a preview): AcquireToFile's result.
@@ -57,13 +94,12 @@ private:
     // cut down to hundredths; traces when the scanner keeps another layout.
     static void SetFullScanRegion(ScannerLibrary& library);
     void SetRegion(ScannerLibrary& library) const;
-    // The one place where every page of a job passes through the document
-    // steps (straightening, recognition); none are built yet. Previews and
-    // command mode's C_Acquire take no steps.
-    void PageSteps(ScannerUse& use, ImageHandle& page);
 
     const JobSettings settings_;
+    const Deliver deliver_;
     std::function<void()> acquiring_;
+    // Previews and command mode's C_Acquire take no steps and never start it.
+    std::unique_ptr<PagePipeline> pipeline_;
 };
 
 }  // namespace lq

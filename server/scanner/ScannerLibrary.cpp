@@ -814,11 +814,12 @@ DeviceStatus ScannerLibrary::LastDeviceStatus() const
     return impl_->lastStatus;
 }
 
-bool ScannerLibrary::StreamImage(const ScannerImage& image, const std::string& extension, const ByteSink& sink)
+bool ScannerLibrary::StreamImage(const ScannerImage& image, const std::string& extension, const ByteSink& sink,
+                                 const PageText* text)
 {
     return impl_->Run(false, [&] {
         std::string failure;
-        if (impl_->fileWriter.WriteStream(image, extension, sink, failure)) return true;
+        if (impl_->fileWriter.WriteStream(image, extension, sink, failure, text)) return true;
         // A page that failed while it streamed tells why, as one that failed
         // before it was handed out does.
         if (image.Failed()) impl_->lastStatus = image.FailureStatus();
@@ -842,7 +843,7 @@ int ScannerLibrary::AcquireToFile(const std::string& path, int)
     });
 }
 
-bool ScannerLibrary::SaveImage(const ScannerImage& image, const std::string& path)
+bool ScannerLibrary::SaveImage(const ScannerImage& image, const std::string& path, const PageText* text)
 {
     return impl_->Run(false, [&] {
         if (FileFormat::FromPath(path) == FileFormat::Gif && GifWriter::WorkingBytes(image) > impl_->imageLimit) {
@@ -853,7 +854,7 @@ bool ScannerLibrary::SaveImage(const ScannerImage& image, const std::string& pat
             return false;
         }
         std::string failure;
-        if (impl_->fileWriter.Write(image, path, failure)) return true;
+        if (impl_->fileWriter.Write(image, path, failure, text)) return true;
         impl_->Fail(failure);
         return false;
     });
@@ -913,11 +914,11 @@ int ScannerLibrary::BeginMultipageFile(const std::string& path)
     });
 }
 
-bool ScannerLibrary::AppendPage(const ScannerImage& image)
+bool ScannerLibrary::AppendPage(const ScannerImage& image, const PageText* text)
 {
     return impl_->Run(false, [&] {
         std::string failure;
-        if (impl_->multipage.Append(image, failure)) return true;
+        if (impl_->multipage.Append(image, failure, text)) return true;
         impl_->Fail(failure);
         return false;
     });

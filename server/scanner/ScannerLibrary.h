@@ -15,6 +15,9 @@ namespace lq {
 // An image held by the scanner library (a scanned page). Opaque outside the
 // library; freed when its handle goes away.
 class ScannerImage;
+// The recognised words of a page, which PDF output lays over it as
+// invisible text.
+struct PageText;
 struct ScannerImageDeleter {
     void operator()(ScannerImage* image) const noexcept;
 };
@@ -172,14 +175,17 @@ public:
     // png, pdf, gif) into sink while it is encoded, so that a page
     // still coming from the device goes out while it comes. False when the
     // page failed or ended early on the way or the sink stopped: the bytes
-    // given so far are then no usable file.
-    bool StreamImage(const ScannerImage& image, const std::string& extension, const ByteSink& sink);
+    // given so far are then no usable file. text: the page's words, laid
+    // over a PDF page as invisible text (other formats ignore it).
+    bool StreamImage(const ScannerImage& image, const std::string& extension, const ByteSink& sink,
+                     const PageText* text = nullptr);
     // Scans one page into a file; 0 when the file was written, 1 when no page
     // came, 2 when the file could not be written (nothing is scanned for a
     // path without a known image extension).
     int AcquireToFile(const std::string& path, int unused = 0);
     // Writes the image in the format of the path's extension; true when written.
-    bool SaveImage(const ScannerImage& image, const std::string& path);
+    // text: as for StreamImage.
+    bool SaveImage(const ScannerImage& image, const std::string& path, const PageText* text = nullptr);
     bool WriteImage(const ScannerImage& image, const std::string& path);
     void FreeImage(ImageHandle& image);
     void SetImageResolution(ScannerImage& image, double x, double y);
@@ -188,7 +194,8 @@ public:
     ImageHandle CropImage(const ScannerImage& image, int left, int top, int width, int height, int mode = -1);
     // Multipage TIFF or PDF, one page at a time: 0 when begun.
     int BeginMultipageFile(const std::string& path);
-    bool AppendPage(const ScannerImage& image);
+    // text: as for StreamImage (TIFF pages ignore it).
+    bool AppendPage(const ScannerImage& image, const PageText* text = nullptr);
     bool EndMultipageFile();
     // Non-zero when the fraction of dark pixels is at most the threshold.
     int IsBlankPage(const ScannerImage& image, double threshold);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include "ImageCheck.h"
@@ -91,18 +92,22 @@ TEST_F(CommandLineScan, FailuresEndWithOne)
     EXPECT_TRUE(lqtest::decodeImage(lqtest::readFile(out.filePath(files()[0]).toStdString())).decoded);
 }
 
-TEST_F(CommandLineScan, DocumentStepsTheServerDoesNotOfferAreSaidAndLeftOut)
+// A scan that names its scanner runs no list: it asks the server for its
+// offers alone, and the steps the server offers run.
+TEST_F(CommandLineScan, DocumentStepsRunWhenTheServerOffersThem)
 {
-    EXPECT_EQ(run({"/scanner=test:0", "/ext=pdf", "/resolution=75", "/region=x", "/region=10,10,50,50", "/deskew=1",
-                   "/ocr=deu+eng"}),
-              0)
+    EXPECT_EQ(run({"/scanner=test:0", "/ext=png", "/resolution=75", "/region=x", "/region=10,10,50,50"}), 0)
         << errors.toStdString();
-    for (const char* said : {"start option not used: region=x", "does not offer region", "does not offer straightening",
-                             "does not offer text recognition"})
-        EXPECT_TRUE(errors.contains(said)) << said << "\n" << errors.toStdString();
-    // Today's wire: the whole page, as it always was.
+    EXPECT_TRUE(errors.contains("start option not used: region=x")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("does not offer")) << errors.toStdString();
     ASSERT_EQ(files().size(), 1);
-    EXPECT_EQ(lqtest::pdfPages(lqtest::readFile(out.filePath(files()[0]).toStdString())), 1);
+    // 50 mm at 75 dpi.
+    const lqtest::ImageFacts facts = lqtest::decodeImage(lqtest::readFile(out.filePath(files()[0]).toStdString()));
+    EXPECT_EQ(facts.width, 148);
+    EXPECT_EQ(facts.height, 148);
+    const auto log = server.logMessages();
+    EXPECT_NE(std::find(log.begin(), log.end(), "C_JobOffers"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Job extension: region 10, 10, 50, 50 mm"), log.end());
 }
 
 }  // namespace

@@ -65,7 +65,12 @@ void FakeServer::serve()
             lq::wire::writeLine(stream, "");
             for (const std::string& name : script_.names) lq::wire::writeLine(stream, name);
             lq::wire::writeLine(stream, lq::protocol::kListTerminator);
-            received.end = lq::wire::readInteger(stream);
+            received.afterList = lq::wire::readInteger(stream);
+            received.end = received.afterList;
+            if (received.afterList == lq::protocol::C_JobOffers && script_.offers) {
+                script_.offers->write(stream);
+                received.end = lq::wire::readInteger(stream);
+            }
         } catch (const lq::ProtocolError&) {
         }
         std::lock_guard lock(mutex_);

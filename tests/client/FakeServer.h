@@ -2,15 +2,18 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "JobOffers.h"
 #include "WireRecords.h"
 
 // A scanner-list server on 127.0.0.1 for answers the real server never gives
 // (version verdicts other than 0, any line count). Serves sessions one after
-// the other until destroyed.
+// the other until destroyed. Without offers it is a server of today's wire:
+// the code after the list that is not 999 ends the session at once.
 class FakeServer {
 public:
     struct Script {
@@ -18,6 +21,8 @@ public:
         std::int32_t count = 3;  // lines announced, the empty first one included
         std::vector<std::string> names{"Scanner A", "Scanner B"};
         bool resetAfterCommand = false;  // drops the connection with a reset instead of the list
+        // The answer to C_JobOffers, for a server with the job extension.
+        std::optional<lq::JobOffers> offers;
     };
 
     // What the client sent in its last session.
@@ -25,6 +30,9 @@ public:
         lq::VersionBlock version;
         std::string token;
         std::int32_t command = 0;
+        // The first code after the list, and, when the offers were answered,
+        // the one after them.
+        std::int32_t afterList = 0;
         std::int32_t end = 0;
     };
 

@@ -95,3 +95,116 @@ TEST(ScanRequest, TheSettingsBlock)
 }
 
 }  // namespace
+
+namespace {
+
+// The job extension's record carries what was asked and the server offers;
+// with nothing of it, the job is today's.
+TEST(ScanRequest, TheExtensionCarriesWhatTheServerOffers)
+{
+    ServerOffers everything;
+    everything.regions = everything.straighten = everything.textFormat = true;
+    everything.languages = {"deu", "eng"};
+    ServerOffers englishOnly = everything;
+    englishOnly.languages = {"eng"};
+    ServerOffers straightenOnly;
+    straightenOnly.straighten = true;
+    struct Case {
+        const char* name;
+        ServerOffers offers;
+        const char* format;
+        ScanRegion region;
+        bool straighten;
+        QString languages;  // recognition asked when not null
+        bool sent;
+        lq::JobExtensionBlock expected;
+        QStringList notOffered;
+    };
+    const auto block = [](std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h, std::int32_t s,
+                          std::int32_t r, const char* languages) {
+        lq::JobExtensionBlock e;
+        e.regionLeft = l;
+        e.regionTop = t;
+        e.regionWidth = w;
+        e.regionHeight = h;
+        e.straighten = s;
+        e.recognize = r;
+        e.languages = languages;
+        return e;
+    };
+    const Case cases[] = {
+        {"today's server",
+         {},
+         "PDF (Portable Document Format)",
+         {10, 20, 50, 30},
+         true,
+         "eng",
+         false,
+         {},
+         {"region", "straightening", "text recognition"}},
+        {"nothing asked", everything, "PNG (Portable Network Graphics)", {}, false, {}, false, {}, {}},
+        {"region in micrometres",
+         everything,
+         "PNG (Portable Network Graphics)",
+         {10, 20.25, 50.5, 30.0004},
+         false,
+         {},
+         true,
+         block(10000, 20250, 50500, 30000, 0, 0, ""),
+         {}},
+        {"what is offered of it",
+         straightenOnly,
+         "PDF (Portable Document Format)",
+         {10, 20, 50, 30},
+         true,
+         "eng",
+         true,
+         block(0, 0, 0, 0, 1, 0, ""),
+         {"region", "text recognition"}},
+        {"a PDF in languages only in part offered",
+         englishOnly,
+         "PDF (Portable Document Format)",
+         {},
+         false,
+         "deu+eng",
+         false,
+         {},
+         {"text recognition"}},
+        {"a text file reads what it can",
+         englishOnly,
+         "TXT (Plain text)",
+         {},
+         false,
+         "deu+eng",
+         true,
+         block(0, 0, 0, 0, 0, 1, "eng"),
+         {"text recognition in deu"}},
+        {"the server's own languages",
+         everything,
+         "TXT (Plain text)",
+         {},
+         false,
+         "",
+         true,
+         block(0, 0, 0, 0, 0, 1, ""),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanRequest request;
+        request.offers = c.offers;
+        request.formatText = c.format;
+        request.region = c.region;
+        request.straighten = c.straighten;
+        request.recognition = !c.languages.isNull();
+        request.ocrLanguages = c.languages;
+        const auto extension = request.extension();
+        EXPECT_EQ(extension.has_value(), c.sent);
+        EXPECT_EQ(request.wire().extension.has_value(), c.sent);
+        EXPECT_EQ(request.notOffered(), c.notOffered);
+        if (!extension || !c.sent) continue;
+        EXPECT_EQ(extension->encode(), c.expected.encode());
+    }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "ClientFixture.h"
 #include "FakeServer.h"
+#include "Protocol.h"
 #include "SessionFailure.h"
 #include "SessionWorker.h"
 #include "Unitmain.h"
@@ -85,7 +86,9 @@ TEST_F(ScannerList, VersionVerdictsShowTheirBoxAndTheListingGoesOn)
         EXPECT_EQ(received.version.minor, 30u);
         EXPECT_EQ(received.token, "Lanternquill Pro");
         EXPECT_EQ(received.command, 21);
-        EXPECT_EQ(received.end, 999);
+        // After the list the client asks what the server offers; this one,
+        // of today's wire, closes there, and no end code follows.
+        EXPECT_EQ(received.afterList, lq::protocol::C_JobOffers);
     }
 }
 
@@ -97,7 +100,39 @@ TEST_F(ScannerList, OneAnnouncedLineMeansNoScanners)
               "This server doesn't have any TWAIN devices or TWAIN operation error occured on server");
     EXPECT_TRUE(main.statusIsError());
     EXPECT_EQ(main.cmb_Scanner->count(), 0);
-    EXPECT_EQ(server.received().end, 999);
+    EXPECT_EQ(server.received().afterList, lq::protocol::C_JobOffers);
+}
+
+// A server with the job extension answers after the list: the window shows
+// what it offers, and the session ends with the end code. One of today's
+// wire closes on the code: the list stays, the document choices stay hidden.
+TEST_F(ScannerList, WhatTheServerOffersComesAfterTheList)
+{
+    lq::JobOffers offers;
+    offers.flags =
+        lq::JobOffers::kRegions | lq::JobOffers::kStraighten | lq::JobOffers::kTextLayer | lq::JobOffers::kTextFormat;
+    offers.languages = {"deu", "eng"};
+    FakeServer::Script script{0, 3, {"Scanner A", "Scanner B"}};
+    script.offers = offers;
+    {
+        FakeServer server(script);
+        Tfrm_Main& main = listFrom("127.0.0.1", QString::number(server.port()));
+        EXPECT_EQ(items(main.cmb_Scanner), QStringList({"Scanner A", "Scanner B"}));
+        ASSERT_TRUE(waitFor([&] { return main.serverOffers().any(); }));
+        EXPECT_TRUE(main.serverOffers().regions);
+        EXPECT_TRUE(main.serverOffers().straighten);
+        EXPECT_EQ(main.serverOffers().languages, QStringList({"deu", "eng"}));
+        EXPECT_TRUE(main.serverOffers().textFormat);
+        EXPECT_EQ(server.received().end, lq::protocol::kEndOfSession);
+        EXPECT_TRUE(clientLog().contains("\tThe server offers: regions, straightening, text in deu+eng, text files"));
+        stop();
+    }
+    FakeServer today({0, 3, {"Scanner A", "Scanner B"}});
+    Tfrm_Main& main = listFrom("127.0.0.1", QString::number(today.port()));
+    EXPECT_EQ(items(main.cmb_Scanner), QStringList({"Scanner A", "Scanner B"}));
+    EXPECT_FALSE(main.serverOffers().any());
+    EXPECT_EQ(main.statusText(), "Ready");
+    EXPECT_TRUE(clientLog().contains("\tThe server offers no job extension"));
 }
 
 TEST_F(ScannerList, ALeadingDotIsSentDoubled)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "JobOffers.h"
 #include "JobRequest.h"
 #include "MemoryStream.h"
 #include "ScannerList.h"
@@ -23,7 +24,7 @@ std::string integer(std::int32_t v)
 
 TEST(JobRequest, TokenThenSettingsInWireOrder)
 {
-    const JobRequest request{"Noname frontend-tester (test:0)", 1, 300, 75, 32773, 0, 2, "JPG", 3};
+    const JobRequest request{"Noname frontend-tester (test:0)", 1, 300, 75, 32773, 0, 2, "JPG", 3, {}};
     MemoryStream out;
     request.write(out);
     const std::string expected = "Lanternquill\r\nNoname frontend-tester (test:0)\r\n" + integer(1) + integer(300) +
@@ -60,6 +61,63 @@ TEST(JobRequest, FormatIsAlwaysThreeAsciiCharacters)
         // The format sits between the pixel type and the mode.
         EXPECT_EQ(out.written().substr(out.written().size() - 7, 3), c.wire) << c.format;
     }
+}
+
+// An extended job: its own token line, today's settings byte for byte, then
+// the extension's record as a Block of 160 bytes.
+TEST(JobRequest, ExtendedJobAddsItsBlockAfterTodaysSettings)
+{
+    JobRequest request{"test:0", 0, 150, 75, 1, 0, 1, "TXT", 3, {}};
+    MemoryStream today;
+    request.write(today);
+    request.extension = JobExtensionBlock{};
+    request.extension->regionLeft = 10000;
+    request.extension->regionWidth = 50500;
+    request.extension->regionHeight = 20000;
+    request.extension->recognize = 1;
+    request.extension->languages = "deu+eng";
+    MemoryStream out;
+    request.write(out);
+    const std::string token = "Lanternquill Extended\r\n";
+    ASSERT_EQ(out.written().substr(0, token.size()), token);
+    const std::string settings = today.written().substr(std::string("Lanternquill\r\n").size());
+    EXPECT_EQ(out.written().substr(token.size(), settings.size()), settings);
+    EXPECT_EQ(out.written().substr(token.size() + settings.size(), 4), integer(160));
+    EXPECT_EQ(out.written().size(), token.size() + settings.size() + 4 + 160);
+
+    MemoryStream in(out.written().substr(token.size()), 3);
+    const JobRequest back = JobRequest::readSettings(in, true);
+    ASSERT_TRUE(back.extension);
+    EXPECT_EQ(back.format, "TXT");
+    EXPECT_EQ(back.extension->regionLeft, 10000);
+    EXPECT_EQ(back.extension->regionWidth, 50500);
+    EXPECT_TRUE(back.extension->HasRegion());
+    EXPECT_EQ(back.extension->straighten, 0);
+    EXPECT_EQ(back.extension->recognize, 1);
+    EXPECT_EQ(back.extension->languages, "deu+eng");
+    EXPECT_EQ(in.remaining(), 0u);
+}
+
+TEST(JobOffers, VersionFlagsAndLanguages)
+{
+    JobOffers offers;
+    offers.flags = JobOffers::kRegions | JobOffers::kTextFormat;
+    offers.languages = {"deu", "eng", "chi_sim"};
+    MemoryStream out;
+    offers.write(out);
+    EXPECT_EQ(out.written(), integer(1) + integer(9) + "deu+eng+chi_sim\r\n");
+    MemoryStream in(out.written(), 2);
+    const JobOffers back = JobOffers::read(in);
+    EXPECT_EQ(back.version, 1);
+    EXPECT_TRUE(back.Has(JobOffers::kRegions));
+    EXPECT_FALSE(back.Has(JobOffers::kStraighten));
+    EXPECT_EQ(back.languages, offers.languages);
+
+    // What is no language name is left out, whichever side it comes from.
+    EXPECT_EQ(JobOffers::SplitLanguages("eng++../x+deu+ru s+" + std::string(40, 'a')),
+              (std::vector<std::string>{"eng", "deu"}));
+    EXPECT_EQ(JobOffers::JoinLanguages({"eng", "a/b", ""}), "eng");
+    EXPECT_TRUE(JobOffers::SplitLanguages("").empty());
 }
 
 TEST(ScannerList, WritesEscapedNamesAndTheTerminator)

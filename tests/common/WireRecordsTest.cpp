@@ -56,3 +56,43 @@ TEST(ParameterBlock, FieldOffsetsAndFloats)
     EXPECT_EQ(q.multiTransfer, 1);
     EXPECT_EQ(q.paperSize, 1);
 }
+
+TEST(JobExtensionBlock, FieldOffsetsAndTheLanguagesField)
+{
+    JobExtensionBlock e;
+    e.regionLeft = 1;
+    e.regionTop = 0x01020304;
+    e.regionWidth = -2;
+    e.regionHeight = 7;
+    e.straighten = 1;
+    e.recognize = 1;
+    e.languages = "deu+eng";
+    const auto b = e.encode();
+    EXPECT_EQ(b.size(), 160u);
+    EXPECT_EQ(b[0], 1);  // the record's version
+    EXPECT_EQ(b[4], 1);
+    EXPECT_EQ(b[8], 0x04);
+    EXPECT_EQ(b[11], 0x01);
+    EXPECT_EQ(b[12], 0xFE);
+    EXPECT_EQ(b[15], 0xFF);
+    EXPECT_EQ(b[20], 1);
+    EXPECT_EQ(b[24], 1);
+    EXPECT_EQ(std::memcmp(&b[32], "deu+eng\0", 8), 0);
+    EXPECT_EQ(b[159], 0);
+    const JobExtensionBlock back = JobExtensionBlock::decode(b.data());
+    EXPECT_EQ(back.version, 1u);
+    EXPECT_EQ(back.regionTop, 0x01020304);
+    EXPECT_EQ(back.regionWidth, -2);
+    EXPECT_FALSE(back.HasRegion());
+    EXPECT_EQ(back.languages, "deu+eng");
+
+    // Characters beyond ASCII go as "?", and the field is cut at its size.
+    e.languages = "\xc3\xa4" + std::string(200, 'e');
+    const JobExtensionBlock cut = JobExtensionBlock::decode(e.encode().data());
+    EXPECT_EQ(cut.languages.size(), JobExtensionBlock::kLanguagesSize);
+    EXPECT_EQ(cut.languages[0], '?');
+    // A field filled to its end by a peer needs no NUL.
+    auto full = e.encode();
+    full[159] = 0xE4;
+    EXPECT_EQ(JobExtensionBlock::decode(full.data()).languages.back(), '?');
+}

@@ -76,6 +76,11 @@ std::string Record()
 {
     ServerProcess::Options options;
     options.escl = true;
+    // Jobs without document steps, as the record was made; with a text
+    // layer (the default) the PDF of this page has no words and keeps its
+    // bytes, but its job says so in the log and the scanner is released
+    // before the page is sent.
+    options.documents = {"SearchablePdf=0"};
     ServerProcess server(options);
     if (!server.start()) return "server did not start: " + server.stderrText();
     HttpTestClient http("127.0.0.1", server.esclPort());

@@ -53,7 +53,7 @@ void ProtocolClient::standard(const StandardRequest& r)
 {
     // The format as given, so tests can send what a faulty client would.
     lq::JobRequest{r.scanner, r.skipBlank, r.resolution, r.jpegQuality, r.tiffCompression,
-                   r.duplex,  r.pixelType, r.format,     r.mode}
+                   r.duplex,  r.pixelType, r.format,     r.mode,        r.extension}
         .write(*stream_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct StandardRequest {
     std::int32_t pixelType = 2;
     std::string format = "BMP";
     std::int32_t mode = 0;
+    // An extended job: its token line, then this record after the settings.
+    std::optional<lq::JobExtensionBlock> extension;
 };
 
 // The client side of a session, over loopback, built on the common wire code.

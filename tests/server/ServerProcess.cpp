@@ -211,6 +211,8 @@ ServerProcess::ServerProcess(Options options)
         if (!options_.mdns) text += "Mdns=0\n";
         text += "[Scanners]\n";
         for (const auto& line : options_.scanners) text += line + "\n";
+        if (!options_.documents.empty()) text += "[Documents]\n";
+        for (const auto& line : options_.documents) text += line + "\n";
         writeFile(settingsPath(), text);
     }
 }

@@ -48,7 +48,8 @@ public:
         // Lines for [Server] after Port and DiscoveryPort; written unless
         // noSettingsFile is set.
         std::vector<std::string> server;
-        std::vector<std::string> scanners;  // lines for [Scanners]
+        std::vector<std::string> scanners;   // lines for [Scanners]
+        std::vector<std::string> documents;  // lines for [Documents]
         bool noSettingsFile = false;
         bool noPortKeys = false;
         std::string saneConfigDir;               // default: the repository's

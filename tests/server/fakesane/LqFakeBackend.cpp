@@ -7,7 +7,10 @@
 //
 // Devices come from $SANE_CONFIG_DIR/lqfake.conf, one per line:
 // name;vendor;model;feeder pages;picture (picture: "white", "speck" -- white
-// with about 1% dark pixels -- or "pattern"); SANE's dll backend lists them as
+// with about 1% dark pixels -- "pattern", or "file:PATH", every page the
+// binary PGM or PPM file PATH, whose "%d" stands for the page's number from
+// the opening on, at the file's own size whatever the area and resolution, as
+// SANE's pnm backend scans); SANE's dll backend lists them as
 // "lqfake:<name>" and loads this file from LD_LIBRARY_PATH as
 // libsane-lqfake.so.1. Two more fields, ";bytes;status", make every page end
 // after that many bytes with "eof" (a frame shorter than announced),
@@ -215,6 +218,8 @@ struct Handle {
     SANE_Parameters parameters{};
     long long delivered = 0;
     int page = 0;
+    // A "file:" picture's page: its rows as the frame sends them.
+    std::vector<SANE_Byte> pixels;
 
     const Profile& profile() const { return device->profile; }
     int Find(const std::string& name) const
@@ -370,10 +375,33 @@ void describe(Handle& h)
     h.UpdateActivity();
 }
 
+// A binary PGM (P5) or PPM (P6) file with a maximum of 255, as gray or RGB
+// rows; false when it is none.
+bool loadPicture(const std::string& path, SANE_Parameters& p, std::vector<SANE_Byte>& pixels)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || (magic != "P5" && magic != "P6") || maximum != 255 ||
+        width <= 0 || height <= 0)
+        return false;
+    in.get();
+    const int samples = magic == "P6" ? 3 : 1;
+    pixels.resize(static_cast<std::size_t>(width) * height * samples);
+    if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()))) return false;
+    p.format = samples == 3 ? SANE_FRAME_RGB : SANE_FRAME_GRAY;
+    p.depth = 8;
+    p.pixels_per_line = width;
+    p.lines = height;
+    p.bytes_per_line = width * samples;
+    return true;
+}
+
 SANE_Byte pixelByte(const Handle& h, long long x, long long y)
 {
     const SANE_Parameters& p = h.parameters;
     const std::string& picture = h.device->picture;
+    if (picture.rfind("file:", 0) == 0) return h.pixels[static_cast<std::size_t>(y * p.bytes_per_line + x)];
     if (picture == "white") return p.depth == 1 ? 0x00 : 0xFF;
     if (picture == "speck") {
         if (p.depth == 1) return (x + y) % 13 == 0 ? 0x01 : 0x00;  // one dark bit in 104
@@ -417,6 +445,17 @@ void computeParameters(Handle& h)
     p.lines = std::max(1, static_cast<int>(height * dpi));
     const int samples = p.pixels_per_line * (color ? 3 : 1);
     p.bytes_per_line = depth == 1 ? (samples + 7) / 8 : samples * depth / 8;
+
+    const std::string& picture = h.device->picture;
+    if (picture.rfind("file:", 0) == 0) {
+        // The page about to be scanned, or the one being scanned.
+        std::string path = picture.substr(5);
+        if (const std::size_t at = path.find("%d"); at != std::string::npos)
+            path.replace(at, 2, std::to_string(h.scanning ? h.page : h.page + 1));
+        if (!loadPicture(path, p, h.pixels)) {
+            h.pixels.assign(static_cast<std::size_t>(p.bytes_per_line) * p.lines, 0xFF);
+        }
+    }
 }
 
 // What sanei_constrain_value does: ranges clamp and quantise, word lists take
