@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -36,7 +37,7 @@ void OutputMessage(j_common_ptr info)
 
 // Kept free of C++ objects with destructors: libjpeg leaves it by longjmp.
 bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage& image, FILE* file, int quality,
-              std::uint8_t* plain, std::uint8_t* line)
+              std::uint8_t* plain, std::uint8_t* line, bool finishShort)
 {
     if (setjmp(errors->jump)) {
         jpeg_destroy_compress(c);
@@ -63,13 +64,15 @@ bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage&
     const int width = image.Width();
     const int height = static_cast<int>(c->image_height);
     for (int y = 0; y < height; ++y) {
-        if (!image.HasRows(y + 1)) {
-            std::snprintf(errors->message, sizeof errors->message, "the page ended before row %d", y + 1);
-            jpeg_destroy_compress(c);
-            return false;
-        }
         JSAMPROW row = line;
-        if (depth == 24) {
+        if (!image.HasRows(y + 1)) {
+            if (!finishShort || image.Failed() || image.Coming()) {
+                std::snprintf(errors->message, sizeof errors->message, "the page ended before row %d", y + 1);
+                jpeg_destroy_compress(c);
+                return false;
+            }
+            std::memset(line, 255, static_cast<std::size_t>(width) * c->input_components);
+        } else if (depth == 24) {
             // libjpeg only reads the rows it is given.
             row = const_cast<JSAMPROW>(image.StoredRow(y));
         } else if (depth == 8) {
@@ -87,7 +90,7 @@ bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage&
 
 }  // namespace
 
-bool JpegWriter::Write(const ScannerImage& image, FILE* file, int quality, std::string& failure)
+bool JpegWriter::Write(const ScannerImage& image, FILE* file, int quality, std::string& failure, bool finishShort)
 {
     jpeg_compress_struct c{};
     ErrorManager errors{};
@@ -96,7 +99,7 @@ bool JpegWriter::Write(const ScannerImage& image, FILE* file, int quality, std::
     errors.base.output_message = OutputMessage;
     std::vector<std::uint8_t> plain(static_cast<std::size_t>(image.PlainRowBytes()) + 4);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(image.Width()) * 3 + 4);
-    if (!Compress(&c, &errors, image, file, quality, plain.data(), line.data())) {
+    if (!Compress(&c, &errors, image, file, quality, plain.data(), line.data(), finishShort)) {
         failure = std::string("JPEG encoding failed: ") + errors.message;
         return false;
     }
