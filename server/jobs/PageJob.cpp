@@ -63,7 +63,11 @@ void PageJob::SetRegion(ScannerLibrary& library) const
 ImageHandle PageJob::NextPage(ScannerUse& use)
 {
     if (acquiring_) acquiring_();
-    ImageHandle page = use.Library().AcquireImage();
+    // A page that is only written into a file of its own, as it comes, is
+    // never held whole: the job's memory stays at a few rows.
+    const bool fewRows = settings_.pageUse == JobSettings::PageUse::OneImageFile && !settings_.steps.Any();
+    ImageHandle page =
+        use.Library().AcquireImage(fewRows ? ScannerLibrary::PageKeeping::FewRows : ScannerLibrary::PageKeeping::Whole);
     if (page) PageSteps(use, page);
     return page;
 }

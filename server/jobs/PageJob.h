@@ -36,7 +36,9 @@ public:
     bool Start(ScannerUse& use);
 
     // The next page, after the page steps; empty when none came (the
-    // library's LastDeviceStatus and error text say why).
+    // library's LastDeviceStatus and error text say why). A job whose pages
+    // are each written once into a JPEG or PNG of their own, without
+    // document steps, gets pages read a few rows at a time.
     ImageHandle NextPage(ScannerUse& use);
     // Whether the device holds a further page: never after a platen page; a
     // feeder is asked (which may start its next sheet).
