@@ -1,46 +1,11 @@
 #include "FileLines.h"
 
-#include <csetjmp>
 #include <cstring>
 
-#include <jpeglib.h>
-#include <png.h>
-
+#include "CodecErrors.h"
 #include "WordOrder.h"
 
 namespace lq {
-
-namespace {
-
-struct JpegErrors {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void JpegErrorExit(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    errors->base.format_message(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-void JpegQuiet(j_common_ptr) {}
-
-struct PngErrors {
-    char message[256];
-};
-
-[[noreturn]] void PngError(png_structp png, png_const_charp text)
-{
-    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
-    std::snprintf(errors->message, sizeof errors->message, "%s", text);
-    png_longjmp(png, 1);
-}
-
-void PngQuiet(png_structp, png_const_charp) {}
-
-}  // namespace
 
 // The decoder's state; the functions below that libjpeg or libpng may leave
 // by longjmp hold no C++ objects with destructors.
@@ -66,9 +31,7 @@ namespace {
 
 bool JpegOpen(jpeg_decompress_struct* c, JpegErrors* errors, bool* made, FILE* file, int* width, int* depth)
 {
-    c->err = jpeg_std_error(&errors->base);
-    errors->base.error_exit = JpegErrorExit;
-    errors->base.output_message = JpegQuiet;
+    c->err = errors->Manager();
     if (setjmp(errors->jump)) return false;
     jpeg_create_decompress(c);
     *made = true;
@@ -122,7 +85,8 @@ FileLines::FileLines(FILE* file, Format format, int rows) : decoder_(std::make_u
         opened = JpegOpen(&decoder_->jpeg, &decoder_->jpegErrors, &decoder_->jpegMade, file, &width_, &depth_);
         if (opened && static_cast<int>(decoder_->jpeg.output_height) < rows_) rows_ = 0;
     } else {
-        decoder_->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder_->pngErrors, PngError, PngQuiet);
+        decoder_->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder_->pngErrors, PngErrors::Fail,
+                                               PngErrors::Warn);
         if (decoder_->png != nullptr) decoder_->info = png_create_info_struct(decoder_->png);
         opened = decoder_->info != nullptr && PngOpen(decoder_->png, decoder_->info, file, &width_, &depth_);
         if (opened && static_cast<int>(png_get_image_height(decoder_->png, decoder_->info)) < rows_) rows_ = 0;

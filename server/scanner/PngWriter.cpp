@@ -6,31 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include <png.h>
 #include <zlib.h>
 
+#include "CodecErrors.h"
 #include "ScannerImage.h"
-#include "TraceWriter.h"
 
 namespace lq {
 
 namespace {
-
-struct ErrorState {
-    char message[256];
-};
-
-[[noreturn]] void PngError(png_structp png, png_const_charp text)
-{
-    auto* state = static_cast<ErrorState*>(png_get_error_ptr(png));
-    std::snprintf(state->message, sizeof state->message, "%s", text);
-    png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp, png_const_charp text)
-{
-    TraceWriter::Route(std::string("libpng: ") + text);
-}
 
 png_uint_32 PixelsPerMetre(int dpi)
 {
@@ -38,7 +21,7 @@ png_uint_32 PixelsPerMetre(int dpi)
 }
 
 // Kept free of C++ objects with destructors: libpng leaves it by longjmp.
-bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerImage& image, FILE* file,
+bool Encode(png_structp png, png_infop info, PngErrors* state, const ScannerImage& image, FILE* file,
             std::uint8_t* line, PngWriter::Effort effort, bool finishShort)
 {
     if (setjmp(png_jmpbuf(png))) return false;
@@ -82,8 +65,8 @@ bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerIma
 
 bool PngWriter::Write(const ScannerImage& image, FILE* file, std::string& failure, Effort effort, bool finishShort)
 {
-    ErrorState state{};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
+    PngErrors state{};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngErrors::Fail, PngErrors::Warn);
     if (png == nullptr) {
         failure = "PNG encoding could not start";
         return false;
