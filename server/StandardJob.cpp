@@ -127,6 +127,11 @@ JobSettings Job::deviceSettings(const DocumentSettings& documents) const
     device.jpegQuality = settings_.jpegQuality;
     device.tiffCompression = settings_.tiffCompression;
     if (settings_.extension) applyExtension(device, documents);
+    // Modes 0 and 2 write each page into a file of its own; JPEG and PNG
+    // files are written as the page comes.
+    const bool ownFile = settings_.mode == protocol::kModeOneImage || settings_.mode == protocol::kModeFeederFiles;
+    if (ownFile && (jobFile_ == "temp.jpg" || jobFile_ == "temp.png"))
+        device.pageUse = JobSettings::PageUse::OneImageFile;
     return device;
 }
 

@@ -2,6 +2,7 @@
 // clients. Runs in the foreground under systemd; -install / -uninstall
 // register it as lanternquill.service.
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -116,10 +117,28 @@ void raiseDescriptorLimit()
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// The allocator's rule for large blocks, set before any thread starts:
+// blocks of 128 KiB and more (pages, the rows of a page read a few at a time,
+// encoders' buffers) are mapped on their own and given back to the system as
+// soon as they are freed. That is glibc's own threshold, but glibc raises it
+// to the size of the first large block freed (up to 32 MiB), after which
+// every page comes from the heap and its memory stays with the process;
+// fixing it keeps it. (It also keeps the buffers of SANE's reader threads
+// mapped: SANE cancels such a thread at once when a frame ends, and one
+// cancelled while it frees a heap block leaves that heap locked for every
+// other thread. For the same reason the number of arenas is left alone.)
+// What the heap keeps after a job is given back when the scanner closes
+// (malloc_trim).
+void keepMemoryFlat()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    keepMemoryFlat();
     std::setlocale(LC_ALL, "");
     // Numbers in files and protocol texts are always read with a point.
     std::setlocale(LC_NUMERIC, "C");

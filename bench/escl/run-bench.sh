@@ -9,7 +9,10 @@
 #      alive and on new connections;
 #   4. one A4 300 dpi colour page as JPEG over HTTPS against plain HTTP
 #      (curl: ScanJobs, then NextDocument timed, new connection each), and
-#      the same A4 scan through sane-airscan over https:// against http://.
+#      the same A4 scan through sane-airscan over https:// against http://;
+#   5. resident memory over twenty A4 300 dpi colour pages through
+#      sane-airscan, beside AirSane when AIRSANED names its binary
+#      (memory-bench.sh).
 # Usage: bench/escl/run-bench.sh [build-dir]   (RUNS=7 by default)
 # saned's net backend knows only the standard port, so saned listens on
 # 127.0.0.1:6566, which must be free.
@@ -130,3 +133,8 @@ done
 sp=$(median "${s_plain[@]}"); st=$(median "${s_tls[@]}")
 echo "   sane-airscan over http:   $(secs "$sp") s"
 echo "   sane-airscan over https:  $(secs "$st") s   https/http = $(ratio "$st" "$sp") (target <= 1.2)"
+
+echo "== 5. Resident memory over twenty A4 300 dpi colour pages through sane-airscan"
+kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+server_pid=""
+bash "$top/bench/escl/memory-bench.sh" "$build" "${AIRSANED:-}"

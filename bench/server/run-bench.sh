@@ -4,7 +4,10 @@
 #      loopback) against scanimage locally and scanimage through saned;
 #   2. a 10-page feeder job to PNG (mode 2) against scanimage --batch;
 #   3. 1,000 scanner-list sessions: the server's RSS and open descriptors
-#      before and after; the server's peak RSS during a 600 dpi A4 colour scan.
+#      before and after; the server's peak RSS during a 600 dpi A4 colour scan;
+#   4. twenty A4 300 dpi colour pages on a fresh server (twenty mode-0 JPG
+#      jobs, then two mode-2 PNG feeder jobs of ten): its RSS after them and
+#      its peak (VmHWM) against one raw page.
 # Usage: bench/server/run-bench.sh [build-dir]   (RUNS=7 by default)
 # saned's net backend only knows the standard port, so saned listens on
 # 127.0.0.1:6566, which must be free.
@@ -18,9 +21,12 @@ server_bin=$build/bin/LanternquillServer
 client_bin=$build/bin/lq_bench_client
 work=$(mktemp -d /tmp/lqbench-XXXXXX)
 server_pid=""
+fresh_pid=""
 saned_pid=""
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  [ -n "$fresh_pid" ] && kill "$fresh_pid" 2>/dev/null && wait "$fresh_pid" 2>/dev/null || true
+fresh_pid=""
   [ -n "$saned_pid" ] && kill "$saned_pid" 2>/dev/null && wait "$saned_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -34,17 +40,22 @@ cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-saned/"
 echo net > "$work/sane-net/dll.conf"
 printf 'connect_timeout = 10\n127.0.0.1\n' > "$work/sane-net/net.conf"
 
+# Starts a server whose folders are under $1, on TCP port $2; sets started_pid.
+# ForceA4: the test device's area is 297 x 297 mm; jobs ask for A4.
+start_server() {
+  mkdir -p "$1/data/Brightfen/Lanternquill Server" "$1/temp" "$1/home" "$1/config"
+  printf '[Server]\nPort=%s\nDiscoveryPort=%s\nForceA4=1\nEsclPort=0\n' "$2" "$(free_port)" \
+    > "$1/data/Brightfen/Lanternquill Server/Settings.ini"
+  env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$1/data" TEMP="$1/temp" HOME="$1/home" \
+    XDG_CONFIG_HOME="$1/config" LANTERNQUILL_PIPE="$1/pipe" SANE_CONFIG_DIR="$work/sane-local" \
+    "$server_bin" > "$1/server.out" 2>&1 &
+  started_pid=$!
+  for _ in $(seq 100); do [ -S "$1/pipe" ] && break; sleep 0.05; done
+  [ -S "$1/pipe" ] || { echo "the server did not start"; cat "$1/server.out"; exit 1; }
+}
 tcp=$(free_port)
-udp=$(free_port)
-# ForceA4: the test device's area is 297 x 297 mm; the job asks for A4.
-printf '[Server]\nPort=%s\nDiscoveryPort=%s\nForceA4=1\nEsclPort=0\n' "$tcp" "$udp" \
-  > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
-env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" \
-  XDG_CONFIG_HOME="$work/config" LANTERNQUILL_PIPE="$work/pipe" SANE_CONFIG_DIR="$work/sane-local" \
-  "$server_bin" > "$work/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do [ -S "$work/pipe" ] && break; sleep 0.05; done
-[ -S "$work/pipe" ] || { echo "the server did not start"; cat "$work/server.out"; exit 1; }
+start_server "$work" "$tcp"
+server_pid=$started_pid
 
 start_saned "$work/sane-saned"
 
@@ -105,3 +116,39 @@ peak=$("$client_bin" --port "$tcp" --mode 0 --format JPG --resolution 600 --pixe
 raw=$($py -c "from PIL import Image; im = Image.open('$work/out/600.jpg'); print(im.size[0] * im.size[1] * 3 // 1024)")
 echo "   600 dpi A4 colour scan: peak RSS ${peak} kB (idle ${idle} kB); one raw page ${raw} kB;" \
      "peak/raw = $(ratio "$peak" "$raw") (target < 2)"
+
+echo "== 4. Twenty A4 300 dpi colour pages on a fresh server"
+fresh="$work/fresh"
+mkdir -p "$fresh/out"
+ftcp=$(free_port)
+start_server "$fresh" "$ftcp"
+fresh_pid=$started_pid
+kb() { awk -v k="$1:" '$1 == k {print $2}' "/proc/$fresh_pid/status"; }
+raw=$((2480 * 3508 * 3 / 1024))
+pages() {
+  local idle after peak
+  idle=$(kb VmRSS)
+  "$@"
+  sleep 0.5
+  after=$(kb VmRSS); peak=$(kb VmHWM)
+  echo "   idle ${idle} kB, after ${after} kB ($(ratio "$after" "$raw") x raw), peak ${peak} kB" \
+       "($(ratio "$peak" "$raw") x raw); one raw page ${raw} kB (targets: after <= 1.5, peak <= 2)"
+}
+mode_zero() {
+  for i in $(seq 20); do
+    "$client_bin" --port "$ftcp" --mode 0 --format JPG --resolution 300 --pixel 2 --out "$fresh/out/$i.jpg" > /dev/null
+  done
+}
+feeder() {
+  for run in 1 2; do
+    mkdir -p "$fresh/out/run$run"
+    "$client_bin" --port "$ftcp" --mode 2 --format PNG --resolution 300 --pixel 2 --out "$fresh/out/run$run" > /dev/null
+  done
+}
+echo "   twenty mode-0 JPG jobs:"
+pages mode_zero
+echo "   two mode-2 PNG feeder jobs of ten pages (VmHWM since the start):"
+pages feeder
+echo "   files: $(find "$fresh/out" -type f | wc -l)"
+kill "$fresh_pid" 2>/dev/null && wait "$fresh_pid" 2>/dev/null || true
+fresh_pid=""

@@ -106,6 +106,8 @@ JobSettings ScanJob::DeviceSettings(const EsclScanner& scanner, const EsclScanRe
         device.region = ScanRegion{inches(r.x), inches(r.y), inches(r.x + r.width), inches(r.y + r.height)};
     }
     device.jpegQuality = kJpegQuality;
+    // JPEG and PNG pages go out as they come, each on its own.
+    if (request.format != "application/pdf") device.pageUse = JobSettings::PageUse::OneImageFile;
     return device;
 }
 

@@ -43,6 +43,15 @@ struct JobSettings {
     std::optional<int> jpegQuality;
     std::optional<int> tiffCompression;  // for the job's pixel type
     DocumentSteps steps;
+    // What becomes of each page.
+    enum class PageUse {
+        Any,  // anything: multipage files, blank checks, other formats
+        // Each page is written once, as it comes, into a JPEG or PNG of its
+        // own, and nothing else is done with it: the job then never holds a
+        // page whole (unless a document step needs it).
+        OneImageFile,
+    };
+    PageUse pageUse = PageUse::Any;
 };
 
 }  // namespace lq

@@ -118,7 +118,12 @@ void PageJob::SetRegion(ScannerLibrary& library) const
 ImageHandle PageJob::NextPage(ScannerUse& use)
 {
     if (acquiring_) acquiring_();
-    return use.Library().AcquireImage();
+    // A page that is only written into a file of its own, as it comes, is
+    // never held whole: the job's memory stays at a few rows.
+    const bool fewRows = settings_.pageUse == JobSettings::PageUse::OneImageFile && !settings_.steps.Any();
+    ImageHandle page =
+        use.Library().AcquireImage(fewRows ? ScannerLibrary::PageKeeping::FewRows : ScannerLibrary::PageKeeping::Whole);
+    return page;
 }
 
 bool PageJob::MorePages(ScannerUse& use)

@@ -57,7 +57,9 @@ public:
     bool HasSteps() const { return settings_.steps.Any(); }
 
     // The next page as the device gives it; empty when none came (the
-    // library's LastDeviceStatus and error text say why).
+    // library's LastDeviceStatus and error text say why). A job whose pages
+    // are each written once into a JPEG or PNG of their own, without
+    // document steps, gets pages read a few rows at a time.
     ImageHandle NextPage(ScannerUse& use);
     // Hands a page to the document steps (the first call starts them), and
     // delivers the pages that are finished. With steps the page is read

@@ -5,6 +5,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include "LineWindow.h"
 #include "PageBuffer.h"
 #include "WordOrder.h"
 
@@ -28,30 +29,14 @@ const char* FormatName(Format format)
     }
 }
 
-// The bytes one line of this frame needs at least.
-std::size_t NeededBytes(const FrameParameters& p)
-{
-    const std::size_t samples = static_cast<std::size_t>(p.pixelsPerLine) * (p.format == Format::Rgb ? 3 : 1);
-    return p.depth == 1 ? (samples + 7) / 8 : samples * (p.depth / 8);
-}
-
-std::uint8_t HighByte(const std::uint8_t* sample)
-{
-    std::uint16_t value;
-    std::memcpy(&value, sample, 2);
-    return static_cast<std::uint8_t>(value >> 8);
-}
-
-bool Bit(const std::uint8_t* bits, std::size_t index)
-{
-    return (bits[index / 8] >> (7 - index % 8)) & 1u;
-}
-
 }  // namespace
 
-FrameReader::FrameReader(SaneDevice& device, TraceWriter& trace) : device_(device), trace_(trace) {}
+FrameReader::FrameReader(SaneDevice& device, TraceWriter& trace, std::shared_ptr<PagePool> pool)
+    : device_(device), trace_(trace), pool_(std::move(pool))
+{
+}
 
-PageResult FrameReader::ReadPage(int dpi, std::uint64_t maxBytes)
+PageResult FrameReader::ReadPage(int dpi, std::uint64_t maxBytes, bool fewLines)
 {
     PageResult result;
     std::unique_ptr<PageBuffer> page;
@@ -73,36 +58,16 @@ PageResult FrameReader::ReadPage(int dpi, std::uint64_t maxBytes)
                 return fail(started,
                             "Starting frame " + std::to_string(index + 1) + " failed: " + DeviceStatusText(started));
         }
-        Frame frame;
-        const DeviceStatus status = device_.Parameters(frame.parameters);
+        FrameParameters p;
+        const DeviceStatus status = device_.Parameters(p);
         if (status != DeviceStatus::Good)
             return fail(status, "Reading the frame parameters failed: " + DeviceStatusText(status));
-        const FrameParameters& p = frame.parameters;
         trace_.Line("Frame " + std::to_string(index + 1) + ": " + FormatName(p.format) + ", " +
                     std::to_string(p.depth) + " bits, " + std::to_string(p.pixelsPerLine) + " x " +
                     std::to_string(p.lines) + " pixels, " + std::to_string(p.bytesPerLine) + " bytes per line" +
                     (p.lastFrame ? ", last" : ""));
-        const bool depthKnown = p.depth == 1 || p.depth == 8 || p.depth == 16;
-        if (!depthKnown || p.format == Format::Other || p.pixelsPerLine <= 0 || p.lines == 0 || p.bytesPerLine <= 0 ||
-            static_cast<std::size_t>(p.bytesPerLine) < NeededBytes(p))
-            return fail(DeviceStatus::Unsupported, "The device sent a frame the library cannot read");
-
-        switch (p.format) {
-            case Format::Gray: frame.pageDepth = p.depth == 1 ? 1 : 8; break;
-            case Format::Red:
-                frame.channel = 0;
-                frame.pageDepth = 24;
-                break;
-            case Format::Green:
-                frame.channel = 1;
-                frame.pageDepth = 24;
-                break;
-            case Format::Blue:
-                frame.channel = 2;
-                frame.pageDepth = 24;
-                break;
-            default: frame.pageDepth = 24; break;
-        }
+        FrameLine frame;
+        if (!frame.Read(p)) return fail(DeviceStatus::Unsupported, "The device sent a frame the library cannot read");
         if (index == 0) {
             // The page as the device announces it: every frame of it, a
             // separate colour frame being one of three.
@@ -116,7 +81,10 @@ PageResult FrameReader::ReadPage(int dpi, std::uint64_t maxBytes)
             }
             if (p.lines < 0) maxRows = static_cast<int>(std::min<std::uint64_t>(maxBytes / lineBytes, INT32_MAX));
             width = p.pixelsPerLine;
-            page = std::make_unique<PageBuffer>(width, frame.pageDepth, p.lines, frame.channel >= 0);
+            // A page of one frame whose height is known can be read a few
+            // lines at a time.
+            if (fewLines && frame.channel < 0 && p.lines > 0) return Window(frame, dpi);
+            page = std::make_unique<PageBuffer>(width, frame.pageDepth, p.lines, frame.channel >= 0, pool_.get());
             if (!page->Valid())
                 return fail(DeviceStatus::NoMemory, "Not enough memory for a page of " + std::to_string(width) + " x " +
                                                         std::to_string(p.lines) + " pixels");
@@ -152,14 +120,36 @@ PageResult FrameReader::ReadPage(int dpi, std::uint64_t maxBytes)
     return result;
 }
 
-bool FrameReader::InPlace(const Frame& frame, const PageBuffer& page)
+bool FrameReader::InPlace(const FrameLine& frame, const PageBuffer& page)
 {
     const FrameParameters& p = frame.parameters;
     const bool sameLayout = (p.format == Format::Gray && p.depth != 16) || (p.format == Format::Rgb && p.depth == 8);
     return sameLayout && p.lines > 0 && page.Stride() == static_cast<std::size_t>(p.bytesPerLine);
 }
 
-PageResult FrameReader::Stream(const Frame& frame, PageBuffer& page, int dpi)
+PageResult FrameReader::Window(const FrameLine& frame, int dpi)
+{
+    PageResult result;
+    auto window = std::make_unique<LineWindow>(device_, trace_, frame, dpi, pool_);
+    if (!window->Valid()) {
+        result.status = DeviceStatus::NoMemory;
+        result.failure =
+            "Not enough memory for the rows of a page of " + std::to_string(frame.parameters.pixelsPerLine) + " pixels";
+        trace_.Line(result.failure);
+        return result;
+    }
+    // A page that fails at once is given as it stands.
+    window->Row(0);
+    if (window->Failed()) {
+        result.status = window->Status();
+        result.failure = window->Failure();
+        return result;
+    }
+    result.window = std::move(window);
+    return result;
+}
+
+PageResult FrameReader::Stream(const FrameLine& frame, PageBuffer& page, int dpi)
 {
     PageResult result;
     PixPtr pix = page.Finish(frame.parameters.lines);
@@ -184,7 +174,7 @@ PageResult FrameReader::Stream(const Frame& frame, PageBuffer& page, int dpi)
     return result;
 }
 
-DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int maxRows, int& rows)
+DeviceStatus FrameReader::ReadFrame(const FrameLine& frame, PageBuffer& page, int maxRows, int& rows)
 {
     const FrameParameters& p = frame.parameters;
     const std::size_t lineBytes = static_cast<std::size_t>(p.bytesPerLine);
@@ -202,7 +192,7 @@ DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int ma
         while (held - used >= lineBytes) {
             if (maxRows >= 0 && rows >= maxRows) return DeviceStatus::NoMemory;
             if (std::uint8_t* row = page.Row(rows)) {
-                ConvertLine(frame, buffer_.data() + used, row, page.Stride());
+                frame.Convert(buffer_.data() + used, row, page.Stride());
                 ++rows;
             } else if (p.lines < 0) {
                 return DeviceStatus::NoMemory;
@@ -211,51 +201,6 @@ DeviceStatus FrameReader::ReadFrame(const Frame& frame, PageBuffer& page, int ma
         }
         std::memmove(buffer_.data(), buffer_.data() + used, held - used);
         held -= used;
-    }
-}
-
-void FrameReader::ClearPadding(const Frame& frame, std::uint8_t* row, std::size_t stride)
-{
-    const std::size_t width = static_cast<std::size_t>(frame.parameters.pixelsPerLine);
-    const std::size_t used = frame.pageDepth == 1 ? (width + 7) / 8 : width * (frame.pageDepth / 8);
-    std::memset(row + used, 0, stride - used);
-}
-
-void FrameReader::ConvertLine(const Frame& frame, const std::uint8_t* line, std::uint8_t* row, std::size_t stride)
-{
-    const FrameParameters& p = frame.parameters;
-    const std::size_t width = static_cast<std::size_t>(p.pixelsPerLine);
-    ClearPadding(frame, row, stride);
-    if (frame.pageDepth != 24) {
-        if (p.depth == 1) {
-            std::memcpy(row, line, (width + 7) / 8);
-        } else if (p.depth == 8) {
-            std::memcpy(row, line, width);
-        } else {
-            for (std::size_t x = 0; x < width; ++x) row[x] = HighByte(line + 2 * x);
-        }
-        WordOrder::StoreRow(row, stride, frame.parameters.pixelsPerLine, frame.pageDepth);
-        return;
-    }
-    if (frame.channel >= 0) {
-        std::uint8_t* target = row + frame.channel;
-        for (std::size_t x = 0; x < width; ++x, target += 3) {
-            if (p.depth == 8)
-                *target = line[x];
-            else if (p.depth == 16)
-                *target = HighByte(line + 2 * x);
-            else
-                *target = Bit(line, x) ? 255 : 0;
-        }
-        return;
-    }
-    const std::size_t samples = 3 * width;
-    if (p.depth == 8) {
-        std::memcpy(row, line, samples);
-    } else if (p.depth == 16) {
-        for (std::size_t i = 0; i < samples; ++i) row[i] = HighByte(line + 2 * i);
-    } else {
-        for (std::size_t i = 0; i < samples; ++i) row[i] = Bit(line, i) ? 255 : 0;
     }
 }
 

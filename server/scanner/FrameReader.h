@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "DeviceStatus.h"
+#include "FrameLine.h"
+#include "LineWindow.h"
+#include "PagePool.h"
 #include "PageStream.h"
 #include "PixDeleter.h"
 #include "SaneDevice.h"
@@ -16,10 +19,12 @@ namespace lq {
 class PageBuffer;
 
 // What reading a page gave: an image, or the status that ended it. An
-// image whose lines are still coming comes with the stream that reads them.
+// image whose lines are still coming comes with the stream that reads them;
+// a page read a few lines at a time comes as its window instead.
 struct PageResult {
     PixPtr pix;
     std::unique_ptr<PageStream> rest;
+    std::unique_ptr<LineWindow> window;
     DeviceStatus status = DeviceStatus::Good;
     std::string failure;
     // No page because it would have passed the size limit.
@@ -33,34 +38,30 @@ struct PageResult {
 // known height whose lines have the image's row layout (gray at 1 or 8 bits,
 // RGB at 8, at widths whose rows need no padding) is read into the image in
 // place, and only as far as its first row: the rest comes with it, read as
-// it is used (PageStream).
+// it is used (PageStream). Asked for few lines, a page of one frame of known
+// height comes as a window of a few lines (LineWindow), whatever its layout.
 class FrameReader {
 public:
-    FrameReader(SaneDevice& device, TraceWriter& trace);
+    // Page images come from pool, which may be null.
+    FrameReader(SaneDevice& device, TraceWriter& trace, std::shared_ptr<PagePool> pool = nullptr);
 
     // The first frame must have been started; the device is left as the last
     // frame ended (or failed), or in the middle of a page that comes with its
     // rest. dpi becomes the image's resolution. A page whose frames the
     // device announces larger than maxBytes in all (a page of unknown height
     // once it grows past them) is refused before its memory is taken.
-    PageResult ReadPage(int dpi, std::uint64_t maxBytes);
+    // fewLines: a page that can be read a few lines at a time is.
+    PageResult ReadPage(int dpi, std::uint64_t maxBytes, bool fewLines = false);
 
 private:
-    struct Frame {
-        FrameParameters parameters;
-        int pageDepth = 0;
-        int channel = -1;  // 0, 1, 2 for separate colour frames
-    };
-
-    static bool InPlace(const Frame& frame, const PageBuffer& page);
-    PageResult Stream(const Frame& frame, PageBuffer& page, int dpi);
-    DeviceStatus ReadFrame(const Frame& frame, PageBuffer& page, int maxRows, int& rows);
-    // Zeroes the bytes of a stored row that follow its last pixel.
-    static void ClearPadding(const Frame& frame, std::uint8_t* row, std::size_t stride);
-    static void ConvertLine(const Frame& frame, const std::uint8_t* line, std::uint8_t* row, std::size_t stride);
+    static bool InPlace(const FrameLine& frame, const PageBuffer& page);
+    PageResult Window(const FrameLine& frame, int dpi);
+    PageResult Stream(const FrameLine& frame, PageBuffer& page, int dpi);
+    DeviceStatus ReadFrame(const FrameLine& frame, PageBuffer& page, int maxRows, int& rows);
 
     SaneDevice& device_;
     TraceWriter& trace_;
+    std::shared_ptr<PagePool> pool_;
     std::vector<std::uint8_t> buffer_;
 };
 

@@ -1,10 +1,15 @@
 #include "ImageFileWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "BmpWriter.h"
 #include "FileFormat.h"
+#include "FileLines.h"
 #include "GifWriter.h"
 #include "JpegWriter.h"
 #include "OutputFile.h"
@@ -20,7 +25,28 @@ namespace {
 // A file of one image is as large as its image needs.
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
+// A file read through stdio, closed with its owner.
+struct FileCloser {
+    void operator()(FILE* file) const noexcept { std::fclose(file); }
+};
+
+class UniqueFile {
+public:
+    explicit UniqueFile(int fd) : file_(fd >= 0 ? ::fdopen(fd, "rb") : nullptr)
+    {
+        if (fd >= 0 && !file_) ::close(fd);
+    }
+    explicit operator bool() const { return file_ != nullptr; }
+    FILE* get() const { return file_.get(); }
+
+private:
+    std::unique_ptr<FILE, FileCloser> file_;
+};
+
 }  // namespace
+
+const char* const ImageFileWriter::kNotWhole =
+    "the page was read a few rows at a time for a JPEG or PNG file of its own and is not held whole";
 
 ImageFileWriter::ImageFileWriter(const EncoderSettings& settings, const FileFolder& folder, TraceWriter& trace)
     : settings_(settings), folder_(folder), trace_(trace)
@@ -37,7 +63,7 @@ bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, 
         return false;
     }
     const auto write = [&](std::string& why) { return WriteFormat(image, path, format, why, text); };
-    if (!WritePage(image, path, trace_, failure, write)) {
+    if (!image.Whole() ? !WriteLines(image, path, format, failure) : !WritePage(image, path, trace_, failure, write)) {
         // What the write left is taken away; a folder of that name was never
         // written and stays.
         if (!folder_.IsDirectory(path)) folder_.Remove(path);
@@ -54,6 +80,10 @@ bool ImageFileWriter::Write(const ScannerImage& image, const std::string& path, 
 bool ImageFileWriter::WritePage(const ScannerImage& image, const std::string& path, TraceWriter& trace,
                                 std::string& failure, const std::function<bool(std::string&)>& write)
 {
+    if (!image.Whole()) {
+        failure = std::string("Writing ") + path + " failed: " + kNotWhole;
+        return false;
+    }
     if (image.Failed()) {
         failure = image.Failure();
         return false;
@@ -69,6 +99,72 @@ bool ImageFileWriter::WritePage(const ScannerImage& image, const std::string& pa
                " rows while it was written; " + path + " is written again");
     failure.clear();
     return write(failure);
+}
+
+bool ImageFileWriter::WriteLines(const ScannerImage& image, const std::string& path, int format, std::string& failure)
+{
+    if (format != FileFormat::Jpeg && format != FileFormat::Png) {
+        failure = std::string("Only JPEG and PNG can be written: ") + kNotWhole;
+        return false;
+    }
+    if (!image.AtStart()) {
+        failure = std::string("The page was written before: ") + kNotWhole;
+        return false;
+    }
+    if (image.Failed()) {
+        failure = image.Failure();
+        return false;
+    }
+    const int declared = image.ExpectedHeight();
+    {
+        OutputFile file(folder_, path, "wb");
+        if (!file.IsOpen()) {
+            failure = file.Failure();
+            return false;
+        }
+        // A page that ends early is written out to the height it announced;
+        // it cannot be read again to write it anew.
+        if (!WriteSequential(image, file, format, failure, nullptr, false, true)) {
+            if (image.Failed()) failure = image.Failure();
+            return false;
+        }
+    }
+    const int height = image.Height();
+    if (height >= declared) return true;
+    trace_.Line("The page ended after " + std::to_string(height) + " of " + std::to_string(declared) +
+                " rows while it was written; " + path + " is written again from the file");
+    return Shorten(image, path, format, height, failure);
+}
+
+bool ImageFileWriter::Shorten(const ScannerImage& image, const std::string& path, int format, int rows,
+                              std::string& failure)
+{
+    const UniqueFile written(folder_.Open(path, O_RDONLY | O_CLOEXEC));
+    if (!written) {
+        failure = "Reading " + path + " back failed";
+        return false;
+    }
+    auto lines = std::make_unique<FileLines>(
+        written.get(), format == FileFormat::Jpeg ? FileLines::Format::Jpeg : FileLines::Format::Png, rows);
+    if (lines->Failed()) {
+        failure = lines->Failure();
+        return false;
+    }
+    const int width = lines->Width();
+    const int depth = lines->Depth();
+    ScannerImage again(std::unique_ptr<PageLines>(std::move(lines)), width, depth, image.XResolution());
+    again.SetResolution(image.XResolution(), image.YResolution());
+    // The file read stays open while one of its name is made afresh.
+    OutputFile file(folder_, path, "wb");
+    if (!file.IsOpen()) {
+        failure = file.Failure();
+        return false;
+    }
+    if (!WriteSequential(again, file, format, failure, nullptr)) {
+        if (again.Failed()) failure = again.Failure();
+        return false;
+    }
+    return true;
 }
 
 bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure,
@@ -95,17 +191,19 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
 }
 
 bool ImageFileWriter::WriteSequential(const ScannerImage& image, OutputFile& file, int format, std::string& failure,
-                                      const PageText* text, bool connection)
+                                      const PageText* text, bool connection, bool finishShort)
 {
     bool ok = false;
     switch (format) {
         case FileFormat::Bmp: ok = BmpWriter::Write(image, file.Stream(), failure); break;
         case FileFormat::Gif: ok = GifWriter::Write(image, file.Stream(), failure); break;
-        case FileFormat::Jpeg: ok = JpegWriter::Write(image, file.Stream(), settings_.JpegQuality(), failure); break;
+        case FileFormat::Jpeg:
+            ok = JpegWriter::Write(image, file.Stream(), settings_.JpegQuality(), failure, finishShort);
+            break;
         case FileFormat::Pdf: ok = PdfWriter::WriteDocument(image, settings_.JpegQuality(), file, failure, text); break;
         default:
             ok = PngWriter::Write(image, file.Stream(), failure,
-                                  connection ? PngWriter::Effort::Fast : PngWriter::Effort::File);
+                                  connection ? PngWriter::Effort::Fast : PngWriter::Effort::File, finishShort);
             break;
     }
     if (!ok && file.NoteStreamError()) failure += " (" + file.Failure() + ")";
@@ -124,6 +222,11 @@ bool ImageFileWriter::WriteStream(const ScannerImage& image, const std::string& 
     // are written out of order.
     if (format == FileFormat::Unknown || format == FileFormat::Tiff || format == FileFormat::Bmp) {
         failure = "Pages are not streamed as " + extension + " (gif, jpg, png or pdf)";
+        trace_.Line(failure);
+        return false;
+    }
+    if (!image.Whole() && ((format != FileFormat::Jpeg && format != FileFormat::Png) || !image.AtStart())) {
+        failure = std::string("Sending the page as ") + extension + " failed: " + kNotWhole;
         trace_.Line(failure);
         return false;
     }

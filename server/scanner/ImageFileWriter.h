@@ -21,7 +21,10 @@ public:
     ImageFileWriter(const EncoderSettings& settings, const FileFolder& folder, TraceWriter& trace);
 
     // text: the page's recognised words, laid over a PDF page as invisible
-    // text (other formats ignore it).
+    // text (other formats ignore it). A page not held whole is written once,
+    // as JPEG or PNG; should it end before the height it announced, the file
+    // is written again at the height that came, from the file itself (PNG
+    // keeps every pixel; JPEG is encoded a second time).
     bool Write(const ScannerImage& image, const std::string& path, std::string& failure,
                const PageText* text = nullptr);
 
@@ -36,17 +39,25 @@ public:
     // Runs `write`, which puts the page into `path` and, when it fails,
     // leaves the file as it was before. For a page still coming from the
     // device: one whose reading fails gives that reason; one that ends before
-    // the height the write had declared is written once more, now whole.
+    // the height the write had declared is written once more, now whole. A
+    // page not held whole fails (kNotWhole).
     static bool WritePage(const ScannerImage& image, const std::string& path, TraceWriter& trace, std::string& failure,
                           const std::function<bool(std::string&)>& write);
 
+    // Why a page not held whole cannot be used as asked.
+    static const char* const kNotWhole;
+
 private:
+    // A page not held whole, into a JPEG or PNG file.
+    bool WriteLines(const ScannerImage& image, const std::string& path, int format, std::string& failure);
+    // The JPEG or PNG file at path written again with only its first rows.
+    bool Shorten(const ScannerImage& image, const std::string& path, int format, int rows, std::string& failure);
     bool WriteFormat(const ScannerImage& image, const std::string& path, int format, std::string& failure,
                      const PageText* text);
     // A format that is written front to back into an open stream; a stream
     // to a connection favours time over size.
     bool WriteSequential(const ScannerImage& image, OutputFile& file, int format, std::string& failure,
-                         const PageText* text, bool connection = false);
+                         const PageText* text, bool connection = false, bool finishShort = false);
 
     const EncoderSettings& settings_;
     const FileFolder& folder_;

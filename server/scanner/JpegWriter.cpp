@@ -1,42 +1,20 @@
 #include "JpegWriter.h"
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "CodecErrors.h"
 #include "ScannerImage.h"
-#include "TraceWriter.h"
 
 namespace lq {
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    errors->base.format_message(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-void OutputMessage(j_common_ptr info)
-{
-    char text[JMSG_LENGTH_MAX];
-    info->err->format_message(info, text);
-    TraceWriter::Route(std::string("libjpeg: ") + text);
-}
-
 // Kept free of C++ objects with destructors: libjpeg leaves it by longjmp.
-bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage& image, FILE* file, int quality,
-              std::uint8_t* plain, std::uint8_t* line)
+bool Compress(jpeg_compress_struct* c, JpegErrors* errors, const ScannerImage& image, FILE* file, int quality,
+              std::uint8_t* plain, std::uint8_t* line, bool finishShort)
 {
     if (setjmp(errors->jump)) {
         jpeg_destroy_compress(c);
@@ -63,13 +41,15 @@ bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage&
     const int width = image.Width();
     const int height = static_cast<int>(c->image_height);
     for (int y = 0; y < height; ++y) {
-        if (!image.HasRows(y + 1)) {
-            std::snprintf(errors->message, sizeof errors->message, "the page ended before row %d", y + 1);
-            jpeg_destroy_compress(c);
-            return false;
-        }
         JSAMPROW row = line;
-        if (depth == 24) {
+        if (!image.HasRows(y + 1)) {
+            if (!finishShort || image.Failed() || image.Coming()) {
+                std::snprintf(errors->message, sizeof errors->message, "the page ended before row %d", y + 1);
+                jpeg_destroy_compress(c);
+                return false;
+            }
+            std::memset(line, 255, static_cast<std::size_t>(width) * c->input_components);
+        } else if (depth == 24) {
             // libjpeg only reads the rows it is given.
             row = const_cast<JSAMPROW>(image.StoredRow(y));
         } else if (depth == 8) {
@@ -87,16 +67,14 @@ bool Compress(jpeg_compress_struct* c, ErrorManager* errors, const ScannerImage&
 
 }  // namespace
 
-bool JpegWriter::Write(const ScannerImage& image, FILE* file, int quality, std::string& failure)
+bool JpegWriter::Write(const ScannerImage& image, FILE* file, int quality, std::string& failure, bool finishShort)
 {
     jpeg_compress_struct c{};
-    ErrorManager errors{};
-    c.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = ErrorExit;
-    errors.base.output_message = OutputMessage;
+    JpegErrors errors{};
+    c.err = errors.Manager();
     std::vector<std::uint8_t> plain(static_cast<std::size_t>(image.PlainRowBytes()) + 4);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(image.Width()) * 3 + 4);
-    if (!Compress(&c, &errors, image, file, quality, plain.data(), line.data())) {
+    if (!Compress(&c, &errors, image, file, quality, plain.data(), line.data(), finishShort)) {
         failure = std::string("JPEG encoding failed: ") + errors.message;
         return false;
     }

@@ -4,45 +4,36 @@
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <leptonica/allheaders.h>
 
 namespace lq {
 
 namespace {
 
-constexpr std::size_t kHugePageWorth = std::size_t{4} << 20;
 // The largest image Leptonica makes; rows beyond it could never be joined.
 constexpr std::size_t kMaxImageBytes = (std::size_t{1} << 31) - 1;
 
-PixPtr CreatePix(int width, int height, int depth, bool cleared)
+PixPtr CreatePix(int width, int height, int depth, bool cleared, PagePool* pool)
 {
+    PixPtr pix = pool != nullptr ? pool->TakeImage(width, height, depth) : PagePool::NewImage(width, height, depth);
+    if (!pix) return pix;
     // Unless asked, not cleared: every row is written whole before the
     // image is used.
-    PixPtr pix(cleared ? pixCreate(width, height, depth) : pixCreateNoInit(width, height, depth));
-    if (!pix) return pix;
+    if (cleared) pixClearAll(pix.get());
     if (depth == 24) pixSetSpp(pix.get(), 3);
-    // A page is written once from front to back; large memory pages save
-    // most of the faults that touching a fresh page image costs.
-    const std::size_t bytes = 4 * static_cast<std::size_t>(pixGetWpl(pix.get())) * static_cast<std::size_t>(height);
-    if (bytes >= kHugePageWorth) {
-        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto begin = reinterpret_cast<std::uintptr_t>(pixGetData(pix.get()));
-        const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
-        const std::uintptr_t last = (begin + bytes) / pageSize * pageSize;
-        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
     return pix;
 }
 
 }  // namespace
 
-PageBuffer::PageBuffer(int width, int depth, int height, bool cleared)
-    : width_(width), depth_(depth), height_(height), stride_(4 * ((static_cast<std::size_t>(width) * depth + 31) / 32))
+PageBuffer::PageBuffer(int width, int depth, int height, bool cleared, PagePool* pool)
+    : width_(width),
+      depth_(depth),
+      height_(height),
+      stride_(4 * ((static_cast<std::size_t>(width) * depth + 31) / 32)),
+      pool_(pool)
 {
-    if (height_ > 0) whole_ = CreatePix(width_, height_, depth_, cleared);
+    if (height_ > 0) whole_ = CreatePix(width_, height_, depth_, cleared, pool_);
 }
 
 PageBuffer::~PageBuffer() = default;
@@ -83,7 +74,7 @@ PixPtr PageBuffer::Finish(int height)
         if (height < pixGetHeight(whole_.get())) pixSetHeight(whole_.get(), height);
         return std::move(whole_);
     }
-    PixPtr pix = CreatePix(width_, height, depth_, false);
+    PixPtr pix = CreatePix(width_, height, depth_, false, pool_);
     if (!pix) return nullptr;
     auto* target = reinterpret_cast<std::uint8_t*>(pixGetData(pix.get()));
     for (std::size_t block = 0; block < blocks_.size(); ++block) {

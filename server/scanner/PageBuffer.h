@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "PagePool.h"
 #include "PixDeleter.h"
 
 namespace lq {
@@ -17,8 +18,8 @@ class PageBuffer {
 public:
     // depth: 1, 8 or 24; height -1 when the device does not know it.
     // cleared: the rows start as zeros (pages whose frames each fill only a
-    // part of every row).
-    PageBuffer(int width, int depth, int height, bool cleared = false);
+    // part of every row). The page's image comes from pool when there is one.
+    PageBuffer(int width, int depth, int height, bool cleared = false, PagePool* pool = nullptr);
     ~PageBuffer();
     PageBuffer(const PageBuffer&) = delete;
     PageBuffer& operator=(const PageBuffer&) = delete;
@@ -42,6 +43,7 @@ private:
     int depth_;
     int height_;
     std::size_t stride_;
+    PagePool* pool_;
     PixPtr whole_;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
 };

@@ -2,7 +2,8 @@
 
 namespace lq {
 
-PageSource::PageSource(SaneDevice& device, TraceWriter& trace) : device_(device), trace_(trace), reader_(device, trace)
+PageSource::PageSource(SaneDevice& device, TraceWriter& trace)
+    : device_(device), trace_(trace), pool_(std::make_shared<PagePool>()), reader_(device, trace, pool_)
 {
 }
 
@@ -16,7 +17,7 @@ void PageSource::Settle()
     if (reading_ != nullptr) reading_->ReadAll();
 }
 
-PageResult PageSource::Next(const TransferRules& rules, int dpi, std::uint64_t maxBytes)
+PageResult PageSource::Next(const TransferRules& rules, int dpi, std::uint64_t maxBytes, bool fewLines)
 {
     Settle();
     enabled_ = true;
@@ -45,15 +46,16 @@ PageResult PageSource::Next(const TransferRules& rules, int dpi, std::uint64_t m
     cycleOpen_ = true;
     const bool more =
         rules.feeder && rules.multiTransfer && (rules.transferCount < 0 || pagesInRun_ + 1 < rules.transferCount);
-    PageResult result = reader_.ReadPage(dpi, maxBytes);
-    if (result.rest) {
-        reading_ = result.rest.get();
-        result.rest->OnEnd([this, more](bool ok) {
+    PageResult result = reader_.ReadPage(dpi, maxBytes, fewLines);
+    PageStream* rest = result.rest ? result.rest.get() : result.window ? &result.window->Stream() : nullptr;
+    if (rest != nullptr && !rest->Ended()) {
+        reading_ = rest;
+        rest->OnEnd([this, more](bool ok) {
             reading_ = nullptr;
             PageEnded(ok, more);
         });
     } else {
-        PageEnded(result.pix != nullptr, more);
+        PageEnded(result.pix != nullptr || (result.window && !result.window->Failed()), more);
     }
     return result;
 }

@@ -30,8 +30,11 @@ public:
     ~PageSource();
 
     // Scans the next page (using the pending one, if any); a page larger than
-    // maxBytes is refused (FrameReader).
-    PageResult Next(const TransferRules& rules, int dpi, std::uint64_t maxBytes);
+    // maxBytes is refused (FrameReader). fewLines: a page that can be read a
+    // few lines at a time is.
+    PageResult Next(const TransferRules& rules, int dpi, std::uint64_t maxBytes, bool fewLines = false);
+    // Where the memory of this device's pages is kept between them.
+    const std::shared_ptr<PagePool>& Pool() const { return pool_; }
     // Reads a page whose lines are still coming to its end.
     void Settle();
     // Starts the next page when the rules allow another; true when one is
@@ -51,6 +54,7 @@ private:
 
     SaneDevice& device_;
     TraceWriter& trace_;
+    std::shared_ptr<PagePool> pool_;
     FrameReader reader_;
     bool enabled_ = false;
     bool pending_ = false;

@@ -27,7 +27,24 @@ PageStream::PageStream(SaneDevice& device, TraceWriter& trace, Pix* pix, int dep
       dpi_(dpi),
       lineBytes_(static_cast<std::size_t>(lineBytes)),
       data_(reinterpret_cast<std::uint8_t*>(pixGetData(pix))),
-      total_(lineBytes_ * static_cast<std::size_t>(lines_))
+      total_(lineBytes_ * static_cast<std::size_t>(lines_)),
+      ringLines_(lines_)
+{
+}
+
+PageStream::PageStream(SaneDevice& device, TraceWriter& trace, std::uint8_t* ring, int ringLines, int width, int lines,
+                       int depth, int lineBytes, int dpi)
+    : device_(&device),
+      trace_(trace),
+      pix_(nullptr),
+      depth_(depth),
+      width_(width),
+      lines_(lines),
+      dpi_(dpi),
+      lineBytes_(static_cast<std::size_t>(lineBytes)),
+      data_(ring),
+      total_(lineBytes_ * static_cast<std::size_t>(lines_)),
+      ringLines_(ringLines)
 {
 }
 
@@ -55,22 +72,39 @@ int PageStream::Rows() const
 
 bool PageStream::ReadRows(int rows)
 {
-    const std::size_t wanted = static_cast<std::size_t>(std::clamp(rows, 0, lines_)) * lineBytes_;
+    const int reachable = std::min(rows, released_ + ringLines_);
+    const std::size_t wanted = static_cast<std::size_t>(std::clamp(reachable, 0, lines_)) * lineBytes_;
     while (!ended_ && got_ < wanted) ReadChunk();
     return Rows() >= rows;
 }
 
 void PageStream::ReadAll()
 {
+    if (pix_ == nullptr) released_ = lines_;
     while (!ended_) ReadChunk();
+}
+
+const std::uint8_t* PageStream::Line(int y) const
+{
+    if (pix_ != nullptr || Failed() || y < released_ || y >= stored_) return nullptr;
+    return data_ + static_cast<std::size_t>(y % ringLines_) * lineBytes_;
+}
+
+void PageStream::Release(int rows)
+{
+    released_ = std::max(released_, std::min(rows, lines_));
 }
 
 void PageStream::ReadChunk()
 {
     if (got_ < total_) {
+        // In a ring: up to its end, and not over lines still held.
+        const std::size_t ringBytes = lineBytes_ * static_cast<std::size_t>(ringLines_);
+        const std::size_t at = got_ % ringBytes;
+        const std::size_t free = static_cast<std::size_t>(released_) * lineBytes_ + ringBytes - got_;
         int length = 0;
-        const int room = static_cast<int>(std::min(total_ - got_, kMaxRead));
-        const DeviceStatus status = device_->ReadSome(data_ + got_, room, length);
+        const int room = static_cast<int>(std::min({total_ - got_, kMaxRead, ringBytes - at, free}));
+        const DeviceStatus status = device_->ReadSome(data_ + at, room, length);
         if (status == DeviceStatus::EndOfFrame) {
             Finish();
             return;
@@ -81,7 +115,7 @@ void PageStream::ReadChunk()
         }
         got_ += static_cast<std::size_t>(length);
         const int complete = static_cast<int>(got_ / lineBytes_);
-        if (depth_ != 24) {
+        if (depth_ != 24 && pix_ != nullptr) {
             for (; stored_ < complete; ++stored_)
                 WordOrder::StoreRow(data_ + static_cast<std::size_t>(stored_) * lineBytes_, lineBytes_, width_, depth_);
         }
@@ -123,7 +157,7 @@ void PageStream::Finish()
         return;
     }
     // A frame that ended early keeps the rows it delivered.
-    if (stored_ < lines_) pixSetHeight(pix_, stored_);
+    if (stored_ < lines_ && pix_ != nullptr) pixSetHeight(pix_, stored_);
     trace_.Line("Page read: " + std::to_string(width_) + " x " + std::to_string(stored_) + " pixels, " +
                 std::to_string(depth_) + " bits per pixel, " + std::to_string(dpi_) + " dpi");
     End(true);

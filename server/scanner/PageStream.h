@@ -22,12 +22,21 @@ namespace lq {
 // device that fails or goes on sending after the last line still gives its
 // page (the scan is then cancelled). The device is touched only until the
 // page has ended.
+//
+// A page read a few lines at a time has its lines land, as the device sends
+// them, in a ring of a few lines instead: each line stays until its reader
+// releases it, and lines are read no further ahead than the ring holds.
 class PageStream {
 public:
     // pix: the page image at the frame's full height, kept alive by the
     // caller as long as this object; depth 1, 8 or 24; lineBytes the frame's
     // bytes per line (the image's stride); dpi for the trace.
     PageStream(SaneDevice& device, TraceWriter& trace, Pix* pix, int depth, int lineBytes, int dpi);
+    // The frame's lines as the device sends them, into a ring of ringLines
+    // lines of lineBytes at ring, kept alive by the caller; width, lines
+    // and the page's depth for the trace.
+    PageStream(SaneDevice& device, TraceWriter& trace, std::uint8_t* ring, int ringLines, int width, int lines,
+               int depth, int lineBytes, int dpi);
     // A page that has not ended by now is given up (the scan is cancelled);
     // its owner reads it to the end first.
     ~PageStream();
@@ -38,10 +47,17 @@ public:
     void OnEnd(std::function<void(bool)> handler);
 
     // Reads until rows [0, rows) are there or the page has ended; true when
-    // they are there.
+    // they are there. In a ring, rows beyond the released ones and the
+    // ring's size are not read.
     bool ReadRows(int rows);
-    // Reads the page to its end.
+    // Reads the page to its end; lines in a ring that were not released
+    // are dropped.
     void ReadAll();
+    // In a ring: line y as it came, while it is held (not released and
+    // read), else null.
+    const std::uint8_t* Line(int y) const;
+    // In a ring: lines [0, rows) are no longer needed.
+    void Release(int rows);
 
     bool Ended() const { return ended_; }
     // The rows read whole so far; after the end, the page's height.
@@ -68,6 +84,10 @@ private:
     std::size_t lineBytes_;
     std::uint8_t* data_;
     std::size_t total_;
+    // The ring's lines (all of them for a whole page) and how many the
+    // reader has released.
+    int ringLines_;
+    int released_ = 0;
     std::size_t got_ = 0;
     int stored_ = 0;  // rows turned into stored order
     bool ended_ = false;

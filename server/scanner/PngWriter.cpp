@@ -6,31 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include <png.h>
 #include <zlib.h>
 
+#include "CodecErrors.h"
 #include "ScannerImage.h"
-#include "TraceWriter.h"
 
 namespace lq {
 
 namespace {
-
-struct ErrorState {
-    char message[256];
-};
-
-[[noreturn]] void PngError(png_structp png, png_const_charp text)
-{
-    auto* state = static_cast<ErrorState*>(png_get_error_ptr(png));
-    std::snprintf(state->message, sizeof state->message, "%s", text);
-    png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp, png_const_charp text)
-{
-    TraceWriter::Route(std::string("libpng: ") + text);
-}
 
 png_uint_32 PixelsPerMetre(int dpi)
 {
@@ -38,8 +21,8 @@ png_uint_32 PixelsPerMetre(int dpi)
 }
 
 // Kept free of C++ objects with destructors: libpng leaves it by longjmp.
-bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerImage& image, FILE* file,
-            std::uint8_t* line, PngWriter::Effort effort)
+bool Encode(png_structp png, png_infop info, PngErrors* state, const ScannerImage& image, FILE* file,
+            std::uint8_t* line, PngWriter::Effort effort, bool finishShort)
 {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
@@ -58,13 +41,18 @@ bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerIma
     png_write_info(png, info);
     const int bytes = image.PlainRowBytes();
     for (int y = 0; y < height; ++y) {
-        if (!image.HasRows(y + 1)) {
-            std::snprintf(state->message, sizeof state->message, "the page ended before row %d", y + 1);
-            return false;
+        const bool have = image.HasRows(y + 1);
+        if (!have) {
+            if (!finishShort || image.Failed() || image.Coming()) {
+                std::snprintf(state->message, sizeof state->message, "the page ended before row %d", y + 1);
+                return false;
+            }
+            std::memset(line, 255, static_cast<std::size_t>(bytes));
+        } else {
+            image.CopyPlainRow(y, line);
         }
-        image.CopyPlainRow(y, line);
         // PNG gray has black at zero; the page has black at one.
-        if (depth == 1) {
+        if (depth == 1 && have) {
             for (int i = 0; i < bytes; ++i) line[i] = static_cast<std::uint8_t>(~line[i]);
         }
         png_write_row(png, line);
@@ -75,17 +63,17 @@ bool Encode(png_structp png, png_infop info, ErrorState* state, const ScannerIma
 
 }  // namespace
 
-bool PngWriter::Write(const ScannerImage& image, FILE* file, std::string& failure, Effort effort)
+bool PngWriter::Write(const ScannerImage& image, FILE* file, std::string& failure, Effort effort, bool finishShort)
 {
-    ErrorState state{};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
+    PngErrors state{};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngErrors::Fail, PngErrors::Warn);
     if (png == nullptr) {
         failure = "PNG encoding could not start";
         return false;
     }
     png_infop info = png_create_info_struct(png);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(image.PlainRowBytes()) + 4);
-    const bool ok = info != nullptr && Encode(png, info, &state, image, file, line.data(), effort);
+    const bool ok = info != nullptr && Encode(png, info, &state, image, file, line.data(), effort, finishShort);
     png_destroy_write_struct(&png, &info);
     if (!ok) failure = std::string("PNG encoding failed: ") + state.message;
     return ok;

@@ -16,7 +16,10 @@ public:
     // filter), since they are passed on at once.
     enum class Effort { File, Fast };
 
-    static bool Write(const ScannerImage& image, FILE* file, std::string& failure, Effort effort = Effort::File);
+    // finishShort: a page that ends before its announced height is still
+    // written to that height, the missing rows white, rather than failing.
+    static bool Write(const ScannerImage& image, FILE* file, std::string& failure, Effort effort = Effort::File,
+                      bool finishShort = false);
 };
 
 }  // namespace lq

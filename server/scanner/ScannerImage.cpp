@@ -4,6 +4,8 @@
 
 #include <leptonica/allheaders.h>
 
+#include "PageLines.h"
+#include "PagePool.h"
 #include "PageStream.h"
 #include "WordOrder.h"
 
@@ -15,6 +17,12 @@ ScannerImage::ScannerImage(PixPtr pix, std::unique_ptr<PageStream> rest) : pix_(
 {
 }
 
+ScannerImage::ScannerImage(std::unique_ptr<PageLines> lines, int width, int depth, int dpi)
+    : pix_(pixCreateHeader(width, 1, depth)), lines_(std::move(lines))
+{
+    if (pix_) pixSetResolution(pix_.get(), dpi, dpi);
+}
+
 ScannerImage::~ScannerImage()
 {
     // The device goes on with the scan cycle as if the page had been read
@@ -24,6 +32,9 @@ ScannerImage::~ScannerImage()
     } catch (...) {
     }
     rest_.reset();
+    lines_.reset();
+    if (const auto pool = pool_.lock(); pool && pix_ && pixGetData(pix_.get()) != nullptr)
+        pool->GiveImage(std::move(pix_));
 }
 
 int ScannerImage::Width() const
@@ -33,11 +44,13 @@ int ScannerImage::Width() const
 
 int ScannerImage::Height() const
 {
-    return Complete() ? pixGetHeight(pix_.get()) : 0;
+    if (!Complete()) return 0;
+    return lines_ ? lines_->Height() : pixGetHeight(pix_.get());
 }
 
 int ScannerImage::ExpectedHeight() const
 {
+    if (lines_) return lines_->Height();
     return Failed() ? 0 : pixGetHeight(pix_.get());
 }
 
@@ -63,12 +76,17 @@ void ScannerImage::SetResolution(int x, int y)
 
 bool ScannerImage::HasRows(int rows) const
 {
+    if (lines_) return rows <= 0 || lines_->Row(rows - 1) != nullptr;
     if (rest_) return rest_->ReadRows(rows);
     return rows <= pixGetHeight(pix_.get());
 }
 
 bool ScannerImage::Complete() const
 {
+    if (lines_) {
+        lines_->ReadAll();
+        return !lines_->Failed();
+    }
     if (!rest_) return true;
     rest_->ReadAll();
     return !rest_->Failed();
@@ -76,22 +94,31 @@ bool ScannerImage::Complete() const
 
 bool ScannerImage::Coming() const
 {
+    if (lines_) return !lines_->Ended();
     return rest_ && !rest_->Ended();
 }
 
 bool ScannerImage::Failed() const
 {
+    if (lines_) return lines_->Failed();
     return rest_ && rest_->Failed();
 }
 
 std::string ScannerImage::Failure() const
 {
+    if (lines_) return lines_->Failure();
     return rest_ ? rest_->Failure() : std::string();
 }
 
 DeviceStatus ScannerImage::FailureStatus() const
 {
-    return Failed() ? rest_->Status() : DeviceStatus::Good;
+    if (!Failed()) return DeviceStatus::Good;
+    return lines_ ? lines_->Status() : rest_->Status();
+}
+
+bool ScannerImage::AtStart() const
+{
+    return !lines_ || lines_->AtStart();
 }
 
 int ScannerImage::PlainRowBytes() const
@@ -106,6 +133,7 @@ int ScannerImage::PlainRowBytes() const
 
 const std::uint8_t* ScannerImage::StoredRow(int y) const
 {
+    if (lines_) return lines_->Row(y);
     if (rest_) rest_->ReadRows(y + 1);
     const l_uint32* data = pixGetData(pix_.get());
     return reinterpret_cast<const std::uint8_t*>(data + static_cast<std::size_t>(y) * pixGetWpl(pix_.get()));
@@ -120,6 +148,11 @@ void ScannerImage::CopyPlainRow(int y, std::uint8_t* out) const
 {
     const std::uint8_t* row = StoredRow(y);
     const int bytes = PlainRowBytes();
+    // A row no longer held reads as zeros; writers ask HasRows first.
+    if (row == nullptr) {
+        std::memset(out, 0, static_cast<std::size_t>(bytes));
+        return;
+    }
     if (Depth() == 24) {
         std::memcpy(out, row, bytes);
         return;
@@ -129,6 +162,7 @@ void ScannerImage::CopyPlainRow(int y, std::uint8_t* out) const
 
 Pix* ScannerImage::pix() const
 {
+    if (lines_) return nullptr;
     Complete();
     return pix_.get();
 }

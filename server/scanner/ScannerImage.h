@@ -9,6 +9,8 @@
 
 namespace lq {
 
+class PageLines;
+class PagePool;
 class PageStream;
 
 // A scanned page held in memory: 1-bit (1 = black), 8-bit gray, or 24-bit RGB.
@@ -21,11 +23,18 @@ class PageStream;
 // Height() read the whole page), so that writing it overlaps the scan. Such a
 // page may yet end early (its height shrinks to the rows that came) or fail
 // (it then holds no page: Failed()). Destroying it reads it to its end.
+//
+// A page read a few rows at a time (PageLines) is never held whole: its rows
+// can be read once, front to back, so it can be written once, as it comes,
+// into a format written front to back (JPEG, PNG); pix() gives nothing, and
+// a row behind the ones held is gone.
 class ScannerImage {
 public:
     explicit ScannerImage(PixPtr pix);
     // A page whose rows come through `rest`; pix has the announced height.
     ScannerImage(PixPtr pix, std::unique_ptr<PageStream> rest);
+    // A page of this width and depth (1, 8, 24) read a few rows at a time.
+    ScannerImage(std::unique_ptr<PageLines> lines, int width, int depth, int dpi);
     ~ScannerImage();
     ScannerImage(const ScannerImage&) = delete;
     ScannerImage& operator=(const ScannerImage&) = delete;
@@ -66,12 +75,23 @@ public:
     // Bytes from one stored row to the next.
     int Stride() const;
 
-    // The whole page as a Leptonica image (read to its end first).
+    // The whole page as a Leptonica image (read to its end first); null for
+    // a page that is not held whole.
     Pix* pix() const;
+    // The page is held whole; false for one read a few rows at a time.
+    bool Whole() const { return !lines_; }
+    // Every row can still be read from the first: a whole page, or one read
+    // a few rows at a time that nothing has gone past yet.
+    bool AtStart() const;
+    // The page's memory goes to pool when it is freed, if the pool is still
+    // there then.
+    void ReturnTo(std::weak_ptr<PagePool> pool) { pool_ = std::move(pool); }
 
 private:
     PixPtr pix_;
     std::unique_ptr<PageStream> rest_;
+    std::unique_ptr<PageLines> lines_;
+    std::weak_ptr<PagePool> pool_;
 };
 
 }  // namespace lq

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
+
 #include <leptonica/allheaders.h>
 
 #include "BlankPageMeter.h"
@@ -165,6 +167,9 @@ public:
         settings.reset();
         device.reset();
         trace.Line("Closed scanner " + name);
+        // A job ends here: what its pages used and the allocator kept for
+        // later goes back to the system, so that an idle server stays small.
+        malloc_trim(0);
         return true;
     }
 
@@ -239,7 +244,7 @@ public:
         }
         trace.Line("Page made in software: " + how);
         page.rest.reset();
-        page.pix = std::move(converted);
+        pages->Pool()->GiveImage(std::exchange(page.pix, std::move(converted)));
         return true;
     }
 
@@ -790,10 +795,28 @@ void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
 
 ImageHandle ScannerLibrary::AcquireImage(int)
 {
+    return AcquireImage(PageKeeping::Whole);
+}
+
+ImageHandle ScannerLibrary::AcquireImage(PageKeeping keeping)
+{
     return impl_->RunOnDevice("AcquireImage", ImageHandle(), [&] {
         impl_->Settle();
-        PageResult page =
-            impl_->pages->Next(impl_->Rules(), static_cast<int>(std::lround(impl_->Dpi())), impl_->imageLimit);
+        const int dpi = static_cast<int>(std::lround(impl_->Dpi()));
+        PageResult page = impl_->pages->Next(impl_->Rules(), dpi, impl_->imageLimit, keeping == PageKeeping::FewRows);
+        if (page.window) {
+            impl_->lastStatus = DeviceStatus::Good;
+            // Rows the device gave richer than asked are made into the
+            // pixel type asked, a band at a time.
+            if (PixelTypeConverter::Needed(page.window->Depth(), impl_->pixelType)) {
+                std::string how;
+                page.window->ConvertTo(impl_->pixelType, how);
+                impl_->trace.Line("Page made in software: " + how);
+            }
+            const int width = page.window->Width();
+            const int depth = page.window->Depth();
+            return ImageHandle(new ScannerImage(std::move(page.window), width, depth, dpi));
+        }
         if (!page.pix) {
             impl_->lastStatus = page.status == DeviceStatus::Good ? DeviceStatus::Other : page.status;
             impl_->Fail(page.failure.empty() ? "Scanning failed" : page.failure);
@@ -804,8 +827,11 @@ ImageHandle ScannerLibrary::AcquireImage(int)
             return ImageHandle();
         impl_->lastStatus = DeviceStatus::Good;
         // A page still coming is handed out at once; its rows are read as
-        // they are used, so that saving it overlaps the scan.
-        return ImageHandle(new ScannerImage(std::move(page.pix), std::move(page.rest)));
+        // they are used, so that saving it overlaps the scan. Its memory
+        // serves the next page of the job.
+        ImageHandle image(new ScannerImage(std::move(page.pix), std::move(page.rest)));
+        image->ReturnTo(impl_->pages->Pool());
+        return image;
     });
 }
 
@@ -886,6 +912,10 @@ void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
 ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int top, int width, int height, int)
 {
     return impl_->Run(ImageHandle(), [&] {
+        if (!image.Whole()) {
+            impl_->Fail(std::string("Cropping failed: ") + ImageFileWriter::kNotWhole);
+            return ImageHandle();
+        }
         if (!image.Complete()) {
             impl_->Fail("Cropping failed: " + image.Failure());
             return ImageHandle();
@@ -937,6 +967,10 @@ bool ScannerLibrary::EndMultipageFile()
 int ScannerLibrary::IsBlankPage(const ScannerImage& image, double threshold)
 {
     return impl_->Run(0, [&] {
+        if (!image.Whole()) {
+            impl_->Fail(std::string("The blank page check failed: ") + ImageFileWriter::kNotWhole);
+            return 0;
+        }
         if (!image.Complete()) {
             impl_->Fail("The blank page check failed: " + image.Failure());
             return 0;

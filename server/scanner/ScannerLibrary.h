@@ -94,7 +94,8 @@ public:
     bool OpenScanner(const std::string& name);
     // Stops a scan in progress (the device stays open).
     void DisableScanner();
-    // Closes the open device; non-zero when one was closed.
+    // Closes the open device; non-zero when one was closed. The memory the
+    // device's pages used is given back to the system.
     int CloseScanner();
     // Disables and closes whatever is open and drops a pending page; safe in
     // any state and repeatable.
@@ -166,6 +167,18 @@ public:
     // device's reason, and no file is left behind; a page that ends early
     // keeps the rows that came (its files are written again at that height).
     ImageHandle AcquireImage(int unused = 0);
+    // How much of a page AcquireImage keeps.
+    enum class PageKeeping {
+        Whole,  // every row: the page can be used for anything, any number of times
+        // A band of rows at a time, as they are used: the page can be
+        // written once, front to back, as one JPEG or PNG (SaveImage,
+        // StreamImage), and then it is gone; everything else fails on it. Its
+        // memory stays at a few hundred kilobytes whatever its size. A page
+        // that cannot be read so (a device that sends it in three frames, or
+        // does not know its height) comes whole.
+        FewRows,
+    };
+    ImageHandle AcquireImage(PageKeeping keeping);
     // The device's answer that ended the last AcquireImage without a page
     // (Good after a page): an empty or jammed feeder, an open cover, ...
     DeviceStatus LastDeviceStatus() const;

@@ -489,14 +489,29 @@ std::vector<std::string> ServerProcess::tempFiles() const
     return files;
 }
 
-long ServerProcess::rssKb() const
+namespace {
+
+// A "Key: value kB" line of /proc/PID/status, or -1.
+long statusKb(pid_t pid, const std::string& key)
 {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
     }
     return -1;
+}
+
+}  // namespace
+
+long ServerProcess::rssKb() const
+{
+    return statusKb(pid_, "VmRSS:");
+}
+
+long ServerProcess::peakRssKb() const
+{
+    return statusKb(pid_, "VmHWM:");
 }
 
 }  // namespace lqtest

@@ -124,6 +124,8 @@ public:
     std::vector<std::string> tempFiles() const;
     // Resident memory in kB.
     long rssKb() const;
+    // The largest resident memory so far in kB (the kernel's high-water mark).
+    long peakRssKb() const;
 
 private:
     bool startOnce();
