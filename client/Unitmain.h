@@ -18,31 +18,29 @@
 
 class QAction;
 class QActionGroup;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
-class QToolButton;
-class PreviewPane;
-class ReceivedStrip;
+class ChoicePanel;
+class DocumentsPanel;
+class PresetsPanel;
+class PreviewPanel;
+class ReceivedPanel;
+class ServerPanel;
 class SessionWorker;
+class SettingsPanel;
 class StatusPanel;
 class ThumbnailMaker;
 class Tfrm_About;
 class Tfrm_AddServer;
 class Tfrm_Process;
 class Translations;
-class UpDownEdit;
 
-// The main window: it builds its controls, reads the choices they show as one
-// ScanChoices and applies such a value to them, and wires each control to its
-// handler. The rules are ChoiceRules', the texts SessionTexts', the sessions
+// The main window: it composes its panels (each builds, translates, reads and
+// applies its own group of controls), owns the menus, the Scan button and the
+// status line, and wires each control to its handler. The choices are one
+// ScanChoices, the rules ChoiceRules', the texts SessionTexts'; the sessions
 // run on its SessionWorker through WindowHost.
 class Tfrm_Main : public QMainWindow {
     Q_OBJECT
@@ -58,7 +56,7 @@ public:
 
     const StartOptions& startOptions() const { return options_; }
     SessionWorker& worker() { return *worker_; }
-    ThumbnailMaker& thumbnails() { return *thumbnails_; }
+    ThumbnailMaker& thumbnails();
 
     // Shows the window in front (a second start of the program asks for it).
     void bringToFront();
@@ -91,6 +89,7 @@ public:
     void cmb_ColorModeChange();
     void cmb_FormatChange();
     void cb_SearchableClick();
+    void btn_OcrLanguagesSelect(const QString& languages);
 
     void spd_SelectFolderClick();
     void spd_AddServerClick();
@@ -164,8 +163,15 @@ public:
     void Action_LanternquillOnLineExecute();
     void Action_AboutExecute();
 
-    // Controls, named as the rest of the system knows them. The up-down arrows
-    // of edt_Delay, edt_Quantity and edt_Compression are part of those fields.
+    // The parts of the window, each owning one group of controls.
+    PresetsPanel& presets() { return *presets_; }
+    ServerPanel& servers() { return *servers_; }
+    DocumentsPanel& documents() { return *documents_; }
+    SettingsPanel& settings() { return *settings_; }
+    PreviewPanel& preview() { return *preview_; }
+    ReceivedPanel& received() { return *received_; }
+
+    // The window's own controls, named as the rest of the system knows them.
     QMenu* mnu_File = nullptr;
     QMenu* mnu_Settings = nullptr;
     QMenu* mnu_Language = nullptr;
@@ -176,67 +182,6 @@ public:
     QAction* Action_LanternquillOnLine = nullptr;
     QAction* Action_About = nullptr;
     QList<QAction*> languageActions;
-
-    QGroupBox* gb_Presets = nullptr;
-    QComboBox* cmb_Presets = nullptr;
-    QToolButton* sbtn_AddPreset = nullptr;
-    QToolButton* sbtn_DelPreset = nullptr;
-
-    QGroupBox* gb_ServerScanner = nullptr;
-    QComboBox* cmb_Server = nullptr;
-    QToolButton* spd_AddServer = nullptr;
-    QComboBox* cmb_Scanner = nullptr;
-
-    QGroupBox* gb_Documents = nullptr;
-    QCheckBox* cb_Multiple = nullptr;
-    QRadioButton* rb_MultiFile = nullptr;
-    QRadioButton* rb_OneFile = nullptr;
-    QCheckBox* cb_Adf = nullptr;
-    QCheckBox* cb_Duplex = nullptr;
-    QCheckBox* cb_SkipBlank = nullptr;
-    // Shown only when the server offers them.
-    QCheckBox* cb_Straighten = nullptr;
-    QCheckBox* cb_Searchable = nullptr;
-    QToolButton* btn_OcrLanguages = nullptr;
-
-    QGroupBox* gb_AutoScan = nullptr;
-    QCheckBox* cb_UseTimer = nullptr;
-    QLabel* lbl_Delay = nullptr;
-    UpDownEdit* edt_Delay = nullptr;
-    QLabel* lbl_Quantity = nullptr;
-    UpDownEdit* edt_Quantity = nullptr;
-
-    QGroupBox* gb_Settings = nullptr;
-    QLabel* lbl_Resolution = nullptr;
-    QComboBox* cmb_Resolution = nullptr;
-    QLabel* lbl_ColorMode = nullptr;
-    QComboBox* cmb_ColorMode = nullptr;
-
-    QGroupBox* gb_FolderFormat = nullptr;
-    QLineEdit* edt_Folder = nullptr;
-    QToolButton* spd_SelectFolder = nullptr;
-    QComboBox* cmb_Format = nullptr;
-    QLabel* lbl_Compression = nullptr;
-    QComboBox* cmb_TIFF = nullptr;
-    UpDownEdit* edt_Compression = nullptr;
-
-    QGroupBox* gb_Preview = nullptr;
-    PreviewPane* pnl_Preview = nullptr;
-    QLabel* lbl_RegionLeft = nullptr;
-    QDoubleSpinBox* edt_RegionLeft = nullptr;
-    QLabel* lbl_RegionTop = nullptr;
-    QDoubleSpinBox* edt_RegionTop = nullptr;
-    QLabel* lbl_RegionWidth = nullptr;
-    QDoubleSpinBox* edt_RegionWidth = nullptr;
-    QLabel* lbl_RegionHeight = nullptr;
-    QDoubleSpinBox* edt_RegionHeight = nullptr;
-    QLabel* lbl_RegionNote = nullptr;
-    QPushButton* btn_Preview = nullptr;
-    QPushButton* btn_WholePage = nullptr;
-
-    QGroupBox* gb_Received = nullptr;
-    ReceivedStrip* lst_Received = nullptr;
-    QPushButton* btn_OpenFolder = nullptr;
 
     QPushButton* btn_Go = nullptr;
     StatusPanel* StatusPanel0 = nullptr;
@@ -251,13 +196,11 @@ protected:
 private:
     void FormCreate(const QStringList& arguments);
     void createControls();
-    void createPreviewAndStrip(QWidget* central);
     void createMenus();
     void connectControls();
     void retranslateUi();
     // The rule's result applied; nothing while a value is being applied.
     void rule(const std::function<ScanChoices(ScanChoices)>& change);
-    void applyLanguagesMenu(const ScanChoices& choices);
     void lockForJob(bool locked);
     void jobEnded(bool ready);
     // Closes the window once no session runs any more.
@@ -267,11 +210,14 @@ private:
     StartOptions options_;
     ServerOffers offers_;
     std::unique_ptr<SessionWorker> worker_;
-    ThumbnailMaker* thumbnails_ = nullptr;
-    // The languages chosen for recognised text (Tesseract's form).
-    QString ocrLanguages_;
-    // The folder of the last received file.
-    QString receivedFolder_;
+    PresetsPanel* presets_ = nullptr;
+    ServerPanel* servers_ = nullptr;
+    DocumentsPanel* documents_ = nullptr;
+    SettingsPanel* settings_ = nullptr;
+    PreviewPanel* preview_ = nullptr;
+    ReceivedPanel* received_ = nullptr;
+    // Every panel, in the order the choices are read and applied.
+    QList<ChoicePanel*> panels_;
     bool applying_ = false;
     bool jobRunning_ = false;
     bool startupScan_ = false;
@@ -282,7 +228,6 @@ private:
     bool closePending_ = false;
     bool closeForced_ = false;
     QActionGroup* languageGroup_ = nullptr;
-    QMenu* mnu_OcrLanguages = nullptr;
     std::function<Tfrm_AddServer&()> frm_AddServer_;
     std::function<Tfrm_About&()> frm_About_;
     Tfrm_Process* frm_Process_ = nullptr;

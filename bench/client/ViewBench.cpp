@@ -24,6 +24,8 @@
 
 #include "ClientShell.h"
 #include "PreviewPane.h"
+#include "PreviewPanel.h"
+#include "ReceivedPanel.h"
 #include "ReceivedStrip.h"
 #include "SessionWorker.h"
 #include "ThumbnailMaker.h"
@@ -68,19 +70,19 @@ int preview(const QString& target, const QString& scanner, int runs)
     QSize pixels;
     int resolution = 0;
     for (int run = 0; run < runs; ++run) {
-        main.pnl_Preview->setPreview({}, 0);
+        main.preview().pnl_Preview->setPreview({}, 0);
         QElapsedTimer timer;
         timer.start();
         main.btn_PreviewClick();
-        settle([&] { return main.pnl_Preview->hasPreview() || main.worker().isIdle(); });
-        if (!main.pnl_Preview->hasPreview()) {
+        settle([&] { return main.preview().pnl_Preview->hasPreview() || main.worker().isIdle(); });
+        if (!main.preview().pnl_Preview->hasPreview()) {
             std::fprintf(stderr, "no preview: %s\n", main.statusText().toLocal8Bit().constData());
             return 1;
         }
         client.push_back(timer.nsecsElapsed() / 1e6);
-        glass = main.pnl_Preview->glassSize();
-        pixels = main.pnl_Preview->pictureSize();
-        resolution = main.pnl_Preview->resolution();
+        glass = main.preview().pnl_Preview->glassSize();
+        pixels = main.preview().pnl_Preview->pictureSize();
+        resolution = main.preview().pnl_Preview->resolution();
         settle([&] { return main.worker().isIdle(); });
 
         // The same area at the same resolution, scanned here, then decoded.
@@ -148,7 +150,7 @@ int strip(const QString& file, int copies)
     const double seconds = made.nsecsElapsed() / 1e9;
     ticker.stop();
     const long after = residentKb();
-    std::printf("   %d pages in the strip after %.2f s\n", main.lst_Received->count(), seconds);
+    std::printf("   %d pages in the strip after %.2f s\n", main.received().lst_Received->count(), seconds);
     std::printf("   resident memory: %ld kB before, %ld kB after (target <= 153600 kB)\n", before, after);
     std::printf(
         "   the window's longest wait while thumbnails were made: %lld ms (target <= 50 ms); "

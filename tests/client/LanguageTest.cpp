@@ -19,6 +19,7 @@
 
 #include "ClientFixture.h"
 #include "FakeServer.h"
+#include "SettingsPanel.h"
 #include "Unitabout.h"
 #include "Unitaddserver.h"
 #include "Unitmain.h"
@@ -130,7 +131,7 @@ TEST_F(Languages, RussianScanButtonAndReady)
     EXPECT_EQ(main.statusText(), QString::fromUtf8("Ожидание"));
     EXPECT_FALSE(main.statusIsError());
     EXPECT_EQ(main.windowTitle(), "Lanternquill Standard Client");
-    EXPECT_EQ(main.cmb_Format->itemText(2), "JPG (JPEG)");
+    EXPECT_EQ(main.settings().cmb_Format->itemText(2), "JPG (JPEG)");
 }
 
 TEST_F(Languages, GermanAndBackRestoresEveryText)
@@ -197,7 +198,7 @@ TEST_F(Languages, TheFolderPickerSpeaksTheActiveLanguage)
     start();
     choose("German");
     Tfrm_Main& main = shell->main();
-    const QString before = main.edt_Folder->text();
+    const QString before = main.settings().edt_Folder->text();
     QString caption, title;
     QTimer::singleShot(0, [&] {
         auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -209,7 +210,7 @@ TEST_F(Languages, TheFolderPickerSpeaksTheActiveLanguage)
     main.spd_SelectFolderClick();
     EXPECT_EQ(caption, QString::fromUtf8("Zielordner"));
     EXPECT_EQ(title, QString::fromUtf8("Wählen Sie einen Ordner aus"));
-    EXPECT_EQ(main.edt_Folder->text(), before) << "a cancelled picker changed the folder";
+    EXPECT_EQ(main.settings().edt_Folder->text(), before) << "a cancelled picker changed the folder";
 }
 
 TEST_F(Languages, TheChoiceIsKeptAcrossARestartWithoutACheckMark)

@@ -22,7 +22,11 @@
 #include "ChoiceRules.h"
 
 #include "ClientFixture.h"
+#include "DocumentsPanel.h"
 #include "MessageBoxes.h"
+#include "PresetsPanel.h"
+#include "ServerPanel.h"
+#include "SettingsPanel.h"
 #include "StatusPanel.h"
 #include "Unitabout.h"
 #include "Unitaddserver.h"
@@ -77,24 +81,24 @@ TEST_F(MainWindow, CaptionsAndHints)
     start();
     Tfrm_Main& m = shell->main();
     const std::vector<std::pair<QWidget*, const char*>> captions{
-        {m.gb_Presets, "Presets"},
-        {m.gb_ServerScanner, "Servers && scanners"},
-        {m.gb_Documents, "Documents"},
-        {m.cb_Multiple, "Scan multiple documents"},
-        {m.rb_MultiFile, "Create one file for each image"},
-        {m.rb_OneFile, "Create a single multipage file"},
-        {m.cb_Adf, "Auto feeder"},
-        {m.cb_Duplex, "Both sides"},
-        {m.cb_SkipBlank, "Skip blank pages"},
-        {m.gb_AutoScan, "Autoscan with delay"},
-        {m.cb_UseTimer, "Use timer"},
-        {m.lbl_Delay, "Delay"},
-        {m.lbl_Quantity, "Quantity"},
-        {m.gb_Settings, "Settings"},
-        {m.lbl_Resolution, "Resolution"},
-        {m.lbl_ColorMode, "Color mode"},
-        {m.gb_FolderFormat, "Destination folder && format"},
-        {m.lbl_Compression, "Quality"},
+        {m.presets().gb_Presets, "Presets"},
+        {m.servers().gb_ServerScanner, "Servers && scanners"},
+        {m.documents().gb_Documents, "Documents"},
+        {m.documents().cb_Multiple, "Scan multiple documents"},
+        {m.documents().rb_MultiFile, "Create one file for each image"},
+        {m.documents().rb_OneFile, "Create a single multipage file"},
+        {m.documents().cb_Adf, "Auto feeder"},
+        {m.documents().cb_Duplex, "Both sides"},
+        {m.documents().cb_SkipBlank, "Skip blank pages"},
+        {m.settings().gb_AutoScan, "Autoscan with delay"},
+        {m.settings().cb_UseTimer, "Use timer"},
+        {m.settings().lbl_Delay, "Delay"},
+        {m.settings().lbl_Quantity, "Quantity"},
+        {m.settings().gb_Settings, "Settings"},
+        {m.settings().lbl_Resolution, "Resolution"},
+        {m.settings().lbl_ColorMode, "Color mode"},
+        {m.settings().gb_FolderFormat, "Destination folder && format"},
+        {m.settings().lbl_Compression, "Quality"},
         {m.btn_Go, "Scan"},
     };
     for (const auto& [widget, caption] : captions) {
@@ -108,25 +112,26 @@ TEST_F(MainWindow, CaptionsAndHints)
         EXPECT_EQ(text, caption) << widget->objectName().toStdString();
     }
     const std::vector<std::pair<QWidget*, const char*>> hints{
-        {m.cmb_Server, "Available servers"},
-        {m.cmb_Scanner, "Scanners installed on current server"},
-        {m.spd_AddServer, "Servers"},
-        {m.sbtn_AddPreset, "Add preset"},
-        {m.sbtn_DelPreset, "Delete selected preset"},
-        {m.cb_UseTimer, "Check for set up timer"},
-        {m.edt_Delay, "Delay for source changing, seconds"},
-        {m.edt_Quantity, "Quantity of pages"},
-        {m.cmb_TIFF, "TIFF compression"},
+        {m.servers().cmb_Server, "Available servers"},
+        {m.servers().cmb_Scanner, "Scanners installed on current server"},
+        {m.servers().spd_AddServer, "Servers"},
+        {m.presets().sbtn_AddPreset, "Add preset"},
+        {m.presets().sbtn_DelPreset, "Delete selected preset"},
+        {m.settings().cb_UseTimer, "Check for set up timer"},
+        {m.settings().edt_Delay, "Delay for source changing, seconds"},
+        {m.settings().edt_Quantity, "Quantity of pages"},
+        {m.settings().cmb_TIFF, "TIFF compression"},
         {m.btn_Go, "Launch scanning process"},
     };
     for (const auto& [widget, hint] : hints) EXPECT_EQ(widget->toolTip(), hint) << widget->objectName().toStdString();
 
     QStringList resolutions, colours;
-    for (int i = 0; i < m.cmb_Resolution->count(); ++i) resolutions << m.cmb_Resolution->itemText(i);
-    for (int i = 0; i < m.cmb_ColorMode->count(); ++i) colours << m.cmb_ColorMode->itemText(i);
+    for (int i = 0; i < m.settings().cmb_Resolution->count(); ++i)
+        resolutions << m.settings().cmb_Resolution->itemText(i);
+    for (int i = 0; i < m.settings().cmb_ColorMode->count(); ++i) colours << m.settings().cmb_ColorMode->itemText(i);
     EXPECT_EQ(resolutions, QStringList({"75", "100", "150", "200", "300", "400", "600", "800", "1000", "1200", "1600",
                                         "2400", "4800"}));
-    EXPECT_TRUE(m.cmb_Resolution->isEditable());
+    EXPECT_TRUE(m.settings().cmb_Resolution->isEditable());
     EXPECT_EQ(colours, QStringList({"Black/white", "Gray", "Color"}));
     EXPECT_TRUE(m.btn_Go->isDefault());
     EXPECT_TRUE(m.btn_Go->font().bold());
@@ -140,34 +145,36 @@ TEST_F(MainWindow, FirstStatesOfTheControls)
         QWidget* widget;
         bool enabled;
     };
-    for (const Expect& e : std::vector<Expect>{{m.cb_Multiple, true},
-                                               {m.rb_MultiFile, false},
-                                               {m.rb_OneFile, false},
-                                               {m.cb_Adf, false},
-                                               {m.cb_Duplex, false},
-                                               {m.cb_SkipBlank, false},
-                                               {m.gb_AutoScan, false},
-                                               {m.cb_UseTimer, false},
-                                               {m.lbl_Delay, false},
-                                               {m.edt_Delay, false},
-                                               {m.lbl_Quantity, false},
-                                               {m.edt_Quantity, false},
-                                               {m.cmb_TIFF, false},
-                                               {m.edt_Compression, true},
-                                               {m.lbl_Compression, true}}) {
+    for (const Expect& e : std::vector<Expect>{{m.documents().cb_Multiple, true},
+                                               {m.documents().rb_MultiFile, false},
+                                               {m.documents().rb_OneFile, false},
+                                               {m.documents().cb_Adf, false},
+                                               {m.documents().cb_Duplex, false},
+                                               {m.documents().cb_SkipBlank, false},
+                                               {m.settings().gb_AutoScan, false},
+                                               {m.settings().cb_UseTimer, false},
+                                               {m.settings().lbl_Delay, false},
+                                               {m.settings().edt_Delay, false},
+                                               {m.settings().lbl_Quantity, false},
+                                               {m.settings().edt_Quantity, false},
+                                               {m.settings().cmb_TIFF, false},
+                                               {m.settings().edt_Compression, true},
+                                               {m.settings().lbl_Compression, true}}) {
         EXPECT_EQ(e.widget->isEnabled(), e.enabled) << e.widget->objectName().toStdString();
     }
     for (QAbstractButton* box :
-         {static_cast<QAbstractButton*>(m.cb_Multiple), static_cast<QAbstractButton*>(m.cb_Adf),
-          static_cast<QAbstractButton*>(m.cb_Duplex), static_cast<QAbstractButton*>(m.cb_SkipBlank),
-          static_cast<QAbstractButton*>(m.cb_UseTimer), static_cast<QAbstractButton*>(m.rb_OneFile)})
+         {static_cast<QAbstractButton*>(m.documents().cb_Multiple), static_cast<QAbstractButton*>(m.documents().cb_Adf),
+          static_cast<QAbstractButton*>(m.documents().cb_Duplex),
+          static_cast<QAbstractButton*>(m.documents().cb_SkipBlank),
+          static_cast<QAbstractButton*>(m.settings().cb_UseTimer),
+          static_cast<QAbstractButton*>(m.documents().rb_OneFile)})
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
-    EXPECT_TRUE(m.rb_MultiFile->isChecked());
-    EXPECT_EQ(m.cmb_Presets->count(), 0);
-    EXPECT_EQ(m.cmb_Scanner->count(), 0);
+    EXPECT_TRUE(m.documents().rb_MultiFile->isChecked());
+    EXPECT_EQ(m.presets().cmb_Presets->count(), 0);
+    EXPECT_EQ(m.servers().cmb_Scanner->count(), 0);
     EXPECT_TRUE(m.StatusPanel1->text().isEmpty());
     // The destination folder reads from the start of its path.
-    EXPECT_EQ(m.edt_Folder->cursorPosition(), 0);
+    EXPECT_EQ(m.settings().edt_Folder->cursorPosition(), 0);
 }
 
 TEST_F(MainWindow, DocumentChoicesShowOnlyWhatTheServerOffers)
@@ -176,13 +183,13 @@ TEST_F(MainWindow, DocumentChoicesShowOnlyWhatTheServerOffers)
     Tfrm_Main& m = shell->main();
     const auto shown = [&] {
         return QString("%1%2%3")
-            .arg(m.cb_Straighten->isVisible())
-            .arg(m.cb_Searchable->isVisible())
-            .arg(m.btn_OcrLanguages->isVisible());
+            .arg(m.documents().cb_Straighten->isVisible())
+            .arg(m.documents().cb_Searchable->isVisible())
+            .arg(m.documents().btn_OcrLanguages->isVisible());
     };
     // A server of today's wire: nothing of them, and no text format.
     EXPECT_EQ(shown(), "000");
-    EXPECT_EQ(m.cmb_Format->findText("TXT (Plain text)"), -1);
+    EXPECT_EQ(m.settings().cmb_Format->findText("TXT (Plain text)"), -1);
 
     // What a server with the job extension would offer, filled by hand.
     ServerOffers offers;
@@ -191,20 +198,20 @@ TEST_F(MainWindow, DocumentChoicesShowOnlyWhatTheServerOffers)
     offers.textFormat = true;
     m.setServerOffers(offers);
     EXPECT_EQ(shown(), "111");
-    EXPECT_EQ(m.cmb_Format->itemText(m.cmb_Format->count() - 1), "TXT (Plain text)");
-    m.cmb_Format->setCurrentIndex(m.cmb_Format->findText("PDF (Portable Document Format)"));
+    EXPECT_EQ(m.settings().cmb_Format->itemText(m.settings().cmb_Format->count() - 1), "TXT (Plain text)");
+    m.settings().cmb_Format->setCurrentIndex(m.settings().cmb_Format->findText("PDF (Portable Document Format)"));
     m.cmb_FormatChange();
-    EXPECT_TRUE(m.cb_Searchable->isEnabled());
-    EXPECT_FALSE(m.btn_OcrLanguages->isEnabled());
-    m.cb_Searchable->click();
-    m.cb_Straighten->click();
-    ASSERT_TRUE(m.btn_OcrLanguages->isEnabled());
-    const QList<QAction*> languages = m.btn_OcrLanguages->menu()->actions();
+    EXPECT_TRUE(m.documents().cb_Searchable->isEnabled());
+    EXPECT_FALSE(m.documents().btn_OcrLanguages->isEnabled());
+    m.documents().cb_Searchable->click();
+    m.documents().cb_Straighten->click();
+    ASSERT_TRUE(m.documents().btn_OcrLanguages->isEnabled());
+    const QList<QAction*> languages = m.documents().btn_OcrLanguages->menu()->actions();
     ASSERT_EQ(languages.size(), 2);
     EXPECT_TRUE(languages[1]->text().endsWith("(deu)")) << languages[1]->text().toStdString();
     languages[1]->trigger();
     languages[0]->trigger();
-    EXPECT_EQ(m.btn_OcrLanguages->text(), "eng+deu");
+    EXPECT_EQ(m.documents().btn_OcrLanguages->text(), "eng+deu");
     const ScanChoices chosen = m.readChoices();
     EXPECT_TRUE(chosen.straighten && chosen.searchable);
     EXPECT_EQ(chosen.ocrLanguages, "eng+deu");

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "DocumentsPanel.h"
+#include "SettingsPanel.h"
 #include "Unitmain.h"
 #include "UpDownEdit.h"
 
@@ -32,19 +34,21 @@ void chooseText(QComboBox* box, const QString& text)
 // What the user does.
 void perform(Tfrm_Main& m, Act act)
 {
+    DocumentsPanel& d = m.documents();
+    SettingsPanel& t = m.settings();
     switch (act) {
-        case Act::Multiple: m.cb_Multiple->click(); break;
-        case Act::MultiFile: m.rb_MultiFile->click(); break;
-        case Act::OneFile: m.rb_OneFile->click(); break;
-        case Act::Adf: m.cb_Adf->click(); break;
-        case Act::Duplex: m.cb_Duplex->click(); break;
-        case Act::SkipBlank: m.cb_SkipBlank->click(); break;
-        case Act::Timer: m.cb_UseTimer->click(); break;
-        case Act::BlackWhite: choose(m.cmb_ColorMode, 0); break;
-        case Act::Gray: choose(m.cmb_ColorMode, 1); break;
-        case Act::Jpeg: chooseText(m.cmb_Format, "JPG (JPEG)"); break;
-        case Act::Gif: chooseText(m.cmb_Format, "GIF (Graphic Interchange Format)"); break;
-        case Act::Tiff: chooseText(m.cmb_Format, "TIFF (Tag Image File Format)"); break;
+        case Act::Multiple: d.cb_Multiple->click(); break;
+        case Act::MultiFile: d.rb_MultiFile->click(); break;
+        case Act::OneFile: d.rb_OneFile->click(); break;
+        case Act::Adf: d.cb_Adf->click(); break;
+        case Act::Duplex: d.cb_Duplex->click(); break;
+        case Act::SkipBlank: d.cb_SkipBlank->click(); break;
+        case Act::Timer: t.cb_UseTimer->click(); break;
+        case Act::BlackWhite: choose(t.cmb_ColorMode, 0); break;
+        case Act::Gray: choose(t.cmb_ColorMode, 1); break;
+        case Act::Jpeg: chooseText(t.cmb_Format, "JPG (JPEG)"); break;
+        case Act::Gif: chooseText(t.cmb_Format, "GIF (Graphic Interchange Format)"); break;
+        case Act::Tiff: chooseText(t.cmb_Format, "TIFF (Tag Image File Format)"); break;
     }
 }
 
@@ -81,31 +85,33 @@ struct State {
 
 State stateOf(Tfrm_Main& m)
 {
+    DocumentsPanel& d = m.documents();
+    SettingsPanel& t = m.settings();
     State s;
     const std::vector<std::pair<const char*, QAbstractButton*>> buttons{
-        {"Multiple", m.cb_Multiple}, {"MultiFile", m.rb_MultiFile}, {"OneFile", m.rb_OneFile}, {"Adf", m.cb_Adf},
-        {"Duplex", m.cb_Duplex},     {"SkipBlank", m.cb_SkipBlank}, {"Timer", m.cb_UseTimer}};
+        {"Multiple", d.cb_Multiple}, {"MultiFile", d.rb_MultiFile}, {"OneFile", d.rb_OneFile}, {"Adf", d.cb_Adf},
+        {"Duplex", d.cb_Duplex},     {"SkipBlank", d.cb_SkipBlank}, {"Timer", t.cb_UseTimer}};
     QStringList checked, usable;
     for (const auto& [name, button] : buttons) {
         if (button->isChecked()) checked << name;
         if (button->isEnabled()) usable << name;
     }
-    const std::vector<std::pair<const char*, QWidget*>> fields{{"Delay", m.edt_Delay},
-                                                               {"Quantity", m.edt_Quantity},
-                                                               {"DelayLabel", m.lbl_Delay},
-                                                               {"QuantityLabel", m.lbl_Quantity},
-                                                               {"Quality", m.edt_Compression},
-                                                               {"QualityLabel", m.lbl_Compression},
-                                                               {"TIFF", m.cmb_TIFF}};
+    const std::vector<std::pair<const char*, QWidget*>> fields{{"Delay", t.edt_Delay},
+                                                               {"Quantity", t.edt_Quantity},
+                                                               {"DelayLabel", t.lbl_Delay},
+                                                               {"QuantityLabel", t.lbl_Quantity},
+                                                               {"Quality", t.edt_Compression},
+                                                               {"QualityLabel", t.lbl_Compression},
+                                                               {"TIFF", t.cmb_TIFF}};
     for (const auto& [name, field] : fields)
         if (field->isEnabled()) usable << name;
     s.checked = checked.join(' ');
     s.usable = usable.join(' ');
-    s.color = m.cmb_ColorMode->currentIndex();
-    for (int i = 0; i < m.cmb_Format->count(); ++i) s.formats << m.cmb_Format->itemText(i);
-    s.format = m.cmb_Format->currentText();
-    for (int i = 0; i < m.cmb_TIFF->count(); ++i) s.tiff << m.cmb_TIFF->itemText(i);
-    s.tiffChoice = m.cmb_TIFF->currentText();
+    s.color = t.cmb_ColorMode->currentIndex();
+    for (int i = 0; i < t.cmb_Format->count(); ++i) s.formats << t.cmb_Format->itemText(i);
+    s.format = t.cmb_Format->currentText();
+    for (int i = 0; i < t.cmb_TIFF->count(); ++i) s.tiff << t.cmb_TIFF->itemText(i);
+    s.tiffChoice = t.cmb_TIFF->currentText();
     return s;
 }
 
@@ -273,10 +279,10 @@ TEST_F(OptionRules, NoFormatSelectedStaysUnselected)
 {
     start();
     Tfrm_Main& main = shell->main();
-    main.cmb_Format->setCurrentIndex(-1);
+    main.settings().cmb_Format->setCurrentIndex(-1);
     main.RebuildFormatList();
-    EXPECT_EQ(main.cmb_Format->currentIndex(), -1);
-    EXPECT_EQ(main.cmb_Format->count(), 6);
+    EXPECT_EQ(main.settings().cmb_Format->currentIndex(), -1);
+    EXPECT_EQ(main.settings().cmb_Format->count(), 6);
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 #include <QSettings>
 
 #include "ClientFixture.h"
+#include "DocumentsPanel.h"
 #include "FakeServer.h"
 #include "MessageBoxes.h"
 #include "PresetSettings.h"
+#include "PresetsPanel.h"
+#include "ServerPanel.h"
+#include "SettingsPanel.h"
 #include "Unitmain.h"
 #include "UpDownEdit.h"
 
@@ -39,7 +43,7 @@ protected:
     }
     void choose(Tfrm_Main& main, int n)
     {
-        main.cmb_Presets->setCurrentIndex(n);
+        main.presets().cmb_Presets->setCurrentIndex(n);
         main.cmb_PresetsSelect();
         ASSERT_TRUE(waitIdle());
     }
@@ -71,8 +75,8 @@ TEST_F(PresetsWindow, AddWithItsQuestionsAndDeleteWithItsQuestion)
     EXPECT_EQ(asked[0].label, "Type the most appropriate name for this preset");
     EXPECT_EQ(asked[0].text, "New preset");
     // The new one is listed last and nothing is selected.
-    EXPECT_EQ(items(main.cmb_Presets), QStringList({"A"}));
-    EXPECT_EQ(main.cmb_Presets->currentIndex(), -1);
+    EXPECT_EQ(items(main.presets().cmb_Presets), QStringList({"A"}));
+    EXPECT_EQ(main.presets().cmb_Presets->currentIndex(), -1);
 
     // A cancelled name dialog stores the name it offered; an empty one
     // stores nothing; No stores nothing.
@@ -86,23 +90,23 @@ TEST_F(PresetsWindow, AddWithItsQuestionsAndDeleteWithItsQuestion)
     EXPECT_EQ(boxes[1].title, "Adding preset");
     answer = QMessageBox::No;
     add(main, "never");
-    EXPECT_EQ(items(main.cmb_Presets), QStringList({"A", "New preset"}));
+    EXPECT_EQ(items(main.presets().cmb_Presets), QStringList({"A", "New preset"}));
 
     // Deleting: nothing without a selection; the question names the preset.
     boxes.clear();
     main.sbtn_DelPresetClick();
     EXPECT_TRUE(boxes.empty());
-    main.cmb_Presets->setCurrentIndex(0);
+    main.presets().cmb_Presets->setCurrentIndex(0);
     answer = QMessageBox::No;
     main.sbtn_DelPresetClick();
-    EXPECT_EQ(items(main.cmb_Presets), QStringList({"A", "New preset"}));
+    EXPECT_EQ(items(main.presets().cmb_Presets), QStringList({"A", "New preset"}));
     answer = QMessageBox::Yes;
     main.sbtn_DelPresetClick();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].title, "Deleting preset");
     EXPECT_EQ(boxes[1].text, "Do you want to delete \"A\" preset?");
-    EXPECT_EQ(items(main.cmb_Presets), QStringList({"New preset"}));
-    EXPECT_EQ(main.cmb_Presets->currentIndex(), -1);
+    EXPECT_EQ(items(main.presets().cmb_Presets), QStringList({"New preset"}));
+    EXPECT_EQ(main.presets().cmb_Presets->currentIndex(), -1);
 }
 
 TEST_F(PresetsWindow, ApplyingRestoresEverySettingAndListsTheStoredServer)
@@ -116,55 +120,55 @@ TEST_F(PresetsWindow, ApplyingRestoresEverySettingAndListsTheStoredServer)
 
     // Second server, its third scanner, multiple documents with one file per
     // image, TIFF (position 5) with LZW, a typed resolution, the timer.
-    main.cmb_Server->setCurrentIndex(1);
+    main.servers().cmb_Server->setCurrentIndex(1);
     main.cmb_ServerSelect();
     ASSERT_TRUE(waitIdle());
-    main.cmb_Scanner->setCurrentIndex(2);
-    main.cmb_Resolution->setEditText("350");
-    main.cmb_ColorMode->setCurrentIndex(2);
+    main.servers().cmb_Scanner->setCurrentIndex(2);
+    main.settings().cmb_Resolution->setEditText("350");
+    main.settings().cmb_ColorMode->setCurrentIndex(2);
     main.cmb_ColorModeChange();
-    main.cb_Multiple->setChecked(true);
-    main.rb_MultiFile->setChecked(true);
-    main.cmb_Format->setCurrentIndex(5);
+    main.documents().cb_Multiple->setChecked(true);
+    main.documents().rb_MultiFile->setChecked(true);
+    main.settings().cmb_Format->setCurrentIndex(5);
     main.cmb_FormatChange();
-    main.cmb_TIFF->setCurrentIndex(2);
-    main.edt_Compression->setText("55");
-    main.cb_UseTimer->setChecked(true);
-    main.edt_Delay->setText("7");
-    main.edt_Quantity->setText("9");
-    main.edt_Folder->setText("/scans/c");
+    main.settings().cmb_TIFF->setCurrentIndex(2);
+    main.settings().edt_Compression->setText("55");
+    main.settings().cb_UseTimer->setChecked(true);
+    main.settings().edt_Delay->setText("7");
+    main.settings().edt_Quantity->setText("9");
+    main.settings().edt_Folder->setText("/scans/c");
     add(main, "C");
 
     // Everything else, then the preset.
-    main.cmb_Server->setCurrentIndex(0);
+    main.servers().cmb_Server->setCurrentIndex(0);
     main.cmb_ServerSelect();
     ASSERT_TRUE(waitIdle());
-    main.cb_Multiple->setChecked(true);
-    main.rb_OneFile->setChecked(true);
-    main.cb_Adf->setChecked(true);
-    main.cmb_Resolution->setCurrentIndex(0);
-    main.cmb_ColorMode->setCurrentIndex(0);
+    main.documents().cb_Multiple->setChecked(true);
+    main.documents().rb_OneFile->setChecked(true);
+    main.documents().cb_Adf->setChecked(true);
+    main.settings().cmb_Resolution->setCurrentIndex(0);
+    main.settings().cmb_ColorMode->setCurrentIndex(0);
     main.cmb_ColorModeChange();
-    main.edt_Folder->setText("/elsewhere");
+    main.settings().edt_Folder->setText("/elsewhere");
     const int sessionsBefore = second.sessions();
     choose(main, 0);
 
     EXPECT_EQ(second.sessions(), sessionsBefore + 1) << "no scanner list from the stored server";
-    EXPECT_EQ(main.cmb_Server->currentIndex(), 1);
-    EXPECT_EQ(main.cmb_Scanner->currentText(), "Z");
-    EXPECT_EQ(main.cmb_Resolution->currentText(), "350");
-    EXPECT_EQ(main.cmb_ColorMode->currentIndex(), 2);
-    EXPECT_TRUE(main.cb_Multiple->isChecked());
-    EXPECT_TRUE(main.rb_MultiFile->isChecked());
-    EXPECT_FALSE(main.cb_Adf->isChecked());
-    EXPECT_EQ(main.cmb_Format->currentText(), "TIFF (Tag Image File Format)");
-    EXPECT_EQ(main.cmb_TIFF->currentText(), "LZW compression");
-    EXPECT_EQ(main.edt_Compression->text(), "55");
-    EXPECT_TRUE(main.cb_UseTimer->isChecked());
-    EXPECT_TRUE(main.edt_Delay->isEnabled());
-    EXPECT_EQ(main.edt_Delay->text(), "7");
-    EXPECT_EQ(main.edt_Quantity->text(), "9");
-    EXPECT_EQ(main.edt_Folder->text(), "/scans/c");
+    EXPECT_EQ(main.servers().cmb_Server->currentIndex(), 1);
+    EXPECT_EQ(main.servers().cmb_Scanner->currentText(), "Z");
+    EXPECT_EQ(main.settings().cmb_Resolution->currentText(), "350");
+    EXPECT_EQ(main.settings().cmb_ColorMode->currentIndex(), 2);
+    EXPECT_TRUE(main.documents().cb_Multiple->isChecked());
+    EXPECT_TRUE(main.documents().rb_MultiFile->isChecked());
+    EXPECT_FALSE(main.documents().cb_Adf->isChecked());
+    EXPECT_EQ(main.settings().cmb_Format->currentText(), "TIFF (Tag Image File Format)");
+    EXPECT_EQ(main.settings().cmb_TIFF->currentText(), "LZW compression");
+    EXPECT_EQ(main.settings().edt_Compression->text(), "55");
+    EXPECT_TRUE(main.settings().cb_UseTimer->isChecked());
+    EXPECT_TRUE(main.settings().edt_Delay->isEnabled());
+    EXPECT_EQ(main.settings().edt_Delay->text(), "7");
+    EXPECT_EQ(main.settings().edt_Quantity->text(), "9");
+    EXPECT_EQ(main.settings().edt_Folder->text(), "/scans/c");
     QSettings settings("Brightfen", "Lanternquill");
     EXPECT_EQ(settings.value("RecentServer").toInt(), 1);
     EXPECT_EQ(settings.value("LastScanner").toInt(), 2);
@@ -202,23 +206,23 @@ TEST_F(PresetsWindow, WhatCannotBeAppliedIsSkippedAndTheRestApplied)
     start();
     ASSERT_TRUE(waitIdle());
     Tfrm_Main& main = shell->main();
-    EXPECT_EQ(items(main.cmb_Presets), QStringList({"hand", "no server"}));
-    const int colour = main.cmb_ColorMode->currentIndex();
-    main.edt_Quantity->setText("4");
+    EXPECT_EQ(items(main.presets().cmb_Presets), QStringList({"hand", "no server"}));
+    const int colour = main.settings().cmb_ColorMode->currentIndex();
+    main.settings().edt_Quantity->setText("4");
     choose(main, 0);
-    EXPECT_EQ(main.cmb_ColorMode->currentIndex(), colour);
-    EXPECT_EQ(main.cmb_Format->currentIndex(), -1);
-    EXPECT_EQ(main.cmb_Resolution->currentText(), "600");
-    EXPECT_EQ(main.cmb_Scanner->currentText(), "Scanner B");
-    EXPECT_EQ(main.edt_Folder->text(), "/hand");
-    EXPECT_EQ(main.edt_Delay->text(), "3");
-    EXPECT_EQ(main.edt_Quantity->text(), "4");
+    EXPECT_EQ(main.settings().cmb_ColorMode->currentIndex(), colour);
+    EXPECT_EQ(main.settings().cmb_Format->currentIndex(), -1);
+    EXPECT_EQ(main.settings().cmb_Resolution->currentText(), "600");
+    EXPECT_EQ(main.servers().cmb_Scanner->currentText(), "Scanner B");
+    EXPECT_EQ(main.settings().edt_Folder->text(), "/hand");
+    EXPECT_EQ(main.settings().edt_Delay->text(), "3");
+    EXPECT_EQ(main.settings().edt_Quantity->text(), "4");
     EXPECT_TRUE(clientLog().contains("\tPreset value ColorMode0 skipped: missing or not of its type\r\n"));
     EXPECT_TRUE(clientLog().contains("\tPreset value Quantity0 skipped: missing or not of its type\r\n"));
 
     // Without a Server value nothing is applied.
     choose(main, 1);
-    EXPECT_EQ(main.edt_Folder->text(), "/hand");
+    EXPECT_EQ(main.settings().edt_Folder->text(), "/hand");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ClientFixture.h"
+#include "ServerPanel.h"
 #include "ServerProcess.h"
 #include "Unitmain.h"
 #include "WireRecords.h"
@@ -45,10 +46,11 @@ TEST_F(RealServer, ListsTheTwoTestScanners)
 {
     auto server = startServer();
     Tfrm_Main& main = listFrom("127.0.0.1", port(*server));
-    ASSERT_EQ(main.cmb_Scanner->count(), 2) << main.statusText().toStdString() << "\n"
-                                            << lqtest::readFile(server->logPath());
-    for (const QString& name : items(main.cmb_Scanner)) EXPECT_TRUE(name.contains("test:")) << name.toStdString();
-    EXPECT_EQ(main.cmb_Scanner->currentIndex(), -1);
+    ASSERT_EQ(main.servers().cmb_Scanner->count(), 2) << main.statusText().toStdString() << "\n"
+                                                      << lqtest::readFile(server->logPath());
+    for (const QString& name : items(main.servers().cmb_Scanner))
+        EXPECT_TRUE(name.contains("test:")) << name.toStdString();
+    EXPECT_EQ(main.servers().cmb_Scanner->currentIndex(), -1);
     EXPECT_EQ(main.statusText(), "Ready");
     EXPECT_FALSE(main.statusIsError());
     EXPECT_TRUE(boxes.empty());
@@ -56,8 +58,8 @@ TEST_F(RealServer, ListsTheTwoTestScanners)
     const QString expected = "Receiving scanners list\r\n.*\tConnecting to server: " +
                              QRegularExpression::escape("127.0.0.1:" + port(*server)) +
                              "\r\n.*\tTrying to receive scanner's list...\r\n.*\t\t" +
-                             QRegularExpression::escape(main.cmb_Scanner->itemText(0)) + "\r\n.*\t\t" +
-                             QRegularExpression::escape(main.cmb_Scanner->itemText(1)) +
+                             QRegularExpression::escape(main.servers().cmb_Scanner->itemText(0)) + "\r\n.*\t\t" +
+                             QRegularExpression::escape(main.servers().cmb_Scanner->itemText(1)) +
                              "\r\n.*\tScanners list received\r\n.*\tDisconnecting\r\n";
     EXPECT_TRUE(
         QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption).match(clientLog()).hasMatch())
@@ -74,7 +76,7 @@ TEST_F(RealServer, AServerWithoutScanners)
     EXPECT_EQ(main.statusText(),
               "This server doesn't have any TWAIN devices or TWAIN operation error occured on server");
     EXPECT_TRUE(main.statusIsError());
-    EXPECT_EQ(main.cmb_Scanner->count(), 0);
+    EXPECT_EQ(main.servers().cmb_Scanner->count(), 0);
 }
 
 TEST_F(RealServer, ABusyServer)
@@ -114,22 +116,22 @@ TEST_F(RealServer, RecentServerAndLastScannerAreRestored)
     start();
     ASSERT_TRUE(waitIdle());
     Tfrm_Main& main = shell->main();
-    EXPECT_EQ(main.cmb_Server->currentIndex(), 1);
-    ASSERT_EQ(main.cmb_Scanner->count(), 2);
-    EXPECT_EQ(main.cmb_Scanner->currentIndex(), 1);
+    EXPECT_EQ(main.servers().cmb_Server->currentIndex(), 1);
+    ASSERT_EQ(main.servers().cmb_Scanner->count(), 2);
+    EXPECT_EQ(main.servers().cmb_Scanner->currentIndex(), 1);
 
     // The user's choices are remembered; a new server selects its first scanner.
-    main.cmb_Scanner->setCurrentIndex(0);
-    emit main.cmb_Scanner->activated(0);
-    main.cmb_Server->setCurrentIndex(0);
-    emit main.cmb_Server->activated(0);
+    main.servers().cmb_Scanner->setCurrentIndex(0);
+    emit main.servers().cmb_Scanner->activated(0);
+    main.servers().cmb_Server->setCurrentIndex(0);
+    emit main.servers().cmb_Server->activated(0);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(main.cmb_Scanner->count(), 0);
+    EXPECT_EQ(main.servers().cmb_Scanner->count(), 0);
     EXPECT_EQ(main.statusText(), "Can't communicate with server. Check your server and network connections");
-    main.cmb_Server->setCurrentIndex(1);
-    emit main.cmb_Server->activated(1);
+    main.servers().cmb_Server->setCurrentIndex(1);
+    emit main.servers().cmb_Server->activated(1);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(main.cmb_Scanner->currentIndex(), 0);
+    EXPECT_EQ(main.servers().cmb_Scanner->currentIndex(), 0);
 
     QSettings settings("Brightfen", "Lanternquill");
     EXPECT_EQ(settings.value("RecentServer").toInt(), 1);

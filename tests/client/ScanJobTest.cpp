@@ -37,12 +37,18 @@
 #include <memory>
 
 #include "ClientFixture.h"
+#include "DocumentsPanel.h"
 #include "ImageCheck.h"
+#include "PresetsPanel.h"
 #include "PreviewPane.h"
+#include "PreviewPanel.h"
+#include "ReceivedPanel.h"
 #include "ReceivedStrip.h"
 #include "ScanRequest.h"
+#include "ServerPanel.h"
 #include "ServerProcess.h"
 #include "SessionWorker.h"
+#include "SettingsPanel.h"
 #include "StatusPanel.h"
 #include "ThumbnailMaker.h"
 #include "Unitmain.h"
@@ -123,32 +129,33 @@ protected:
         start();
         EXPECT_TRUE(waitIdle());
         Tfrm_Main& main = shell->main();
-        EXPECT_GT(main.cmb_Scanner->count(), 0) << main.statusText().toStdString();
-        main.cmb_Scanner->setCurrentIndex(0);
-        main.edt_Folder->setText(out.path());
-        main.cmb_Resolution->setCurrentIndex(0);
-        main.cmb_ColorMode->setCurrentIndex(1);
+        EXPECT_GT(main.servers().cmb_Scanner->count(), 0) << main.statusText().toStdString();
+        main.servers().cmb_Scanner->setCurrentIndex(0);
+        main.settings().edt_Folder->setText(out.path());
+        main.settings().cmb_Resolution->setCurrentIndex(0);
+        main.settings().cmb_ColorMode->setCurrentIndex(1);
         main.cmb_ColorModeChange();
         return main;
     }
 
     static void documents(Tfrm_Main& main, bool multiple, bool oneFile, bool adf, bool timer)
     {
-        main.cb_Multiple->setChecked(multiple);
+        main.documents().cb_Multiple->setChecked(multiple);
         main.cb_MultipleClick();
-        (oneFile ? main.rb_OneFile : main.rb_MultiFile)->setChecked(true);
-        main.cb_Adf->setChecked(adf);
+        (oneFile ? main.documents().rb_OneFile : main.documents().rb_MultiFile)->setChecked(true);
+        main.documents().cb_Adf->setChecked(adf);
         main.cb_AdfClick();
-        main.cb_UseTimer->setChecked(timer);
+        main.settings().cb_UseTimer->setChecked(timer);
         main.cb_UseTimerClick();
     }
 
     static void format(Tfrm_Main& main, const QString& code)
     {
-        for (int i = 0; i < main.cmb_Format->count(); ++i) {
-            if (main.cmb_Format->itemText(i).startsWith(code)) main.cmb_Format->setCurrentIndex(i);
+        for (int i = 0; i < main.settings().cmb_Format->count(); ++i) {
+            if (main.settings().cmb_Format->itemText(i).startsWith(code))
+                main.settings().cmb_Format->setCurrentIndex(i);
         }
-        ASSERT_TRUE(main.cmb_Format->currentText().startsWith(code));
+        ASSERT_TRUE(main.settings().cmb_Format->currentText().startsWith(code));
         main.cmb_FormatChange();
     }
 
@@ -163,9 +170,9 @@ protected:
     // The strip once every thumbnail is made.
     int stripPages(Tfrm_Main& main, int expected)
     {
-        waitFor([&] { return main.thumbnails().idle() && main.lst_Received->count() >= expected; });
+        waitFor([&] { return main.thumbnails().idle() && main.received().lst_Received->count() >= expected; });
         QCoreApplication::processEvents();
-        return main.lst_Received->count();
+        return main.received().lst_Received->count();
     }
     std::string bytes(const QString& name) const { return lqtest::readFile(out.filePath(name).toStdString()); }
     int sessions() const
@@ -222,8 +229,8 @@ TEST_F(ScanJobs, TimedSeriesGivesOneFilePerDocumentAndKeepsTheWindowResponsive)
     Tfrm_Main& main = window();
     documents(main, true, false, false, true);
     format(main, "BMP");
-    main.edt_Quantity->setText("3");
-    main.edt_Delay->setText("1");
+    main.settings().edt_Quantity->setText("3");
+    main.settings().edt_Delay->setText("1");
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -252,12 +259,12 @@ TEST_F(ScanJobs, FeederOneFilePerImage)
     // The strip: a thumbnail per file in the order they came; a double click
     // opens one, the button the folder.
     ASSERT_EQ(stripPages(main, 10), 10);
-    EXPECT_TRUE(QFileInfo(main.lst_Received->pathAt(3)).fileName().startsWith("img-4_"));
-    EXPECT_FALSE(main.lst_Received->item(3)->icon().isNull());
+    EXPECT_TRUE(QFileInfo(main.received().lst_Received->pathAt(3)).fileName().startsWith("img-4_"));
+    EXPECT_FALSE(main.received().lst_Received->item(3)->icon().isNull());
     OpenedFiles opened;
-    emit main.lst_Received->itemActivated(main.lst_Received->item(3));
-    main.btn_OpenFolder->click();
-    EXPECT_EQ(opened.paths, QStringList({main.lst_Received->pathAt(3), QDir(out.path()).absolutePath()}));
+    emit main.received().lst_Received->itemActivated(main.received().lst_Received->item(3));
+    main.received().btn_OpenFolder->click();
+    EXPECT_EQ(opened.paths, QStringList({main.received().lst_Received->pathAt(3), QDir(out.path()).absolutePath()}));
     ASSERT_EQ(files().size(), 10) << files().join(", ").toStdString();
     for (int k = 1; k <= 10; ++k) {
         const QStringList named = files().filter(QRegularExpression(QString("^img-%1_.*\\.PNG$").arg(k)));
@@ -279,8 +286,8 @@ TEST_F(ScanJobs, FeederOneMultipagePdf)
     EXPECT_EQ(lqtest::pdfPages(bytes(files()[0])), 10);
     // Every page of the PDF in the strip, each opening the one file.
     ASSERT_EQ(stripPages(main, 10), 10);
-    EXPECT_EQ(main.lst_Received->pathAt(9), out.filePath(files()[0]));
-    EXPECT_FALSE(main.lst_Received->item(9)->icon().isNull());
+    EXPECT_EQ(main.received().lst_Received->pathAt(9), out.filePath(files()[0]));
+    EXPECT_FALSE(main.received().lst_Received->item(9)->icon().isNull());
 }
 
 TEST_F(ScanJobs, PagePromptNextNextNextCancelGivesAThreePageTiff)
@@ -343,8 +350,8 @@ TEST_F(ScanJobs, TimedPageLoopCollectsQuantityPages)
     Tfrm_Process& prompt = shell->process();
     documents(main, true, true, false, true);
     format(main, "PDF");
-    main.edt_Quantity->setText("2");
-    main.edt_Delay->setText("0");
+    main.settings().edt_Quantity->setText("2");
+    main.settings().edt_Delay->setText("0");
     main.btn_GoClick();
     ASSERT_TRUE(waitFor([&] { return prompt.isVisible() || main.worker().isIdle(); }));
     // Only a counter: both buttons off, the main window not blocked.
@@ -400,7 +407,7 @@ TEST_F(ScanJobs, PagesThatDoNotComeLeaveNoFileBehind)
     format(main, "PNG");
 
     // Feeder, one file per image: the first size is 0.
-    main.cmb_Scanner->setCurrentIndex(main.cmb_Scanner->findText("Feeder Empty"));
+    main.servers().cmb_Scanner->setCurrentIndex(main.servers().cmb_Scanner->findText("Feeder Empty"));
     documents(main, true, false, true, false);
     ASSERT_TRUE(scan(main));
     EXPECT_EQ(main.statusText(), "Scanning failed. Check the scanner");
@@ -408,8 +415,8 @@ TEST_F(ScanJobs, PagesThatDoNotComeLeaveNoFileBehind)
     EXPECT_TRUE(files().isEmpty()) << files().join(", ").toStdString();
 
     // One image that fails: size -1, no file, and a failure.
-    main.cmb_Scanner->setCurrentIndex(main.cmb_Scanner->findText("Feeder Jam"));
-    main.cmb_Resolution->setEditText("42");
+    main.servers().cmb_Scanner->setCurrentIndex(main.servers().cmb_Scanner->findText("Feeder Jam"));
+    main.settings().cmb_Resolution->setEditText("42");
     documents(main, false, false, false, false);
     format(main, "TIF");
     ASSERT_TRUE(scan(main));
@@ -440,7 +447,7 @@ TEST_F(ScanJobs, TemplateNamesCountAndNothingIsOverwritten)
     start({"/file=<###>", "/path=" + out.path(), "/ext=png", "/resolution=75"});
     ASSERT_TRUE(waitIdle());
     Tfrm_Main& main = shell->main();
-    main.cmb_Scanner->setCurrentIndex(0);
+    main.servers().cmb_Scanner->setCurrentIndex(0);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(scan(main));
     EXPECT_EQ(files(), QStringList({"001.png", "002.png", "003.png"}));
     for (const QString& f : files()) EXPECT_TRUE(lqtest::decodeImage(bytes(f)).decoded);
@@ -449,7 +456,7 @@ TEST_F(ScanJobs, TemplateNamesCountAndNothingIsOverwritten)
     lqtest::writeFile(out.filePath("fixed.png").toStdString(), "mine");
     start({"/file=fixed", "/path=" + out.path(), "/ext=png", "/resolution=75"});
     ASSERT_TRUE(waitIdle());
-    shell->main().cmb_Scanner->setCurrentIndex(0);
+    shell->main().servers().cmb_Scanner->setCurrentIndex(0);
     ASSERT_TRUE(scan(shell->main()));
     EXPECT_EQ(bytes("fixed.png"), "mine");
     EXPECT_TRUE(lqtest::decodeImage(bytes("fixed_1.png")).decoded);
@@ -464,8 +471,8 @@ TEST_F(ScanJobs, StatusTextsNameTheChoicesAndTheTarget)
     start({"/srv=localhost:" + port()});
     ASSERT_TRUE(waitIdle());
     Tfrm_Main& main = shell->main();
-    main.cmb_Scanner->setCurrentIndex(0);
-    const QString scanner = main.cmb_Scanner->currentText();
+    main.servers().cmb_Scanner->setCurrentIndex(0);
+    const QString scanner = main.servers().cmb_Scanner->currentText();
     ASSERT_FALSE(scanner.isEmpty());
     struct Case {
         SessionStatus status;
@@ -502,7 +509,7 @@ TEST_F(ScanJobs, FailuresOfTheJobAreWordedByTheWindowInItsLanguage)
     start({"/file=missing/<#>", "/path=" + out.path(), "/ext=png", "/resolution=75"});
     ASSERT_TRUE(waitIdle());
     Tfrm_Main& main = shell->main();
-    main.cmb_Scanner->setCurrentIndex(0);
+    main.servers().cmb_Scanner->setCurrentIndex(0);
 
     // The template names a folder that is not there: the file cannot be made.
     ASSERT_TRUE(scan(main));
@@ -518,13 +525,13 @@ TEST_F(ScanJobs, FailuresOfTheJobAreWordedByTheWindowInItsLanguage)
     // A timer field the job reads afresh holds no number.
     boxes.clear();
     documents(main, true, false, false, true);
-    main.edt_Quantity->setText("drei");
+    main.settings().edt_Quantity->setText("drei");
     ASSERT_TRUE(scan(main));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QString::fromUtf8("Das Feld \u201eAnzahl\u201c enth\u00e4lt keine ganze Zahl"));
     EXPECT_EQ(sessions(), opened);
     EXPECT_TRUE(main.btn_Go->isEnabled());
-    EXPECT_TRUE(main.cmb_Server->isEnabled());
+    EXPECT_TRUE(main.servers().cmb_Server->isEnabled());
 }
 
 TEST_F(ScanJobs, TheFolderQuestion)
@@ -532,7 +539,7 @@ TEST_F(ScanJobs, TheFolderQuestion)
     serve();
     Tfrm_Main& main = window();
     const QString missing = out.filePath("new");
-    main.edt_Folder->setText(missing);
+    main.settings().edt_Folder->setText(missing);
     answer = QMessageBox::No;
     ASSERT_TRUE(scan(main));
     EXPECT_FALSE(QDir(missing).exists());
@@ -548,7 +555,7 @@ TEST_F(ScanJobs, TheFolderQuestion)
     ASSERT_TRUE(scan(main));
     EXPECT_TRUE(QDir(missing).exists());
     EXPECT_EQ(QDir(missing).entryList(QDir::Files).size(), 1);
-    main.edt_Folder->setText(out.filePath("a/b"));
+    main.settings().edt_Folder->setText(out.filePath("a/b"));
     boxes.clear();
     ASSERT_TRUE(scan(main));
     EXPECT_EQ(main.statusText(), "Unable to create directory.");
@@ -558,10 +565,10 @@ TEST_F(ScanJobs, TheFolderQuestion)
 
     // Empty folder, empty scanner: a box each and no connection.
     boxes.clear();
-    main.edt_Folder->clear();
+    main.settings().edt_Folder->clear();
     main.btn_GoClick();
-    main.edt_Folder->setText(out.path());
-    main.cmb_Scanner->setCurrentIndex(-1);
+    main.settings().edt_Folder->setText(out.path());
+    main.servers().cmb_Scanner->setCurrentIndex(-1);
     main.btn_GoClick();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Select a destination folder");
@@ -578,9 +585,9 @@ TEST_F(ScanJobs, TheWindowIsLockedDuringAJobAndClosingEndsItCleanly)
     format(main, "TIF");
     main.btn_GoClick();
     ASSERT_TRUE(waitFor([&] { return prompt.isVisible(); }));
-    for (QWidget* locked :
-         std::initializer_list<QWidget*>{main.btn_Go, main.cmb_Server, main.cmb_Scanner, main.spd_AddServer,
-                                         main.cmb_Presets, main.sbtn_AddPreset, main.sbtn_DelPreset})
+    for (QWidget* locked : std::initializer_list<QWidget*>{
+             main.btn_Go, main.servers().cmb_Server, main.servers().cmb_Scanner, main.servers().spd_AddServer,
+             main.presets().cmb_Presets, main.presets().sbtn_AddPreset, main.presets().sbtn_DelPreset})
         EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
     EXPECT_FALSE(main.Action1->isEnabled());
     EXPECT_FALSE(main.mnu_Language->menuAction()->isEnabled());
@@ -607,7 +614,7 @@ TEST_F(ScanJobs, ClosingDuringAFeederJobKeepsThePagesThatArrived)
     Tfrm_Main& main = window();
     documents(main, true, false, true, false);
     format(main, "PNG");
-    main.cmb_Resolution->setEditText("300");
+    main.settings().cmb_Resolution->setEditText("300");
     main.btn_GoClick();
     ASSERT_TRUE(waitFor([&] { return main.StatusPanel1->text() == "Page # 2"; }));
     main.close();
@@ -631,8 +638,9 @@ TEST_F(ScanJobs, AfterAJobEverythingIsUsableAgain)
     serve();
     Tfrm_Main& main = window();
     ASSERT_TRUE(scan(main));
-    for (QWidget* control : std::initializer_list<QWidget*>{main.btn_Go, main.cmb_Server, main.cmb_Scanner,
-                                                            main.spd_AddServer, main.cmb_Presets})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{main.btn_Go, main.servers().cmb_Server, main.servers().cmb_Scanner,
+                                         main.servers().spd_AddServer, main.presets().cmb_Presets})
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_TRUE(main.Action1->isEnabled());
     EXPECT_TRUE(main.mnu_Language->menuAction()->isEnabled());
@@ -646,9 +654,9 @@ TEST_F(ScanJobs, PreviewAndTheRegionOfTheNextScan)
 {
     serve();
     Tfrm_Main& main = window();
-    PreviewPane* pane = main.pnl_Preview;
+    PreviewPane* pane = main.preview().pnl_Preview;
     EXPECT_FALSE(pane->hasPreview());
-    main.btn_Preview->click();
+    main.preview().btn_Preview->click();
     EXPECT_FALSE(main.btn_Go->isEnabled()) << "a scan could start during the preview";
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(main.statusText(), "Ready");
@@ -669,14 +677,14 @@ TEST_F(ScanJobs, PreviewAndTheRegionOfTheNextScan)
     };
     drag();
     EXPECT_TRUE(main.readChoices().region.isWhole());
-    EXPECT_FALSE(main.edt_RegionLeft->isEnabled());
-    EXPECT_EQ(main.lbl_RegionNote->text(), "This server scans the whole page");
+    EXPECT_FALSE(main.preview().edt_RegionLeft->isEnabled());
+    EXPECT_EQ(main.preview().lbl_RegionNote->text(), "This server scans the whole page");
 
     // A server that offers regions (filled by hand, as its answer would).
     ServerOffers regions;
     regions.regions = true;
     main.setServerOffers(regions);
-    EXPECT_EQ(main.lbl_RegionNote->text(), "Drag on the preview to choose the part to scan");
+    EXPECT_EQ(main.preview().lbl_RegionNote->text(), "Drag on the preview to choose the part to scan");
     drag();
     const QPointF start = pane->toMillimetres(from);
     const QPointF end = pane->toMillimetres(to);
@@ -685,18 +693,19 @@ TEST_F(ScanJobs, PreviewAndTheRegionOfTheNextScan)
     EXPECT_NEAR(drawn.top, start.y(), 0.06);
     EXPECT_NEAR(drawn.width, end.x() - start.x(), 0.11);
     EXPECT_NEAR(drawn.height, end.y() - start.y(), 0.11);
-    EXPECT_EQ(main.edt_RegionLeft->value(), drawn.left);
+    EXPECT_EQ(main.preview().edt_RegionLeft->value(), drawn.left);
     // Exact millimetres typed; the request carries them.
-    main.edt_RegionWidth->setValue(50.5);
+    main.preview().edt_RegionWidth->setValue(50.5);
     EXPECT_EQ(pane->region().width, 50.5);
-    const ScanRequest request = ScanRequest::make(main.readChoices(), main.serverOffers(), main.startOptions(),
-                                                  main.cmb_Server->currentText(), main.cmb_Scanner->currentText());
+    const ScanRequest request =
+        ScanRequest::make(main.readChoices(), main.serverOffers(), main.startOptions(),
+                          main.servers().cmb_Server->currentText(), main.servers().cmb_Scanner->currentText());
     EXPECT_EQ(request.region.width, 50.5);
     EXPECT_TRUE(request.notOffered().isEmpty());
-    main.btn_WholePage->click();
+    main.preview().btn_WholePage->click();
     EXPECT_TRUE(main.readChoices().region.isWhole());
     EXPECT_TRUE(pane->region().isWhole());
-    EXPECT_FALSE(main.btn_WholePage->isEnabled());
+    EXPECT_FALSE(main.preview().btn_WholePage->isEnabled());
 
     // A scan with a region on today's wire scans the whole page and says so.
     ScanChoices choices = main.readChoices();

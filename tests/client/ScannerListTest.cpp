@@ -11,6 +11,8 @@
 #include "ClientFixture.h"
 #include "FakeServer.h"
 #include "Protocol.h"
+#include "ReceivedPanel.h"
+#include "ServerPanel.h"
 #include "SessionFailure.h"
 #include "SessionWorker.h"
 #include "Unitmain.h"
@@ -72,7 +74,7 @@ TEST_F(ScannerList, VersionVerdictsShowTheirBoxAndTheListingGoesOn)
         } else {
             EXPECT_TRUE(boxes.empty());
         }
-        EXPECT_EQ(items(main.cmb_Scanner), QStringList({"Scanner A", "Scanner B"}));
+        EXPECT_EQ(items(main.servers().cmb_Scanner), QStringList({"Scanner A", "Scanner B"}));
         // The log keeps the box's text in English, its line break as CR LF.
         if (c.text) {
             const QString logged = QString::fromLatin1(c.text).replace("\n", "\r\n");
@@ -99,7 +101,7 @@ TEST_F(ScannerList, OneAnnouncedLineMeansNoScanners)
     EXPECT_EQ(main.statusText(),
               "This server doesn't have any TWAIN devices or TWAIN operation error occured on server");
     EXPECT_TRUE(main.statusIsError());
-    EXPECT_EQ(main.cmb_Scanner->count(), 0);
+    EXPECT_EQ(main.servers().cmb_Scanner->count(), 0);
     EXPECT_EQ(server.received().afterList, lq::protocol::C_JobOffers);
 }
 
@@ -117,7 +119,7 @@ TEST_F(ScannerList, WhatTheServerOffersComesAfterTheList)
     {
         FakeServer server(script);
         Tfrm_Main& main = listFrom("127.0.0.1", QString::number(server.port()));
-        EXPECT_EQ(items(main.cmb_Scanner), QStringList({"Scanner A", "Scanner B"}));
+        EXPECT_EQ(items(main.servers().cmb_Scanner), QStringList({"Scanner A", "Scanner B"}));
         ASSERT_TRUE(waitFor([&] { return main.serverOffers().any(); }));
         EXPECT_TRUE(main.serverOffers().regions);
         EXPECT_TRUE(main.serverOffers().straighten);
@@ -129,7 +131,7 @@ TEST_F(ScannerList, WhatTheServerOffersComesAfterTheList)
     }
     FakeServer today({0, 3, {"Scanner A", "Scanner B"}});
     Tfrm_Main& main = listFrom("127.0.0.1", QString::number(today.port()));
-    EXPECT_EQ(items(main.cmb_Scanner), QStringList({"Scanner A", "Scanner B"}));
+    EXPECT_EQ(items(main.servers().cmb_Scanner), QStringList({"Scanner A", "Scanner B"}));
     EXPECT_FALSE(main.serverOffers().any());
     EXPECT_EQ(main.statusText(), "Ready");
     EXPECT_TRUE(clientLog().contains("\tThe server offers no job extension"));
@@ -139,7 +141,7 @@ TEST_F(ScannerList, ALeadingDotIsSentDoubled)
 {
     FakeServer server({0, 3, {"..hidden", "plain"}});
     Tfrm_Main& main = listFrom("127.0.0.1", QString::number(server.port()));
-    EXPECT_EQ(items(main.cmb_Scanner), QStringList({".hidden", "plain"}));
+    EXPECT_EQ(items(main.servers().cmb_Scanner), QStringList({".hidden", "plain"}));
 }
 
 TEST_F(ScannerList, ThePortOfTheEntryIsUsedAndTheWaitKeepsTheWindowResponsive)
@@ -196,7 +198,7 @@ TEST_F(ScannerList, FailuresByMeaning)
     Tfrm_Main& main = listFrom("127.0.0.1", QString::number(closed));
     EXPECT_EQ(main.statusText(), "Can't communicate with server. Check your server and network connections");
     EXPECT_TRUE(main.statusIsError());
-    EXPECT_EQ(main.cmb_Scanner->count(), 0);
+    EXPECT_EQ(main.servers().cmb_Scanner->count(), 0);
     // The failure's message after a tab, then the separating space of the
     // empty stack text.
     EXPECT_TRUE(QRegularExpression("\tConnecting to server: 127\\.0\\.0\\.1:\\d+\r\n[^\r\n]*\t[^\t\r\n]*"
@@ -232,7 +234,7 @@ TEST_F(ScannerList, APortThatIsNotANumberGoesToTheErrorBoxInTheActiveLanguage)
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes[0].text, qtTrId("addserver.IDS_2"));
     EXPECT_NE(boxes[0].text, "Port should be integer number");
-    EXPECT_EQ(main.cmb_Scanner->count(), 0);
+    EXPECT_EQ(main.servers().cmb_Scanner->count(), 0);
     EXPECT_TRUE(clientLog().contains("\tDisconnecting\r\n"));
 }
 

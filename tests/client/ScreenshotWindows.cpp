@@ -25,9 +25,15 @@
 #include <functional>
 
 #include "ClientShell.h"
+#include "DocumentsPanel.h"
+#include "PresetsPanel.h"
 #include "PreviewPane.h"
+#include "PreviewPanel.h"
+#include "ReceivedPanel.h"
 #include "ReceivedStrip.h"
+#include "ServerPanel.h"
 #include "SessionWorker.h"
+#include "SettingsPanel.h"
 #include "ThumbnailMaker.h"
 #include "Translations.h"
 #include "Unitabout.h"
@@ -56,8 +62,8 @@ void ready(QWidget* window, QRect area)
 
 void chooseFormat(Tfrm_Main& main, const QString& code)
 {
-    for (int i = 0; i < main.cmb_Format->count(); ++i)
-        if (main.cmb_Format->itemText(i).startsWith(code)) main.cmb_Format->setCurrentIndex(i);
+    for (int i = 0; i < main.settings().cmb_Format->count(); ++i)
+        if (main.settings().cmb_Format->itemText(i).startsWith(code)) main.settings().cmb_Format->setCurrentIndex(i);
     main.cmb_FormatChange();
 }
 
@@ -94,40 +100,40 @@ int main(int argc, char* argv[])
             if (!main.worker().isIdle()) return false;
             listed = true;
             if (scene == "feeder" || scene == "prompt" || scene == "question") {
-                main.cmb_Scanner->setCurrentIndex(0);
-                main.edt_Folder->setText(scene == "question" ? folder + "/new" : folder);
-                main.edt_Folder->setCursorPosition(0);
-                main.cb_Multiple->setChecked(true);
-                (scene == "prompt" ? main.rb_OneFile : main.rb_MultiFile)->setChecked(true);
-                main.cb_Adf->setChecked(scene == "feeder");
+                main.servers().cmb_Scanner->setCurrentIndex(0);
+                main.settings().edt_Folder->setText(scene == "question" ? folder + "/new" : folder);
+                main.settings().edt_Folder->setCursorPosition(0);
+                main.documents().cb_Multiple->setChecked(true);
+                (scene == "prompt" ? main.documents().rb_OneFile : main.documents().rb_MultiFile)->setChecked(true);
+                main.documents().cb_Adf->setChecked(scene == "feeder");
                 chooseFormat(main, scene == "prompt" ? "TIF" : "PNG");
-                main.cmb_Resolution->setCurrentText(scene == "feeder" ? "600" : "150");
-                main.cmb_ColorMode->setCurrentIndex(2);
+                main.settings().cmb_Resolution->setCurrentText(scene == "feeder" ? "600" : "150");
+                main.settings().cmb_ColorMode->setCurrentIndex(2);
                 main.cmb_ColorModeChange();
                 QTimer::singleShot(0, &main, &Tfrm_Main::btn_GoClick);
             } else if (scene == "presets") {
-                main.cmb_Presets->showPopup();
+                main.presets().cmb_Presets->showPopup();
             } else if (scene == "preview") {
-                main.cmb_Scanner->setCurrentIndex(0);
+                main.servers().cmb_Scanner->setCurrentIndex(0);
                 ServerOffers offers;
                 offers.regions = true;
                 main.setServerOffers(offers);
                 QTimer::singleShot(0, &main, &Tfrm_Main::btn_PreviewClick);
             } else if (scene == "received") {
-                main.cmb_Scanner->setCurrentIndex(0);
-                main.edt_Folder->setText(folder);
-                main.edt_Folder->setCursorPosition(0);
-                main.cb_Multiple->setChecked(true);
-                main.rb_OneFile->setChecked(true);
-                main.cb_Adf->setChecked(true);
+                main.servers().cmb_Scanner->setCurrentIndex(0);
+                main.settings().edt_Folder->setText(folder);
+                main.settings().edt_Folder->setCursorPosition(0);
+                main.documents().cb_Multiple->setChecked(true);
+                main.documents().rb_OneFile->setChecked(true);
+                main.documents().cb_Adf->setChecked(true);
                 chooseFormat(main, "PDF");
-                main.cmb_Resolution->setCurrentText("150");
+                main.settings().cmb_Resolution->setCurrentText("150");
                 QTimer::singleShot(0, &main, &Tfrm_Main::btn_GoClick);
             }
             return false;
         }
         if (scene == "preview") {
-            if (!main.worker().isIdle() || !main.pnl_Preview->hasPreview()) return false;
+            if (!main.worker().isIdle() || !main.preview().pnl_Preview->hasPreview()) return false;
             if (main.readChoices().region.isWhole()) {
                 ScanChoices choices = main.readChoices();
                 choices.region = {25, 40, 150, 95};
@@ -138,7 +144,8 @@ int main(int argc, char* argv[])
             return true;
         }
         if (scene == "received") {
-            if (!main.worker().isIdle() || !main.thumbnails().idle() || main.lst_Received->count() < 10) return false;
+            if (!main.worker().isIdle() || !main.thumbnails().idle() || main.received().lst_Received->count() < 10)
+                return false;
             ready(&main, main.frameGeometry());
             return true;
         }

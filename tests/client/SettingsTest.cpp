@@ -15,6 +15,9 @@
 #include <utility>
 
 #include "ClientFixture.h"
+#include "DocumentsPanel.h"
+#include "ServerPanel.h"
+#include "SettingsPanel.h"
 #include "Unitmain.h"
 #include "UpDownEdit.h"
 
@@ -34,20 +37,20 @@ TEST_F(Settings, FirstStartDefaults)
     start();
     Tfrm_Main& main = shell->main();
     EXPECT_EQ(main.windowTitle(), "Lanternquill Standard Client");
-    EXPECT_EQ(main.cmb_ColorMode->currentText(), "Gray");
-    EXPECT_EQ(main.cmb_Resolution->currentText(), "100");
-    EXPECT_EQ(main.cmb_Format->count(), 6);
-    EXPECT_EQ(main.cmb_Format->currentIndex(), 2);
-    EXPECT_EQ(main.cmb_Format->currentText(), "JPG (JPEG)");
-    EXPECT_EQ(main.edt_Compression->text(), "75");
-    EXPECT_TRUE(main.edt_Compression->isEnabled());
-    EXPECT_FALSE(main.cmb_TIFF->isEnabled());
-    EXPECT_EQ(main.edt_Delay->text(), "0");
-    EXPECT_EQ(main.edt_Quantity->text(), "0");
-    EXPECT_EQ(QDir::fromNativeSeparators(main.edt_Folder->text()), QDir::homePath() + "/Desktop");
+    EXPECT_EQ(main.settings().cmb_ColorMode->currentText(), "Gray");
+    EXPECT_EQ(main.settings().cmb_Resolution->currentText(), "100");
+    EXPECT_EQ(main.settings().cmb_Format->count(), 6);
+    EXPECT_EQ(main.settings().cmb_Format->currentIndex(), 2);
+    EXPECT_EQ(main.settings().cmb_Format->currentText(), "JPG (JPEG)");
+    EXPECT_EQ(main.settings().edt_Compression->text(), "75");
+    EXPECT_TRUE(main.settings().edt_Compression->isEnabled());
+    EXPECT_FALSE(main.settings().cmb_TIFF->isEnabled());
+    EXPECT_EQ(main.settings().edt_Delay->text(), "0");
+    EXPECT_EQ(main.settings().edt_Quantity->text(), "0");
+    EXPECT_EQ(QDir::fromNativeSeparators(main.settings().edt_Folder->text()), QDir::homePath() + "/Desktop");
     EXPECT_EQ(main.statusText(), "Please add at least one server scanner plugged to");
     EXPECT_TRUE(main.statusIsError());
-    EXPECT_EQ(main.cmb_Server->count(), 0);
+    EXPECT_EQ(main.servers().cmb_Server->count(), 0);
 
     QStringList languages;
     for (QAction* action : main.mnu_Language->actions()) {
@@ -66,15 +69,15 @@ TEST_F(Settings, SavedMultipageTiffComesBackAsSingleDocumentsWithGif)
 {
     start();
     Tfrm_Main& main = shell->main();
-    main.cb_Multiple->click();
-    main.rb_OneFile->click();
-    main.cmb_Format->setCurrentIndex(1);
+    main.documents().cb_Multiple->click();
+    main.documents().rb_OneFile->click();
+    main.settings().cmb_Format->setCurrentIndex(1);
     main.cmb_FormatChange();
-    main.cmb_ColorMode->setCurrentIndex(2);
+    main.settings().cmb_ColorMode->setCurrentIndex(2);
     main.cmb_ColorModeChange();
-    main.cmb_TIFF->setCurrentIndex(3);
-    main.edt_Folder->setText("/srv/scans");
-    main.cmb_Resolution->setEditText("350");
+    main.settings().cmb_TIFF->setCurrentIndex(3);
+    main.settings().edt_Folder->setText("/srv/scans");
+    main.settings().cmb_Resolution->setEditText("350");
     restart();
 
     QSettings settings("Brightfen", "Lanternquill");
@@ -85,30 +88,30 @@ TEST_F(Settings, SavedMultipageTiffComesBackAsSingleDocumentsWithGif)
     EXPECT_EQ(settings.value("ActivePreset").toInt(), -1);
 
     Tfrm_Main& again = shell->main();
-    EXPECT_FALSE(again.cb_Multiple->isChecked());
-    EXPECT_EQ(again.cmb_Format->currentText(), "GIF (Graphic Interchange Format)");
-    EXPECT_EQ(again.cmb_ColorMode->currentIndex(), 2);
-    EXPECT_EQ(again.cmb_TIFF->currentIndex(), 3);
-    EXPECT_EQ(again.edt_Folder->text(), "/srv/scans");
-    EXPECT_EQ(again.edt_Folder->cursorPosition(), 0);
+    EXPECT_FALSE(again.documents().cb_Multiple->isChecked());
+    EXPECT_EQ(again.settings().cmb_Format->currentText(), "GIF (Graphic Interchange Format)");
+    EXPECT_EQ(again.settings().cmb_ColorMode->currentIndex(), 2);
+    EXPECT_EQ(again.settings().cmb_TIFF->currentIndex(), 3);
+    EXPECT_EQ(again.settings().edt_Folder->text(), "/srv/scans");
+    EXPECT_EQ(again.settings().edt_Folder->cursorPosition(), 0);
     // A typed resolution cannot be kept in the main key.
-    EXPECT_EQ(again.cmb_Resolution->currentText(), "");
+    EXPECT_EQ(again.settings().cmb_Resolution->currentText(), "");
 }
 
 TEST_F(Settings, TimerValuesComeBack)
 {
     start();
     Tfrm_Main& main = shell->main();
-    main.cb_Multiple->click();
-    main.cb_UseTimer->click();
-    main.edt_Delay->setText("5");
-    main.edt_Quantity->setText("12");
+    main.documents().cb_Multiple->click();
+    main.settings().cb_UseTimer->click();
+    main.settings().edt_Delay->setText("5");
+    main.settings().edt_Quantity->setText("12");
     restart();
     // The start leaves single documents, but the values stay in their fields.
     Tfrm_Main& again = shell->main();
-    EXPECT_FALSE(again.cb_UseTimer->isChecked());
-    EXPECT_EQ(again.edt_Delay->text(), "5");
-    EXPECT_EQ(again.edt_Quantity->text(), "12");
+    EXPECT_FALSE(again.settings().cb_UseTimer->isChecked());
+    EXPECT_EQ(again.settings().edt_Delay->text(), "5");
+    EXPECT_EQ(again.settings().edt_Quantity->text(), "12");
 }
 
 TEST_F(Settings, AClosingThatChangedNothingWritesNoFileAndAChangeIsStillSaved)
@@ -126,10 +129,10 @@ TEST_F(Settings, AClosingThatChangedNothingWritesNoFileAndAChangeIsStillSaved)
     restart();
     EXPECT_EQ(inode(file), first);
 
-    shell->main().edt_Folder->setText("/scans/elsewhere");
+    shell->main().settings().edt_Folder->setText("/scans/elsewhere");
     restart();
     EXPECT_NE(inode(file), first);
-    EXPECT_EQ(shell->main().edt_Folder->text(), "/scans/elsewhere");
+    EXPECT_EQ(shell->main().settings().edt_Folder->text(), "/scans/elsewhere");
 }
 
 TEST_F(Settings, SavingStopsAtANonNumericDelay)
@@ -137,12 +140,12 @@ TEST_F(Settings, SavingStopsAtANonNumericDelay)
     store({{"Delay", 7}, {"Quantity", 8}, {"ColorMode", 2}, {"Folder", "/before"}});
     start();
     Tfrm_Main& main = shell->main();
-    main.cb_Multiple->click();
-    main.cb_UseTimer->click();
-    main.edt_Delay->setText("abc");
-    main.edt_Quantity->setText("3");
-    main.cmb_ColorMode->setCurrentIndex(0);
-    main.edt_Folder->setText("/after");
+    main.documents().cb_Multiple->click();
+    main.settings().cb_UseTimer->click();
+    main.settings().edt_Delay->setText("abc");
+    main.settings().edt_Quantity->setText("3");
+    main.settings().cmb_ColorMode->setCurrentIndex(0);
+    main.settings().edt_Folder->setText("/after");
     main.close();
 
     QSettings settings("Brightfen", "Lanternquill");
@@ -170,12 +173,12 @@ TEST_F(Settings, SavingStopsAtTheFirstFieldThatIsNotANumber)
         QSettings("Brightfen", "Lanternquill").clear();
         start();
         Tfrm_Main& main = shell->main();
-        main.edt_Delay->setText("1");
-        main.edt_Quantity->setText("2");
-        main.edt_Compression->setText("3");
-        UpDownEdit* bad = QString(field) == "Delay"      ? main.edt_Delay
-                          : QString(field) == "Quantity" ? main.edt_Quantity
-                                                         : main.edt_Compression;
+        main.settings().edt_Delay->setText("1");
+        main.settings().edt_Quantity->setText("2");
+        main.settings().edt_Compression->setText("3");
+        UpDownEdit* bad = QString(field) == "Delay"      ? main.settings().edt_Delay
+                          : QString(field) == "Quantity" ? main.settings().edt_Quantity
+                                                         : main.settings().edt_Compression;
         bad->setText("4x");
         main.close();
         const QStringList keys = QSettings("Brightfen", "Lanternquill").allKeys();
@@ -198,10 +201,10 @@ TEST_F(Settings, LoadingStopsWhereAValueReadWithoutTestIsMissing)
     start();
     Tfrm_Main& main = shell->main();
     // The one-file choice was applied and survives the start in single documents.
-    EXPECT_TRUE(main.rb_OneFile->isChecked());
-    EXPECT_FALSE(main.cb_Multiple->isChecked());
-    EXPECT_EQ(main.cmb_Resolution->currentText(), "100");
-    EXPECT_EQ(main.edt_Folder->text(), "");
+    EXPECT_TRUE(main.documents().rb_OneFile->isChecked());
+    EXPECT_FALSE(main.documents().cb_Multiple->isChecked());
+    EXPECT_EQ(main.settings().cmb_Resolution->currentText(), "100");
+    EXPECT_EQ(main.settings().edt_Folder->text(), "");
 }
 
 TEST_F(Settings, LoadingStopsAtABadQualityAfterTheLanguage)
@@ -210,8 +213,8 @@ TEST_F(Settings, LoadingStopsAtABadQualityAfterTheLanguage)
     start();
     Tfrm_Main& main = shell->main();
     EXPECT_EQ(translations->languageNumber(), 4);
-    EXPECT_EQ(main.edt_Compression->text(), "75");
-    EXPECT_EQ(main.cmb_TIFF->currentIndex(), 0);
+    EXPECT_EQ(main.settings().edt_Compression->text(), "75");
+    EXPECT_EQ(main.settings().cmb_TIFF->currentIndex(), 0);
 }
 
 TEST_F(Settings, LoadingStopsAtTheFirstBadValue)
@@ -219,10 +222,10 @@ TEST_F(Settings, LoadingStopsAtTheFirstBadValue)
     store({{"Resolution", 4}, {"ColorMode", "abc"}, {"Folder", "/stored"}, {"Format", 0}});
     start();
     Tfrm_Main& main = shell->main();
-    EXPECT_EQ(main.cmb_Resolution->currentText(), "300");
-    EXPECT_EQ(main.cmb_ColorMode->currentText(), "Gray");
-    EXPECT_EQ(main.edt_Folder->text(), "");
-    EXPECT_EQ(main.cmb_Format->currentIndex(), -1);
+    EXPECT_EQ(main.settings().cmb_Resolution->currentText(), "300");
+    EXPECT_EQ(main.settings().cmb_ColorMode->currentText(), "Gray");
+    EXPECT_EQ(main.settings().edt_Folder->text(), "");
+    EXPECT_EQ(main.settings().cmb_Format->currentIndex(), -1);
 }
 
 TEST_F(Settings, PositionsOutsideTheirListsSelectNothing)
@@ -230,8 +233,8 @@ TEST_F(Settings, PositionsOutsideTheirListsSelectNothing)
     store({{"ColorMode", 7}, {"Format", 9}, {"Language", 9}});
     start();
     Tfrm_Main& main = shell->main();
-    EXPECT_EQ(main.cmb_ColorMode->currentIndex(), -1);
-    EXPECT_EQ(main.cmb_Format->currentIndex(), -1);
+    EXPECT_EQ(main.settings().cmb_ColorMode->currentIndex(), -1);
+    EXPECT_EQ(main.settings().cmb_Format->currentIndex(), -1);
     EXPECT_EQ(translations->languageNumber(), 1);
 }
 

@@ -8,7 +8,10 @@
 #include <QSettings>
 
 #include "ClientFixture.h"
+#include "DocumentsPanel.h"
+#include "ServerPanel.h"
 #include "SessionWorker.h"
+#include "SettingsPanel.h"
 #include "StartOptions.h"
 #include "Unitmain.h"
 
@@ -99,21 +102,21 @@ TEST_F(StartOptionsWindow, FeederOptionsSetTheDocumentMode)
 {
     start({"-ADF", "/onefile=1", "/duplex=1"});
     Tfrm_Main& main = shell->main();
-    EXPECT_TRUE(main.cb_Multiple->isChecked());
-    EXPECT_TRUE(main.cb_Adf->isChecked());
-    EXPECT_TRUE(main.rb_OneFile->isChecked());
-    EXPECT_TRUE(main.cb_Duplex->isChecked());
-    EXPECT_FALSE(main.cb_UseTimer->isEnabled());
-    EXPECT_EQ(main.cmb_Format->count(), 2);
+    EXPECT_TRUE(main.documents().cb_Multiple->isChecked());
+    EXPECT_TRUE(main.documents().cb_Adf->isChecked());
+    EXPECT_TRUE(main.documents().rb_OneFile->isChecked());
+    EXPECT_TRUE(main.documents().cb_Duplex->isChecked());
+    EXPECT_FALSE(main.settings().cb_UseTimer->isEnabled());
+    EXPECT_EQ(main.settings().cmb_Format->count(), 2);
 }
 
 TEST_F(StartOptionsWindow, UnmatchedValuesTakeTheLastItem)
 {
     start({"/resolution=333", "/ext=xyz"});
     Tfrm_Main& main = shell->main();
-    EXPECT_EQ(main.cmb_Resolution->currentText(), "4800");
-    EXPECT_EQ(main.cmb_Format->currentText(), "TIFF (Tag Image File Format)");
-    EXPECT_TRUE(main.cmb_TIFF->isEnabled());
+    EXPECT_EQ(main.settings().cmb_Resolution->currentText(), "4800");
+    EXPECT_EQ(main.settings().cmb_Format->currentText(), "TIFF (Tag Image File Format)");
+    EXPECT_TRUE(main.settings().cmb_TIFF->isEnabled());
 }
 
 TEST_F(StartOptionsWindow, BlackAndWhiteAsked)
@@ -121,25 +124,25 @@ TEST_F(StartOptionsWindow, BlackAndWhiteAsked)
     // The saved format is JPG (the default), which black and white cannot use.
     start({"/mode=1"});
     Tfrm_Main& main = shell->main();
-    EXPECT_EQ(main.cmb_ColorMode->currentIndex(), 0);
-    EXPECT_EQ(main.cmb_Format->currentText(), "PNG (Portable Network Graphics)");
-    EXPECT_GE(main.cmb_TIFF->findText("CCITT Group 4 fax"), 0);
+    EXPECT_EQ(main.settings().cmb_ColorMode->currentIndex(), 0);
+    EXPECT_EQ(main.settings().cmb_Format->currentText(), "PNG (Portable Network Graphics)");
+    EXPECT_GE(main.settings().cmb_TIFF->findText("CCITT Group 4 fax"), 0);
     restart({"/mode=1", "/ext=jpg"});
-    EXPECT_EQ(shell->main().cmb_ColorMode->currentIndex(), 0);
-    EXPECT_EQ(shell->main().cmb_Format->currentText(), "PNG (Portable Network Graphics)");
+    EXPECT_EQ(shell->main().settings().cmb_ColorMode->currentIndex(), 0);
+    EXPECT_EQ(shell->main().settings().cmb_Format->currentText(), "PNG (Portable Network Graphics)");
 }
 
 TEST_F(StartOptionsWindow, ColourAndFormatRulesRunOnlyForAChange)
 {
     start({"/mode=3", "/ext=tif"});
-    shell->main().cmb_TIFF->setCurrentIndex(1);
+    shell->main().settings().cmb_TIFF->setCurrentIndex(1);
     // Naming what is already chosen keeps the saved compression.
     restart({"/mode=3", "/ext=tif"});
-    EXPECT_EQ(shell->main().cmb_TIFF->currentIndex(), 1);
+    EXPECT_EQ(shell->main().settings().cmb_TIFF->currentIndex(), 1);
     // Another colour rebuilds the compression list as a user's change does.
     restart({"/mode=2"});
-    EXPECT_EQ(shell->main().cmb_ColorMode->currentIndex(), 1);
-    EXPECT_EQ(shell->main().cmb_TIFF->currentIndex(), 0);
+    EXPECT_EQ(shell->main().settings().cmb_ColorMode->currentIndex(), 1);
+    EXPECT_EQ(shell->main().settings().cmb_TIFF->currentIndex(), 0);
 }
 
 TEST_F(StartOptionsWindow, ScannerOptionSkipsTheServerList)
@@ -148,7 +151,7 @@ TEST_F(StartOptionsWindow, ScannerOptionSkipsTheServerList)
     start({"/scanner=Noname frontend-tester", "/srv=127.0.0.1:1"});
     Tfrm_Main& main = shell->main();
     EXPECT_TRUE(main.worker().isIdle());
-    EXPECT_EQ(main.cmb_Server->count(), 0);
+    EXPECT_EQ(main.servers().cmb_Server->count(), 0);
     EXPECT_TRUE(main.statusText().isEmpty());
 }
 

@@ -12,6 +12,9 @@
 #include <QRadioButton>
 
 #include "ClientFixture.h"
+#include "DocumentsPanel.h"
+#include "PreviewPanel.h"
+#include "SettingsPanel.h"
 #include "Unitabout.h"
 #include "Unitaddserver.h"
 #include "Unitmain.h"
@@ -60,6 +63,8 @@ protected:
     // program's own, with each list they can hold.
     static QStringList cut(Tfrm_Main& main)
     {
+        DocumentsPanel& d = main.documents();
+        SettingsPanel& t = main.settings();
         QStringList problems = cutCaptions(main);
         const auto check = [&](QWidget* w, const QString& text, int needed) {
             if (w->width() < needed)
@@ -68,19 +73,19 @@ protected:
         check(main.StatusPanel1, "page number",
               main.StatusPanel1->fontMetrics().horizontalAdvance(qtTrId("main.IDS_19") + "999") +
                   2 * main.StatusPanel1->frameWidth());
-        check(main.cmb_ColorMode, main.cmb_ColorMode->itemText(1), neededWidth(main.cmb_ColorMode));
-        check(main.cmb_Resolution, "4800", neededWidth(main.cmb_Resolution));
-        for (QDoubleSpinBox* box : {main.edt_RegionLeft, main.edt_RegionWidth})
+        check(t.cmb_ColorMode, t.cmb_ColorMode->itemText(1), neededWidth(t.cmb_ColorMode));
+        check(t.cmb_Resolution, "4800", neededWidth(t.cmb_Resolution));
+        for (QDoubleSpinBox* box : {main.preview().edt_RegionLeft, main.preview().edt_RegionWidth})
             check(box, box->suffix(), box->minimumSizeHint().width());
         for (const bool oneFile : {false, true}) {
-            main.cb_Multiple->setChecked(oneFile);
-            (oneFile ? main.rb_OneFile : main.rb_MultiFile)->setChecked(true);
+            d.cb_Multiple->setChecked(oneFile);
+            (oneFile ? d.rb_OneFile : d.rb_MultiFile)->setChecked(true);
             main.RebuildFormatList();
-            check(main.cmb_Format, "format list " + QString::number(oneFile), neededWidth(main.cmb_Format));
+            check(t.cmb_Format, "format list " + QString::number(oneFile), neededWidth(t.cmb_Format));
         }
         for (int colour = 0; colour < 3; ++colour) {
             main.RebuildTiffList(colour);
-            check(main.cmb_TIFF, "TIFF list " + QString::number(colour), neededWidth(main.cmb_TIFF));
+            check(t.cmb_TIFF, "TIFF list " + QString::number(colour), neededWidth(t.cmb_TIFF));
         }
         return problems;
     }
