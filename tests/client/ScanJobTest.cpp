@@ -667,7 +667,9 @@ TEST_F(ScanJobs, PreviewAndTheRegionOfTheNextScan)
     EXPECT_GT(pane->glassSize().height(), 100);
     EXPECT_TRUE(main.btn_Go->isEnabled());
 
-    // Today's wire: the whole page, and the pane says so.
+    // A server of today's wire offers no regions: the whole page, and the
+    // pane says so (its answer filled by hand, as it would come).
+    main.setServerOffers(ServerOffers{});
     const QPoint from = pane->rect().center() - QPoint(30, 40);
     const QPoint to = pane->rect().center() + QPoint(20, 10);
     const auto drag = [&] {

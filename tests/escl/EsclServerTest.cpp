@@ -193,7 +193,7 @@ TEST_F(EsclServer, ScannerStatusTellsTheFeedersState)
     TempTree sane;
     Start(ServerProcess::withFakeScanners(
         sane.path(),
-        {"loaded;Feeder;Loaded;3;pattern", "empty;Feeder;Empty;0;pattern", "jam;Feeder;Jam;3;pattern;20000;jammed"}));
+        {"loaded;Feeder;Loaded;3;pattern", "empty;Feeder;Empty;0;pattern", "jam;Feeder;Jam;3;pattern;200000;jammed"}));
     const std::string feeder =
         "<scan:ScanSettings xmlns:scan=\"http://schemas.hp.com/imaging/escl/2011/05/03\">"
         "<scan:InputSource>Feeder</scan:InputSource><scan:XResolution>50</scan:XResolution>"
