@@ -85,8 +85,8 @@ FileLines::FileLines(FILE* file, Format format, int rows) : decoder_(std::make_u
         opened = JpegOpen(&decoder_->jpeg, &decoder_->jpegErrors, &decoder_->jpegMade, file, &width_, &depth_);
         if (opened && static_cast<int>(decoder_->jpeg.output_height) < rows_) rows_ = 0;
     } else {
-        decoder_->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder_->pngErrors, PngErrors::Fail,
-                                               PngErrors::Warn);
+        decoder_->png =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder_->pngErrors, PngErrors::Fail, PngErrors::Warn);
         if (decoder_->png != nullptr) decoder_->info = png_create_info_struct(decoder_->png);
         opened = decoder_->info != nullptr && PngOpen(decoder_->png, decoder_->info, file, &width_, &depth_);
         if (opened && static_cast<int>(png_get_image_height(decoder_->png, decoder_->info)) < rows_) rows_ = 0;
