@@ -25,6 +25,11 @@ class FlatMemory : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's allocator holds freed blocks in its quarantine
+        // and ignores glibc's settings: what is measured would be its own.
+        GTEST_SKIP() << "resident memory is the sanitizer's under AddressSanitizer";
+#endif
         ServerProcess::Options options;
         options.escl = true;
         server_ = std::make_unique<ServerProcess>(options);
