@@ -240,7 +240,9 @@ TEST_F(StandardJobTest, FeederRunEndsWithThePagesSoFarWhenTheFileTakesNoMore)
 
 TEST_F(StandardJobTest, FeederRunStopsOnceTheClientHasGone)
 {
-    auto client = job({.scanner = "test:0", .resolution = 30, .pixelType = 2, .format = "TIF", .mode = 3});
+    // Pages large enough to take a while, so that the client's leaving
+    // reaches the server within a page even on a busy machine.
+    auto client = job({.scanner = "test:0", .resolution = 150, .pixelType = 2, .format = "TIF", .mode = 3});
     EXPECT_EQ(client->readInteger(), 1);
     EXPECT_EQ(client->readInteger(), 1);
     client.reset();
