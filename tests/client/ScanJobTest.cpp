@@ -722,6 +722,26 @@ TEST_F(ScanJobs, PreviewAndTheRegionOfTheNextScan)
     EXPECT_GT(lqtest::decodeImage(bytes(files()[0])).width, 500);
 }
 
+// A server with the job extension scans the region the window holds: 50 mm
+// at 75 dpi are 148 pixels each way.
+TEST_F(ScanJobs, TheRegionOfTheWindowIsWhatTheServerScans)
+{
+    serve();
+    Tfrm_Main& main = window();
+    ASSERT_TRUE(main.serverOffers().regions) << clientLog().toStdString();
+    ScanChoices choices = main.readChoices();
+    choices.region = {10, 10, 50, 50};
+    main.applyChoices(choices);
+    format(main, "PNG");
+    ASSERT_TRUE(scan(main));
+    EXPECT_EQ(main.statusText(), "Ready");
+    EXPECT_TRUE(server->waitForLog("Job extension: region 10, 10, 50, 50 mm"));
+    ASSERT_EQ(files().size(), 1);
+    const auto image = lqtest::decodeImage(bytes(files()[0]));
+    EXPECT_EQ(image.width, 148);
+    EXPECT_EQ(image.height, 148);
+}
+
 }  // namespace
 
 #include "ScanJobTest.moc"
