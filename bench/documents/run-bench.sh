@@ -69,7 +69,8 @@ server_peak() { awk '/^VmHWM/ {print $2}' "/proc/$server_pid/status"; }
 # "wall user sys peak" with the server's processor time and the peak of its
 # memory above what it held idle.
 server_job() {
-  local out=$work/client/out idle before after s e
+  local name=$1 out=$work/client/out idle before after s e
+  shift
   rm -rf "$work/client"
   mkdir -p "$out" "$work/client/runtime"
   chmod 700 "$work/client/runtime"
@@ -80,10 +81,11 @@ server_job() {
     XDG_RUNTIME_DIR="$work/client/runtime" LANTERNQUILL_COMMON_APPDATA="$work/client" QT_QPA_PLATFORM=offscreen \
     "$@" "$build/bin/LanternquillClient" "/srv=127.0.0.1:$port" /scanner=lqfake:docs /adf /onefile=1 /ext=pdf \
     /resolution=300 "/mode=$([ "$mode" = RGB ] && echo 3 || echo 2)" /ocr=eng "/path=$out" /start=1 /close=1 \
-    > "$work/client.out" 2>&1 || { cat "$work/client.out"; exit 1; }
+    > "$work/client.out" 2>&1 || { cat "$work/client.out" "$work/server/server.out" >&2; exit 1; }
   e=$(now_us)
   after=$(awk '{print $14 + $15}' "/proc/$server_pid/stat")
-  mv "$out"/*.pdf "$work/$1.pdf"
+  # The client names its files in capitals (img_<date>.PDF).
+  mv "$out"/*.PDF "$work/$name.pdf" || { cat "$work/client.out" >&2; exit 1; }
   awk -v w="$(( e - s ))" -v t="$(( after - before ))" -v hz="$(getconf CLK_TCK)" -v m="$(( $(server_peak) - idle ))" \
     'BEGIN {printf "%.2f %.2f 0 %d\n", w / 1e6, t / hz, m}'
 }
