@@ -1,21 +1,13 @@
 #include "PreviewSession.h"
 
-#include <QByteArray>
-
-#include <algorithm>
 #include <stdexcept>
 
 #include "ClientLog.h"
+#include "PreviewPicture.h"
 #include "Protocol.h"
 #include "SessionHost.h"
 #include "SessionTarget.h"
 #include "Wire.h"
-
-namespace {
-
-constexpr std::int32_t kPiece = 64 * 1024;
-
-}  // namespace
 
 PreviewSession::PreviewSession(SessionHost& host, QString serverText, QString targetText, QString scanner,
                                std::function<void(const QImage&, int)> shown)
@@ -59,20 +51,7 @@ bool PreviewSession::run()
             const std::int32_t resolution = lq::wire::readInteger(stream);
             const std::int32_t length = lq::wire::readInteger(stream);
             if (length > kLargest) throw lq::ProtocolError("preview of " + std::to_string(length) + " bytes announced");
-            QImage image;
-            if (length > 0) {
-                // Grown as the bytes come, so an announced length costs
-                // nothing before they do.
-                QByteArray data;
-                data.reserve(std::min(length, kPiece));
-                char piece[kPiece];
-                while (data.size() < length) {
-                    const std::size_t n = stream.read(piece, std::min<std::size_t>(sizeof piece, length - data.size()));
-                    if (n == 0) throw lq::StreamClosedError("stream closed while reading the preview");
-                    data.append(piece, static_cast<qsizetype>(n));
-                }
-                image = QImage::fromData(data);
-            }
+            const QImage image = readPreviewPicture(stream, length);
             ClientLog::write("\tPreview received: " + QString::number(length) + " bytes at " +
                              QString::number(resolution) + " dpi");
             if (image.isNull() || resolution <= 0) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "EsclService.h"
+#include "ImageMemory.h"
 #include "Lqservice.h"
 #include "PrivateTempFolder.h"
 #include "ScannerLease.h"
@@ -139,6 +140,7 @@ void keepMemoryFlat()
 int main(int argc, char** argv)
 {
     keepMemoryFlat();
+    lq::UseLargePagesForImages();
     std::setlocale(LC_ALL, "");
     // Numbers in files and protocol texts are always read with a point.
     std::setlocale(LC_NUMERIC, "C");

@@ -9,6 +9,7 @@
 //     and how late the window's event loop answered while they were made.
 // The bench needs a SANE_CONFIG_DIR the server and scanimage share.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -65,6 +66,8 @@ int preview(const QString& target, const QString& scanner, int runs)
     main.show();
     settle([&] { return main.worker().isIdle(); });
 
+    const QString localFile =
+        QDir::temp().filePath(QString("lq-preview-%1.pnm").arg(QCoreApplication::applicationPid()));
     std::vector<double> client, local;
     QSizeF glass;
     QSize pixels;
@@ -79,21 +82,25 @@ int preview(const QString& target, const QString& scanner, int runs)
             std::fprintf(stderr, "no preview: %s\n", main.statusText().toLocal8Bit().constData());
             return 1;
         }
+        // The picture is on the screen once the pane has painted it.
+        main.preview().pnl_Preview->repaint();
         client.push_back(timer.nsecsElapsed() / 1e6);
         glass = main.preview().pnl_Preview->glassSize();
         pixels = main.preview().pnl_Preview->pictureSize();
         resolution = main.preview().pnl_Preview->resolution();
         settle([&] { return main.worker().isIdle(); });
 
-        // The same area at the same resolution, scanned here, then decoded.
+        // The same area at the same resolution, scanned here into a file (its
+        // quickest way: no pipe to drain), then decoded.
         timer.restart();
         QProcess scan;
-        scan.start("scanimage",
-                   {"-d", scanner, "--mode", "Color", "--resolution", QString::number(resolution), "-l", "0", "-t", "0",
-                    "-x", QString::number(glass.width()), "-y", QString::number(glass.height()), "--format=pnm"});
+        scan.start("scanimage", {"-d", scanner, "--mode", "Color", "--resolution", QString::number(resolution), "-l",
+                                 "0", "-t", "0", "-x", QString::number(glass.width()), "-y",
+                                 QString::number(glass.height()), "--format=pnm", "-o", localFile});
         scan.waitForFinished(60000);
-        const QImage picture = QImage::fromData(scan.readAllStandardOutput());
+        const QImage picture(localFile);
         local.push_back(timer.nsecsElapsed() / 1e6);
+        QFile::remove(localFile);
         if (picture.isNull()) {
             std::fprintf(stderr, "scanimage gave no picture: %s\n", scan.readAllStandardError().constData());
             return 1;

@@ -22,6 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 pages=10
+rounds=${ROUNDS:-3}
 ext=$([ "$mode" = RGB ] && echo ppm || echo pgm)
 
 # Wall seconds, user, system, peak KiB of a command (GNU time).
@@ -94,10 +95,21 @@ echo "the server, pinned to core 0 (one worker), the client on the same core"
 start_server taskset -c 0
 server1=$(server_job server1 taskset -c 0)
 stop_server
-echo "the server on both cores (two workers)"
-start_server
-server2=$(server_job server2)
-stop_server
+# The two-core comparison carries the machine's noise most (both sides use
+# both cores for 10 to 30 s): ROUNDS rounds, the server and ocrmypdf
+# interleaved, and the round of median wall time of each.
+echo "the server on both cores (two workers) and ocrmypdf -j 2, $rounds rounds, interleaved"
+: > "$work/server2.runs"
+: > "$work/ocrmypdf.runs"
+for _ in $(seq "$rounds"); do
+  start_server
+  server_job server2 >> "$work/server2.runs"
+  stop_server
+  measure ocrmypdf -j 2 -l eng "$work/pages.tif" "$work/ocrmypdf.pdf" >> "$work/ocrmypdf.runs"
+done
+median_run() { sort -n "$1" | awk '{a[NR]=$0} END {print a[int((NR+1)/2)]}'; }
+server2=$(median_run "$work/server2.runs")
+ocr=$(median_run "$work/ocrmypdf.runs")
 echo "ours, one worker on core 0"
 ours1=$(measure taskset -c 0 "$build/bin/documents_bench" --workers 1 "$work/ours1.pdf" "$work"/page*.$ext)
 echo "tesseract, page by page, one thread on core 0"
@@ -109,8 +121,6 @@ done
 tess=$(sum_times < "$work/tesseract.times")
 echo "ours, two workers on both cores"
 ours2=$(measure "$build/bin/documents_bench" --workers 2 "$work/ours2.pdf" "$work"/page*.$ext)
-echo "ocrmypdf -j 2"
-ocr=$(measure ocrmypdf -j 2 -l eng "$work/pages.tif" "$work/ocrmypdf.pdf")
 echo "one page untuned and bounded: the tesseract command without and with OMP_THREAD_LIMIT=1, ours"
 untuned=$(measure tesseract "$work/page01.$ext" "$work/untuned" -l eng --dpi 300 txt)
 bounded=$(measure env OMP_THREAD_LIMIT=1 tesseract "$work/page01.$ext" "$work/bounded" -l eng --dpi 300 txt)
@@ -142,7 +152,8 @@ echo "    memory above what it held idle; wall time from the client's start to i
 echo "one raw page: $raw KiB"
 wall() { echo "$1" | cut -d' ' -f1; }
 echo "server, core 0 / tesseract on core 0: $(ratio "$(wall "$server1")" "$(wall "$tess")") (target <= 1.1)"
-echo "server, 2 cores / ocrmypdf -j 2: $(ratio "$(wall "$server2")" "$(wall "$ocr")") (target <= 0.5)"
+echo "server, 2 cores / ocrmypdf -j 2: $(ratio "$(wall "$server2")" "$(wall "$ocr")") (target <= 0.5;" \
+  "medians of $rounds rounds: server $(cut -d' ' -f1 "$work/server2.runs" | tr '\n' ' ')s, ocrmypdf $(cut -d' ' -f1 "$work/ocrmypdf.runs" | tr '\n' ' ')s)"
 echo "ours 1 worker / tesseract: $(ratio "$(wall "$ours1")" "$(wall "$tess")")"
 echo "ours 2 workers / ocrmypdf: $(ratio "$(wall "$ours2")" "$(wall "$ocr")")"
 echo

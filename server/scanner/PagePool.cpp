@@ -2,35 +2,14 @@
 
 #include <algorithm>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <leptonica/allheaders.h>
 
 namespace lq {
 
-namespace {
-
-constexpr std::size_t kHugePageWorth = std::size_t{4} << 20;
-
-}  // namespace
-
 PixPtr PagePool::NewImage(int width, int height, int depth)
 {
     // Not cleared: every row is written whole before the image is used.
-    PixPtr pix(pixCreateNoInit(width, height, depth));
-    if (!pix) return pix;
-    // A page is written once from front to back; large memory pages save
-    // most of the faults that touching a fresh page image costs.
-    const std::size_t bytes = 4 * static_cast<std::size_t>(pixGetWpl(pix.get())) * static_cast<std::size_t>(height);
-    if (bytes >= kHugePageWorth) {
-        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto begin = reinterpret_cast<std::uintptr_t>(pixGetData(pix.get()));
-        const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
-        const std::uintptr_t last = (begin + bytes) / pageSize * pageSize;
-        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-    return pix;
+    return PixPtr(pixCreateNoInit(width, height, depth));
 }
 
 PixPtr PagePool::TakeImage(int width, int height, int depth)

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include "BlankPageMeter.h"
 #include "EncoderSettings.h"
 #include "FileFormat.h"
+#include "ImageMemory.h"
 #include "LengthUnits.h"
 #include "ScannerImage.h"
 #include "ScannerTestSupport.h"
@@ -40,6 +42,25 @@ TEST(BlankPageMeter, CountsDarkPixelsInsideTheMargin)
     EXPECT_NEAR(BlankPageMeter::DarkFraction(spot), 10000.0 / (940.0 * 940.0), 1e-12);
     // A page too small for a margin counts whole.
     EXPECT_EQ(BlankPageMeter::DarkFraction(GrayPage(1, 1, {{0, 0, 1, 1}})), 1.0);
+}
+
+// Page-sized images start on a large-page boundary; small ones as before;
+// both are freed by Leptonica and copied like any other.
+TEST(ImageMemory, PageImagesStartOnALargePage)
+{
+    UseLargePagesForImages();
+    PixPtr page(pixCreate(2480, 3508, 8));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pixGetData(page.get())) % (std::uintptr_t{2} << 20), 0U);
+    pixSetPixel(page.get(), 2479, 3507, 200);
+    PixPtr copy(pixCopy(nullptr, page.get()));
+    l_uint32 value = 0;
+    pixGetPixel(copy.get(), 2479, 3507, &value);
+    EXPECT_EQ(value, 200U);
+    PixPtr small(pixCreate(40, 30, 8));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(pixGetPixel(small.get(), 39, 29, &value), 0);
+    EXPECT_EQ(value, 0U);
 }
 
 TEST(LengthUnits, ConvertsMillimetresToEveryTwainUnit)
