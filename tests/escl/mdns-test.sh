@@ -99,8 +99,20 @@ for name in "test:0" "test:1"; do
     || fail "no HTTPS service for $name"
   case "$line" in *';8902;'*'"adminurl=https://'*) ;; *) fail "$name is not at HTTPS port 8902: $line" ;; esac
 done
-curl -sk "https://${host}.local:8902/eSCL/ScannerCapabilities" --resolve "${host}.local:8902:127.0.0.1" \
-  | grep -q '<scan:ScannerCapabilities' || fail "no capabilities over HTTPS at ${host}.local"
+# A loaded machine (the sanitizer builds) may take a while over the first
+# handshake: a few tries, each with a limit, and why a try failed.
+fetched=""
+for _ in $(seq 5); do
+  if curl -sSk --max-time 15 "https://${host}.local:8902/eSCL/ScannerCapabilities" \
+       --resolve "${host}.local:8902:127.0.0.1" -o "$work/caps.xml" &&
+     grep -q '<scan:ScannerCapabilities' "$work/caps.xml"; then
+    fetched=1
+    break
+  fi
+  echo "capabilities over HTTPS: this try failed; trying again"
+  sleep 1
+done
+[ -n "$fetched" ] || fail "no capabilities over HTTPS at ${host}.local"
 
 # sane-airscan discovers the scanners and scans from one.
 listing=$(SANE_CONFIG_DIR="$work/client" scanimage -L 2>/dev/null)

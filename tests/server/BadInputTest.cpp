@@ -216,7 +216,7 @@ protected:
     {
         waitIdle();
         EXPECT_EQ(settledFds(), baseline) << what;
-        EXPECT_TRUE(server.tempFiles().empty()) << what;
+        EXPECT_TRUE(server.waitForNoTempFiles()) << what;
         normalSession();
         EXPECT_EQ(settledFds(), baseline) << what;
     }

@@ -216,7 +216,7 @@ TEST_F(ImageCommandTest, AcquireSaveSendMatchesScanimage)
     EXPECT_TRUE(contains(log, "File size: " + std::to_string(length) + " bits"));
     EXPECT_TRUE(contains(log, "Compressing output..."));
     EXPECT_TRUE(contains(log, "Compressed to: " + std::to_string(packedLength) + " bits"));
-    EXPECT_TRUE(server.tempFiles().empty());
+    EXPECT_TRUE(server.waitForNoTempFiles());
 }
 
 TEST_F(ImageCommandTest, TwoCompressedSavesChainToZipZip)

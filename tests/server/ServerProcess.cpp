@@ -469,6 +469,16 @@ bool ServerProcess::waitForLog(const std::string& message, int count, int timeou
     }
 }
 
+bool ServerProcess::waitForNoTempFiles(int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!tempFiles().empty()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 int ServerProcess::openFds() const
 {
     return static_cast<int>(listFolder("/proc/" + std::to_string(pid_) + "/fd").size());

@@ -122,6 +122,9 @@ public:
     int openFds() const;
     // Files left in TEMP and in the server's private folder in it.
     std::vector<std::string> tempFiles() const;
+    // Waits until no such file is left: a session's files go once its
+    // closing lines are logged. False when some are left after the time.
+    bool waitForNoTempFiles(int timeoutMs = 10000) const;
     // Resident memory in kB.
     long rssKb() const;
     // The largest resident memory so far in kB (the kernel's high-water mark).

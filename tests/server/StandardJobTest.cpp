@@ -92,7 +92,7 @@ TEST_F(StandardJobTest, ModeZeroSendsOneFileAndLogsInOrder)
                                                         "ScanMode: 0", "Acquiring...", "Image acquired", "Image saved",
                                                         "Starting send file", "File was sent", "Closing connection",
                                                         "Disconnected", "============ End execution ============"}));
-    EXPECT_TRUE(server.tempFiles().empty());
+    EXPECT_TRUE(server.waitForNoTempFiles());
     // BlankMeter was created with its default in the service account's config home.
     EXPECT_EQ(readFile(server.configHome() + "/Brightfen/LanternquillSRV.conf"), "[General]\nBlankMeter=2\n");
 }
@@ -137,7 +137,7 @@ TEST_F(StandardJobTest, EveryFormatDecodes)
                 samePixels(file, scanimagePnm(LANTERNQUILL_SANE_CONFIG_DIR, scanArgs("test:1", mode, 50, more))));
         }
     }
-    EXPECT_TRUE(server.tempFiles().empty());
+    EXPECT_TRUE(server.waitForNoTempFiles());
 }
 
 TEST_F(StandardJobTest, ModeOneBuildsAFilePageByPage)
@@ -178,7 +178,7 @@ TEST_F(StandardJobTest, ModeOneBuildsAFilePageByPage)
     EXPECT_TRUE(contains(noneLog, "Start multipage file"));
     EXPECT_TRUE(contains(noneLog, "End multipage file"));
     EXPECT_FALSE(contains(noneLog, "Acquiring..."));
-    EXPECT_TRUE(server.tempFiles().empty());
+    EXPECT_TRUE(server.waitForNoTempFiles());
 }
 
 TEST_F(StandardJobTest, ModeTwoSendsEveryFeederPage)
@@ -199,7 +199,7 @@ TEST_F(StandardJobTest, ModeTwoSendsEveryFeederPage)
     const auto log = jobLog(server);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Image saved"), 10);
     EXPECT_FALSE(contains(log, "Starting send file"));
-    EXPECT_TRUE(server.tempFiles().empty());
+    EXPECT_TRUE(server.waitForNoTempFiles());
 }
 
 TEST_F(StandardJobTest, ModeFiveScansNothingAndSendsMinusOne)
