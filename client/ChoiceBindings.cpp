@@ -152,13 +152,20 @@ QComboBox* ChoiceBindings::items(QWidget* parent, const char* name, int ScanChoi
 
 QComboBox* ChoiceBindings::list(QWidget* parent, const char* name, int ScanChoices::*field,
                                 std::function<QStringList(const State&)> itemsFor, QStringList every, Texts texts,
-                                Flag enabled)
+                                Flag enabled, Positions positions)
 {
     auto* box = named(new QComboBox(parent), name);
     fitColumn(box);
+    if (!positions.shown) positions.shown = [field](const State& s) { return s.choices.*field; };
+    if (!positions.chosen) positions.chosen = [](int item, const QString&) { return item; };
     bind(
-        box, texts, enabled, nullptr, [box, field](ScanChoices& c) { c.*field = box->currentIndex(); },
-        [box, field, itemsFor = std::move(itemsFor)](const State& s) { showList(box, itemsFor(s), s.choices.*field); },
+        box, texts, enabled, nullptr,
+        [box, field, chosen = positions.chosen](ScanChoices& c) {
+            c.*field = chosen(box->currentIndex(), box->currentText());
+        },
+        [box, itemsFor = std::move(itemsFor), shown = positions.shown](const State& s) {
+            showList(box, itemsFor(s), shown(s));
+        },
         [box, every = std::move(every)] { fitTexts(box, every); });
     return box;
 }

@@ -76,11 +76,18 @@ public:
     // position.
     QComboBox* items(QWidget* parent, const char* name, int ScanChoices::*field,
                      std::initializer_list<const char*> itemIds, Texts texts);
+    // Where a list's field and its items differ: the item a state shows, and
+    // the field an item (position and text) stands for.
+    struct Positions {
+        std::function<int(const State&)> shown;
+        std::function<int(int, const QString&)> chosen;
+    };
     // A choice among the items the rules give for the state; the field is the
-    // position. It is wide enough for every item in `every`.
+    // position, or what `positions` makes of it. It is wide enough for every
+    // item in `every`.
     QComboBox* list(QWidget* parent, const char* name, int ScanChoices::*field,
                     std::function<QStringList(const State&)> itemsFor, QStringList every, Texts texts,
-                    Flag enabled = nullptr);
+                    Flag enabled = nullptr, Positions positions = {});
     // An editable choice: its text is the field, typed or chosen.
     QComboBox* editable(QWidget* parent, const char* name, QString ScanChoices::*field, QStringList itemTexts,
                         Texts texts);

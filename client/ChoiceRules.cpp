@@ -31,11 +31,43 @@ const QStringList& ChoiceRules::resolutions()
     return values;
 }
 
+namespace {
+
+// Plain text is listed when the server offers it, and while a server not yet
+// asked may offer it to a choice of it (a saved one, say).
+bool textListed(const ScanChoices& c, const ServerOffers& offers)
+{
+    return offers.textFormat || (!offers.learnt && c.format == ChoiceRules::kTextPosition);
+}
+
+}  // namespace
+
 QStringList ChoiceRules::formats(const ScanChoices& c, const ServerOffers& offers)
 {
-    QStringList list = c.multiple && c.oneFile ? kMultipageFormats : kAllFormats;
-    if (offers.textFormat) list << kText;
+    QStringList list = imageFormats(c);
+    if (textListed(c, offers)) list << kText;
     return list;
+}
+
+const QStringList& ChoiceRules::imageFormats(const ScanChoices& c)
+{
+    return c.multiple && c.oneFile ? kMultipageFormats : kAllFormats;
+}
+
+int ChoiceRules::shownFormat(const ScanChoices& c, const ServerOffers& offers)
+{
+    if (c.format == kTextPosition) return textListed(c, offers) ? static_cast<int>(imageFormats(c).size()) : -1;
+    return inList(c.format, imageFormats(c).size());
+}
+
+int ChoiceRules::chosenFormat(int shown, const QString& text)
+{
+    return text == kText ? kTextPosition : shown;
+}
+
+int ChoiceRules::storedFormat(int stored, const ScanChoices& c)
+{
+    return stored == kTextPosition ? kTextPosition : inList(stored, imageFormats(c).size());
 }
 
 QStringList ChoiceRules::allFormats()
@@ -55,7 +87,7 @@ QStringList ChoiceRules::allTiffCompressions()
 
 QString ChoiceRules::formatText(const ScanChoices& c, const ServerOffers& offers)
 {
-    return formats(c, offers).value(c.format);
+    return formats(c, offers).value(shownFormat(c, offers));
 }
 
 QString ChoiceRules::tiffText(const ScanChoices& c)
@@ -126,7 +158,13 @@ ScanChoices ChoiceRules::fileChoiceChanged(ScanChoices c, const ServerOffers& of
 
 ScanChoices ChoiceRules::rebuildFormatList(ScanChoices c, const ServerOffers& offers)
 {
-    if (c.format >= formats(c, offers).size()) c.format = 0;
+    // Plain text stays chosen while the server may still offer it; every
+    // other position keeps the meaning it has in the lists without it.
+    if (c.format == kTextPosition) {
+        if (offers.learnt && !offers.textFormat) c.format = 0;
+    } else if (c.format >= imageFormats(c).size()) {
+        c.format = 0;
+    }
     return formatChanged(c, offers);
 }
 
@@ -186,10 +224,10 @@ ScanChoices ChoiceRules::withStartOptions(ScanChoices c, const StartOptions& o, 
     if (!o.ext.isEmpty()) {
         const QString wanted = o.ext.toUpper();
         const QStringList list = formats(c, offers);
-        int position = static_cast<int>(list.size()) - 1;
+        int position = chosenFormat(static_cast<int>(list.size()) - 1, list.last());
         for (int i = 0; i < list.size(); ++i) {
             if (list[i].contains(wanted)) {
-                position = i;
+                position = chosenFormat(i, list[i]);
                 break;
             }
         }
@@ -233,7 +271,7 @@ ScanChoices ChoiceRules::withPreset(ScanChoices c, const StoredPreset& p, const 
         c = fileChoiceChanged(c, offers);
     }
     if (p.format) {
-        c.format = inList(*p.format, formats(c, offers).size());
+        c.format = storedFormat(*p.format, c);
         c = formatChanged(c, offers);
     }
     if (p.adf) {

@@ -36,10 +36,28 @@ public:
         bool operator==(const Usable&) const = default;
     };
 
+    // The format choice's value for plain text, whichever list shows it: the
+    // position after the six image formats. Settings and presets store
+    // positions of the image lists (six formats, or the two multipage ones);
+    // in the multipage list a stored 2 has always meant a position beyond the
+    // list, so plain text never takes over a position that meant another
+    // format.
+    static constexpr int kTextPosition = 6;
+
     static const QStringList& resolutions();
     // The format list in force: two multipage formats for one multipage file,
-    // six otherwise; plain text last when the server offers it.
+    // six otherwise; plain text last when the server offers it, or when it is
+    // chosen and the server has not been asked yet.
     static QStringList formats(const ScanChoices& c, const ServerOffers& offers);
+    // The image formats of the list in force, without plain text.
+    static const QStringList& imageFormats(const ScanChoices& c);
+    // The item of the format list in force that the choice shows (-1 none),
+    // and the choice an item of the list stands for.
+    static int shownFormat(const ScanChoices& c, const ServerOffers& offers);
+    static int chosenFormat(int shown, const QString& text);
+    // The choice a stored format position means under the list in force: a
+    // position beyond the image list leaves no selection.
+    static int storedFormat(int stored, const ScanChoices& c);
     // Every format name a list can hold.
     static QStringList allFormats();
     static QStringList tiffCompressions(int colorMode);
@@ -59,7 +77,8 @@ public:
     static ScanChoices colorModeChanged(ScanChoices c, const ServerOffers& offers);
     static ScanChoices formatChanged(ScanChoices c, const ServerOffers& offers);
     // The format list rebuilt for the choices in force: the position stays
-    // while the list has it, else the first; none stays none.
+    // while the list has it, else the first; none stays none. Plain text
+    // stays until the server is known not to offer it.
     static ScanChoices rebuildFormatList(ScanChoices c, const ServerOffers& offers);
     static ScanChoices offersChanged(ScanChoices c, const ServerOffers& offers);
 

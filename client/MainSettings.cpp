@@ -53,8 +53,7 @@ MainSettings::Loaded MainSettings::loadChoices(ScanChoices current, const Server
         c.folder = exists("Folder")
                        ? text("Folder")
                        : QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-        c.format = ChoiceRules::inList(exists("Format") ? integer("Format") : kDefaultFormatPosition,
-                                       ChoiceRules::formats(c, offers).size());
+        c.format = ChoiceRules::storedFormat(exists("Format") ? integer("Format") : kDefaultFormatPosition, c);
         c = ChoiceRules::formatChanged(c, offers);
         if (exists("Language")) loaded.language = integer("Language");
         if (exists("Compression")) c.jpegCompression = QString::number(integer("Compression"));

@@ -126,8 +126,11 @@ bool ScanJob::guarded(Steps steps, bool feeder)
 void ScanJob::logNotOffered() const
 {
     // The job goes on without them; a script learns it on its standard error.
+    // Offers never learnt (the server could not be asked) are no refusal.
+    const QString said = request_.offers.learnt ? QStringLiteral("The server does not offer ")
+                                                : QStringLiteral("Not known to be offered: ");
     for (const QString& step : request_.notOffered()) {
-        const QString line = "The server does not offer " + step + ": the job runs without it";
+        const QString line = said + step + ": the job runs without it";
         log("\t" + line);
         std::fprintf(stderr, "LanternquillClient: %s\n", line.toLocal8Bit().constData());
     }

@@ -125,10 +125,13 @@ std::optional<lq::JobExtensionBlock> ScanRequest::extension() const
     return e;
 }
 
-bool ScanRequest::needsOffers(const StartOptions& options)
+bool ScanRequest::needsOffers(const StartOptions& options, const ScanChoices& c)
 {
-    return options.region || options.deskew || !options.ocr.isEmpty() ||
-           options.ext.compare("txt", Qt::CaseInsensitive) == 0;
+    if (options.region || options.deskew || !options.ocr.isEmpty() ||
+        options.ext.compare("txt", Qt::CaseInsensitive) == 0)
+        return true;
+    const bool pdf = ChoiceRules::formatText(c, {}).startsWith("PDF");
+    return !c.region.isWhole() || c.straighten || (c.searchable && pdf) || c.format == ChoiceRules::kTextPosition;
 }
 
 ScanRequest::Flow ScanRequest::flow() const

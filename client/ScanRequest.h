@@ -73,10 +73,11 @@ struct ScanRequest {
     // offers; none when there is nothing to send, and the job is then
     // today's, byte for byte.
     std::optional<lq::JobExtensionBlock> extension() const;
-    // Whether start options ask for what only a server's offers allow (a
-    // region, straightening, recognised text, the text format): a scan that
-    // names its scanner runs no scanner list, so it asks for them alone.
-    static bool needsOffers(const StartOptions& options);
+    // Whether start options, or the choices they leave in force (saved ones
+    // among them), ask for what only a server's offers allow (a region,
+    // straightening, recognised text, the text format): a scan that names its
+    // scanner runs no scanner list, so it asks for them alone.
+    static bool needsOffers(const StartOptions& options, const ScanChoices& choices);
 
     Flow flow() const;
     // The mode of the settings block for the flow's job.

@@ -43,9 +43,12 @@ ServerOffers ScannerListSession::askOffers(lq::ByteStream& stream, bool& closed)
         // Today's wire: the code is unknown, and the server has closed.
         closed = true;
         ClientLog::write("\tThe server offers no job extension");
-        return {};
+        ServerOffers none;
+        none.learnt = true;
+        return none;
     }
     ServerOffers offers;
+    offers.learnt = true;
     if (wire.version < 1) return offers;
     offers.regions = wire.Has(lq::JobOffers::kRegions);
     offers.straighten = wire.Has(lq::JobOffers::kStraighten);

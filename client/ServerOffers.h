@@ -10,6 +10,7 @@ struct ServerOffers {
     bool straighten = false;  // straightens pages
     QStringList languages;    // text recognition in these languages (Tesseract's codes); none: no recognition
     bool textFormat = false;  // plain text as a format of its own
+    bool learnt = false;      // the server was asked and answered (nothing offered is an answer too)
 
     bool recognition() const { return !languages.isEmpty(); }
     bool any() const { return regions || straighten || recognition() || textFormat; }

@@ -72,9 +72,10 @@ SettingsPanel::SettingsPanel(QWidget* parent) : ChoicePanel(parent)
     edt_Folder->setMinimumWidth(60);
     spd_SelectFolder = b.control<QToolButton>(g, "spd_SelectFolder", {});
     spd_SelectFolder->setText("...");
-    cmb_Format =
-        b.list(g, "cmb_Format", &C::format, [](const State& s) { return ChoiceRules::formats(s.choices, s.offers); },
-               ChoiceRules::allFormats(), {});
+    cmb_Format = b.list(
+        g, "cmb_Format", &C::format, [](const State& s) { return ChoiceRules::formats(s.choices, s.offers); },
+        ChoiceRules::allFormats(), {}, nullptr,
+        {[](const State& s) { return ChoiceRules::shownFormat(s.choices, s.offers); }, &ChoiceRules::chosenFormat});
     lbl_Compression = b.control<QLabel>(g, "lbl_Compression", {"main.lbl_Compression.caption"}, &U::qualityLabel);
     cmb_TIFF = b.list(
         g, "cmb_TIFF", &C::tiffCompression,

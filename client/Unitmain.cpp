@@ -318,9 +318,10 @@ void Tfrm_Main::FormShow()
     // the server offers when the options ask for it. A format the offers
     // add (txt) is matched again when they come.
     startOptionsPending_ = !options_.ext.isEmpty();
+    const ScanChoices started = ChoiceRules::withStartOptions(readChoices(), options_, offers_);
     if (options_.scanner.isEmpty())
         LoadServerList();
-    else if (ScanRequest::needsOffers(options_))
+    else if (ScanRequest::needsOffers(options_, started))
         worker_->run([this](SessionContext& ctx) { WindowHost(ctx, *this, frm_Process_).askOffers(); }, {});
     applyChoices(ChoiceRules::withStartOptions(readChoices(), options_, offers_));
 

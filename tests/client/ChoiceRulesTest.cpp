@@ -13,8 +13,8 @@
 
 namespace {
 
-const ServerOffers kNothing;
-const ServerOffers kEverything{true, true, {"eng", "deu"}, true};
+const ServerOffers kNothing{false, false, {}, false, true};
+const ServerOffers kEverything{true, true, {"eng", "deu"}, true, true};
 
 ScanChoices chosen(const std::function<void(ScanChoices&)>& set)
 {
@@ -126,6 +126,56 @@ TEST(ChoiceRules, DocumentChoicesFromTheCommandLineAndFromPresets)
     const ScanChoices applied = ChoiceRules::withPreset(ScanChoices{}, stored, kNothing);
     EXPECT_TRUE(applied.region == (ScanRegion{1, 2, 3, 4}));
     EXPECT_EQ(applied.ocrLanguages, "eng");
+}
+
+// Presets store format positions of the lists without plain text; plain text
+// is stored as 6 whichever list showed it, so a stored position keeps the
+// format it meant when the preset was written.
+TEST(ChoiceRules, PresetFormatsKeepTheirMeaning)
+{
+    struct Case {
+        const char* name;
+        bool oneFile;
+        int stored;
+        const ServerOffers& offers;
+        const char* format;  // "" for none
+    };
+    const Case cases[] = {
+        {"six formats: JPG", false, 2, kEverything, "JPG (JPEG)"},
+        {"six formats: TIFF", false, 5, kEverything, "TIFF (Tag Image File Format)"},
+        {"multipage: TIFF", true, 1, kEverything, "TIFF (Tag Image File Format)"},
+        {"multipage: 2 is beyond the list, never plain text", true, 2, kEverything, ""},
+        {"plain text in the six-format list", false, 6, kEverything, "TXT (Plain text)"},
+        {"plain text in the multipage list", true, 6, kEverything, "TXT (Plain text)"},
+        {"plain text, a server without it: none", false, 6, kNothing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredPreset p;
+        p.multiple = c.oneFile;
+        p.oneFile = c.oneFile;
+        p.format = c.stored;
+        EXPECT_EQ(ChoiceRules::formatText(ChoiceRules::withPreset(ScanChoices{}, p, c.offers), c.offers), c.format);
+    }
+}
+
+TEST(ScanRequest, SavedChoicesAskForTheOffersAsStartOptionsDo)
+{
+    const StartOptions none;
+    const auto needs = [&](const std::function<void(ScanChoices&)>& set) {
+        return ScanRequest::needsOffers(none, chosen(set));
+    };
+    EXPECT_FALSE(needs([](ScanChoices&) {}));
+    // Searchable text asks only where it has a place: a PDF.
+    EXPECT_FALSE(needs([](ScanChoices& c) { c.searchable = true; }));
+    EXPECT_TRUE(needs([](ScanChoices& c) {
+        c.format = 3;
+        c.searchable = true;
+    }));
+    EXPECT_TRUE(needs([](ScanChoices& c) { c.format = ChoiceRules::kTextPosition; }));
+    EXPECT_TRUE(needs([](ScanChoices& c) { c.straighten = true; }));
+    EXPECT_TRUE(needs([](ScanChoices& c) { c.region = {1, 2, 3, 4}; }));
+    EXPECT_TRUE(ScanRequest::needsOffers(StartOptions::parse({"/ext=txt"}), chosen([](ScanChoices&) {})));
 }
 
 TEST(ScanRequest, StepsTheServerDoesNotOfferAreNamed)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -108,6 +109,34 @@ TEST_F(CommandLineScan, DocumentStepsRunWhenTheServerOffersThem)
     const auto log = server.logMessages();
     EXPECT_NE(std::find(log.begin(), log.end(), "C_JobOffers"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "Job extension: region 10, 10, 50, 50 mm"), log.end());
+}
+
+// Choices saved in the settings count as asked, as start options do: a scan
+// that names its scanner learns the offers first, and the steps run.
+TEST_F(CommandLineScan, SavedDocumentChoicesAreAskedForLikeStartOptions)
+{
+    QSettings saved(home.filePath("XDG_CONFIG_HOME") + "/Brightfen/Lanternquill.conf", QSettings::IniFormat);
+    saved.setValue("SearchableText", 1);
+    saved.sync();
+    EXPECT_EQ(run({"/scanner=test:0", "/ext=pdf", "/resolution=75"}), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("offer")) << errors.toStdString();
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_TRUE(files()[0].endsWith(".pdf"));
+    const auto log = server.logMessages();
+    EXPECT_NE(std::find(log.begin(), log.end(), "C_JobOffers"), log.end());
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& line) { return line.starts_with("Job extension: text layer in "); }),
+              log.end());
+
+    // Plain text saved as the format, and no format among the options.
+    saved.setValue("Format", 6);
+    saved.sync();
+    EXPECT_EQ(run({"/scanner=test:0", "/resolution=75"}), 0) << errors.toStdString();
+    const auto again = server.logMessages();
+    EXPECT_NE(std::find_if(
+                  again.begin(), again.end(),
+                  [](const std::string& line) { return line.starts_with("Job extension: text as a text file in "); }),
+              again.end());
 }
 
 }  // namespace

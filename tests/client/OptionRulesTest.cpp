@@ -285,4 +285,74 @@ TEST_F(OptionRules, NoFormatSelectedStaysUnselected)
     EXPECT_EQ(main.settings().cmb_Format->count(), 6);
 }
 
+// Plain text is a format of its own, chosen only by the user: rebuilding the
+// list from every list to every other keeps each image format where the lists
+// without plain text keep it, with or without a server that offers text, and
+// a plain-text choice stays until a server is known not to offer it.
+TEST_F(OptionRules, PlainTextIsNeverChosenForTheUser)
+{
+    start();
+    Tfrm_Main& m = shell->main();
+    DocumentsPanel& d = m.documents();
+    QComboBox* format = m.settings().cmb_Format;
+    const QString kText = "TXT (Plain text)";
+    ServerOffers text;
+    text.languages = {"eng"};
+    text.textFormat = true;
+    text.learnt = true;
+    ServerOffers none;
+    none.learnt = true;
+    struct List {
+        const char* name;
+        bool multiple, oneFile;
+        const QStringList& images;
+    };
+    const List lists[] = {{"single documents", false, false, kSix},
+                          {"one file per image", true, false, kSix},
+                          {"one multipage file", true, true, kTwo}};
+    const auto show = [&](const List& list) {
+        if (d.cb_Multiple->isChecked() != list.multiple) d.cb_Multiple->click();
+        if (list.multiple) (list.oneFile ? d.rb_OneFile : d.rb_MultiFile)->click();
+    };
+    const std::pair<const char*, const ServerOffers*> servers[] = {
+        {"offers not learnt", nullptr}, {"no offers", &none}, {"text offered", &text}};
+    for (const auto& [serverName, offers] : servers) {
+        m.setServerOffers(offers ? *offers : ServerOffers{});
+        for (const List& from : lists) {
+            for (const List& to : lists) {
+                show(from);
+                const int count = format->count();
+                for (int item = 0; item < count; ++item) {
+                    SCOPED_TRACE(std::string(serverName) + ": " + from.name + " to " + to.name + ", item " +
+                                 std::to_string(item));
+                    show(from);
+                    choose(format, item);
+                    const QString chosen = format->currentText();
+                    show(to);
+                    QString expected;
+                    if (chosen == kText)
+                        expected = kText;
+                    else
+                        expected = to.images.value(item < to.images.size() ? item : 0);
+                    EXPECT_EQ(format->currentText().toStdString(), expected.toStdString());
+                }
+            }
+        }
+    }
+
+    // A plain-text choice stays while the next server is not yet asked, stays
+    // when it offers text, and gives way to the first format when it does
+    // not.
+    m.setServerOffers(text);
+    show(lists[2]);
+    chooseText(format, kText);
+    m.setServerOffers({});
+    EXPECT_EQ(format->currentText(), kText);
+    EXPECT_EQ(m.readChoices().format, ChoiceRules::kTextPosition);
+    m.setServerOffers(text);
+    EXPECT_EQ(format->currentText(), kText);
+    m.setServerOffers(none);
+    EXPECT_EQ(format->currentText(), "PDF (Portable Document Format)");
+}
+
 }  // namespace

@@ -238,4 +238,44 @@ TEST_F(Settings, PositionsOutsideTheirListsSelectNothing)
     EXPECT_EQ(translations->languageNumber(), 1);
 }
 
+// Stored format positions mean what they meant in the lists without plain
+// text; plain text is stored as 6 whichever list showed it, and comes back
+// once the server says it offers it.
+TEST_F(Settings, StoredFormatsKeepTheirMeaning)
+{
+    ServerOffers text;
+    text.languages = {"eng"};
+    text.textFormat = true;
+    text.learnt = true;
+    const QStringList feederOneFile{"/adf", "/onefile=1"};
+
+    // The values read without an existence test are all there.
+    store({{"Multiple", 1}, {"SingleFile", 1}, {"ADF", 1}, {"Duplex", 0}, {"SkipBlank", 0}, {"Format", 1}});
+    start(feederOneFile);
+    QComboBox* format = shell->main().settings().cmb_Format;
+    EXPECT_EQ(format->currentText(), "TIFF (Tag Image File Format)");
+
+    // Beyond the multipage list: nothing chosen, and no server turns it into
+    // plain text.
+    stop();
+    store({{"Format", 2}});
+    start(feederOneFile);
+    format = shell->main().settings().cmb_Format;
+    shell->main().setServerOffers(text);
+    EXPECT_EQ(format->currentIndex(), -1);
+
+    // Plain text chosen in the multipage list is kept as 6, waits for the
+    // offers after a start and shows in whichever list is in force.
+    format->setCurrentIndex(format->findText("TXT (Plain text)"));
+    shell->main().cmb_FormatChange();
+    restart(feederOneFile);
+    EXPECT_EQ(QSettings("Brightfen", "Lanternquill").value("Format").toInt(), 6);
+    shell->main().setServerOffers(text);
+    EXPECT_EQ(shell->main().settings().cmb_Format->currentText(), "TXT (Plain text)");
+    restart();
+    shell->main().setServerOffers(text);
+    EXPECT_EQ(shell->main().settings().cmb_Format->currentText(), "TXT (Plain text)");
+    EXPECT_EQ(shell->main().settings().cmb_Format->currentIndex(), 6);
+}
+
 }  // namespace
