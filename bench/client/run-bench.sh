@@ -21,6 +21,7 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/bench/lib.sh"
 build=${1:-$top/build}
 runs=${RUNS:-7}
 sections=" ${SECTIONS:-1 2 3 4 5} "
@@ -30,7 +31,6 @@ client_bin=$build/bin/LanternquillClient
 bench_bin=$build/bin/lq_bench_client
 empty_bin=$build/bin/lq_empty_window
 view_bin=$build/bin/lq_bench_view
-py=/usr/bin/python3
 for bin in "$server_bin" "$client_bin" "$bench_bin" "$empty_bin" "$view_bin"; do
   [ -x "$bin" ] || { echo "run-bench: $bin is not built" >&2; exit 1; }
 done
@@ -38,38 +38,23 @@ done
 work=$(mktemp -d /tmp/lqclientbench-XXXXXX)
 server_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  stop_process "$server_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-free_port() { $py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-now_us() { echo $(( $(date +%s%N) / 1000 )); }
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-secs() { awk -v us="$1" 'BEGIN {printf "%.3f", us / 1e6}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-
 # The server on SANE's test backend; ForceA4 makes every page A4. No eSCL
 # listener and no mDNS announcement: only the sessions are measured.
-mkdir -p "$work/data/Brightfen/Lanternquill Server" "$work/temp" "$work/home" "$work/config" "$work/out"
+mkdir -p "$work/out"
 tcp=$(free_port)
 udp=$(free_port)
-printf '[Server]\nPort=%s\nDiscoveryPort=%s\nForceA4=1\nEsclPort=0\nMdns=0\n' "$tcp" "$udp" \
-  > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
-env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" \
-  XDG_CONFIG_HOME="$work/config" LANTERNQUILL_PIPE="$work/pipe" SANE_CONFIG_DIR="$top/tests/sane" \
-  "$server_bin" > "$work/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do [ -S "$work/pipe" ] && break; sleep 0.05; done
-[ -S "$work/pipe" ] || { echo "the server did not start"; cat "$work/server.out"; exit 1; }
+server_folders "$work" "Port=$tcp" "DiscoveryPort=$udp" ForceA4=1 EsclPort=0 Mdns=0
+run_server "$work" "$top/tests/sane" "$server_bin"
+server_pid=$started_pid
+wait_for_socket "$work/pipe" || { echo "the server did not start"; cat "$work/server.out"; exit 1; }
 
 # The client: empty settings of its own, no display.
-client="$work/client"
-mkdir -p "$client"/{home,config,data,runtime,tmp,appdata}
-chmod 700 "$client/runtime"
-client_env=(env HOME="$client/home" XDG_CONFIG_HOME="$client/config" XDG_DATA_HOME="$client/data"
-            XDG_RUNTIME_DIR="$client/runtime" TEMP="$client/tmp" TMPDIR="$client/tmp"
-            LANTERNQUILL_COMMON_APPDATA="$client/appdata" QT_QPA_PLATFORM=offscreen)
+client_home "$work/client"
 # Wall time in microseconds of one client scan into a fresh folder; fails
 # when the client does not end with 0.
 client_scan() {
@@ -90,21 +75,9 @@ bench_scan() {
   e=$(now_us)
   echo $(( e - s ))
 }
-empty_window() {
-  local s e
-  s=$(now_us)
-  "${client_env[@]}" "$empty_bin" > /dev/null 2>&1
-  e=$(now_us)
-  echo $(( e - s ))
-}
-bare_start() {
-  local s e
-  s=$(now_us)
-  # No server stored, no scanner: the scan stops at once and the window closes.
-  "${client_env[@]}" "$client_bin" /start=1 /close=1 > /dev/null 2>&1 || true
-  e=$(now_us)
-  echo $(( e - s ))
-}
+empty_window() { timed "${client_env[@]}" "$empty_bin"; }
+# No server stored, no scanner: the scan stops at once and the window closes.
+bare_start() { timed "${client_env[@]}" "$client_bin" /start=1 /close=1; }
 
 if want 1; then
 echo "== 1. 10-page feeder job, A4 300 dpi colour ($runs runs each, interleaved; median wall time)"

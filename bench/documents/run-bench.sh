@@ -17,7 +17,7 @@ page_script="$here/../../tests/documents/text_page.py"
 work=$(mktemp -d)
 server_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  stop_process "$server_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,23 +49,22 @@ raw=$($py -c "print(2480 * 3508 * (3 if '$mode' == 'RGB' else 1) // 1024)")
 start_server() {
   local dir=$work/server
   rm -rf "$dir"
-  mkdir -p "$dir/data/Brightfen/Lanternquill Server" "$dir/temp" "$dir/home" "$dir/config" "$dir/sane"
+  mkdir -p "$dir/sane"
   echo lqfake > "$dir/sane/dll.conf"
   for n in $(seq 1 $pages); do ln -s "$work/page$(printf %02d "$n").$ext" "$dir/sane/page$n.$ext"; done
   echo "docs;Lanternquill;Text Feeder;$pages;file:$dir/sane/page%d.$ext" > "$dir/sane/lqfake.conf"
   port=$(free_port)
-  printf '[Server]\nPort=%s\nDiscoveryPort=%s\nEsclPort=0\nEsclTlsPort=0\nMdns=0\n' "$port" "$(free_port)" \
-    > "$dir/data/Brightfen/Lanternquill Server/Settings.ini"
-  env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$dir/data" TEMP="$dir/temp" HOME="$dir/home" \
-    XDG_CONFIG_HOME="$dir/config" LANTERNQUILL_PIPE="$dir/pipe" SANE_CONFIG_DIR="$dir/sane" \
-    LD_LIBRARY_PATH="$build/tests/server/fakesane" "$@" "$build/bin/LanternquillServer" > "$dir/server.out" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 200); do [ -S "$dir/pipe" ] && break; sleep 0.05; done
-  [ -S "$dir/pipe" ] || { cat "$dir/server.out"; exit 1; }
+  server_folders "$dir" "Port=$port" "DiscoveryPort=$(free_port)" EsclPort=0 EsclTlsPort=0 Mdns=0
+  run_server "$dir" "$dir/sane" LD_LIBRARY_PATH="$build/tests/server/fakesane" "$@" "$build/bin/LanternquillServer"
+  server_pid=$started_pid
+  wait_for_socket "$dir/pipe" || { cat "$dir/server.out"; exit 1; }
 }
-stop_server() { kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""; }
+stop_server() {
+  stop_process "$server_pid"
+  server_pid=""
+}
 # The server's peak resident memory so far, in KiB.
-server_peak() { awk '/^VmHWM/ {print $2}' "/proc/$server_pid/status"; }
+server_peak() { proc_kb "$server_pid" VmHWM; }
 # One feeder job into one searchable PDF through the client's command line:
 # "wall user sys peak" with the server's processor time and the peak of its
 # memory above what it held idle.
@@ -73,14 +72,12 @@ server_job() {
   local name=$1 out=$work/client/out idle before after s e
   shift
   rm -rf "$work/client"
-  mkdir -p "$out" "$work/client/runtime"
-  chmod 700 "$work/client/runtime"
+  client_home "$work/client"
+  mkdir -p "$out"
   idle=$(server_peak)
   before=$(awk '{print $14 + $15}' "/proc/$server_pid/stat")
   s=$(now_us)
-  env HOME="$work/client" XDG_CONFIG_HOME="$work/client" XDG_DATA_HOME="$work/client" TMPDIR="$work/client" \
-    XDG_RUNTIME_DIR="$work/client/runtime" LANTERNQUILL_COMMON_APPDATA="$work/client" QT_QPA_PLATFORM=offscreen \
-    "$@" "$build/bin/LanternquillClient" "/srv=127.0.0.1:$port" /scanner=lqfake:docs /adf /onefile=1 /ext=pdf \
+  "${client_env[@]}" "$@" "$build/bin/LanternquillClient" "/srv=127.0.0.1:$port" /scanner=lqfake:docs /adf /onefile=1 /ext=pdf \
     /resolution=300 "/mode=$([ "$mode" = RGB ] && echo 3 || echo 2)" /ocr=eng "/path=$out" /start=1 /close=1 \
     > "$work/client.out" 2>&1 || { cat "$work/client.out" "$work/server/server.out" >&2; exit 1; }
   e=$(now_us)

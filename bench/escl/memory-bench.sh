@@ -13,6 +13,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
 airsaned=${2:-}
+source "$top/bench/lib.sh"
 if [ "${LQ_MEMORY_INSIDE:-}" != 1 ]; then
   if unshare -n -m -p -f true 2>/dev/null; then
     exec unshare -n -m -p -f --mount-proc env LQ_MEMORY_INSIDE=1 bash "$0" "$@"
@@ -20,19 +21,18 @@ if [ "${LQ_MEMORY_INSIDE:-}" != 1 ]; then
   echo "   (no private network namespace: AirSane is not measured)"
   airsaned=""
 else
-  ip link set lo up
-  ip link set lo multicast on
-  mount -t tmpfs tmpfs /run
-  mkdir -p /run/dbus /run/avahi-daemon
+  mdns_namespace
   dbus-daemon --system --fork
-  avahi-daemon --no-chroot -D
-  for _ in $(seq 100); do [ -S /run/avahi-daemon/socket ] && break; sleep 0.1; done
+  # Without it AirSane finds no scanner to serve, which its figures show.
+  start_avahi || true
 fi
-source "$top/bench/lib.sh"
 
 work=$(mktemp -d /tmp/lq-escl-memory-XXXXXX)
 pid=""
-stop_server() { [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; pid=""; }
+stop_server() {
+  stop_process "$pid"
+  pid=""
+}
 trap 'stop_server; rm -rf "$work"' EXIT
 mkdir -p "$work/sane" "$work/out"
 cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane/"
@@ -41,13 +41,10 @@ raw_kb=$((2480 * 3508 * 3 / 1024))
 # Starts one server on a free port; sets pid and url.
 start_lanternquill() {
   local run="$work/lq-$1" escl
-  mkdir -p "$run/data/Brightfen/Lanternquill Server" "$run/temp" "$run/home"
   escl=$(free_port)
-  printf '[Server]\nPort=%s\nDiscoveryPort=%s\nEsclPort=%s\nEsclTlsPort=0\nMdns=0\n' \
-    "$(free_port)" "$(free_port)" "$escl" > "$run/data/Brightfen/Lanternquill Server/Settings.ini"
-  env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$run/data" TEMP="$run/temp" HOME="$run/home" \
-    LANTERNQUILL_PIPE="$run/pipe" SANE_CONFIG_DIR="$work/sane" "$build/bin/LanternquillServer" > "$run/out" 2>&1 &
-  pid=$!
+  server_folders "$run" "Port=$(free_port)" "DiscoveryPort=$(free_port)" "EsclPort=$escl" EsclTlsPort=0 Mdns=0
+  run_server "$run" "$work/sane" "$build/bin/LanternquillServer"
+  pid=$started_pid
   url="http://127.0.0.1:$escl/eSCL"
 }
 start_airsane() {
@@ -61,13 +58,11 @@ start_airsane() {
   pid=$!
   url="http://127.0.0.1:$port/eSCL"
 }
-kb() { awk -v k="$1:" '$1 == k {print $2}' "/proc/$pid/status"; }
+kb() { proc_kb "$pid" "$1"; }
 # The scans of one run against the server at $url: platen or feeder.
 scan() {
   local client="$work/client-$1"
-  mkdir -p "$client"
-  echo airscan > "$client/dll.conf"
-  printf '[devices]\n"S" = %s, eSCL\n[options]\ndiscovery = disable\n' "$url" > "$client/airscan.conf"
+  airscan_config "$client" S "$url"
   local a4=(-d airscan:e0:S --mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 --format=png)
   rm -f "$work/out"/*
   if [ "$2" = feeder ]; then

@@ -29,29 +29,21 @@ work=$(mktemp -d /tmp/lq-escl-bench-XXXXXX)
 server_pid=""
 saned_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  [ -n "$saned_pid" ] && kill "$saned_pid" 2>/dev/null && wait "$saned_pid" 2>/dev/null || true
+  stop_process "$server_pid"
+  stop_process "$saned_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir -p "$work/sane-local" "$work/sane-saned" "$work/sane-net" "$work/sane-airscan" \
-         "$work/data/Brightfen/Lanternquill Server" "$work/temp" "$work/home" "$work/out"
-cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-local/"
-cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-saned/"
-echo net > "$work/sane-net/dll.conf"
-printf 'connect_timeout = 10\n127.0.0.1\n' > "$work/sane-net/net.conf"
+sane_folders "$work"
+mkdir -p "$work/out"
 
 escl=$(free_port)
-echo airscan > "$work/sane-airscan/dll.conf"
-printf '[devices]\n"Lq" = http://127.0.0.1:%s/eSCL, eSCL\n[options]\ndiscovery = disable\n' "$escl" \
-  > "$work/sane-airscan/airscan.conf"
+airscan_config "$work/sane-airscan" Lq "http://127.0.0.1:$escl/eSCL"
 tls=$(free_port)
-printf '[Server]\nPort=%s\nDiscoveryPort=%s\nEsclPort=%s\nEsclTlsPort=%s\nMdns=0\n' "$(free_port)" "$(free_port)" "$escl" "$tls" \
-  > "$work/data/Brightfen/Lanternquill Server/Settings.ini"
-env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$work/data" TEMP="$work/temp" HOME="$work/home" \
-  LANTERNQUILL_PIPE="$work/pipe" SANE_CONFIG_DIR="$work/sane-local" "$server_bin" > "$work/server.out" 2>&1 &
-server_pid=$!
+server_folders "$work" "Port=$(free_port)" "DiscoveryPort=$(free_port)" "EsclPort=$escl" "EsclTlsPort=$tls" Mdns=0
+run_server "$work" "$work/sane-local" "$server_bin"
+server_pid=$started_pid
 log="$work/data/Brightfen/Lanternquill Server/LanternquillService.log"
 for _ in $(seq 100); do grep -qs "eSCL: listening on TCP port $escl" "$log" && break; sleep 0.05; done
 grep -qs "eSCL: listening on TCP port $escl" "$log" || { echo "the server did not listen"; cat "$work/server.out"; exit 1; }
@@ -59,9 +51,7 @@ grep -qs "eSCL: listening on TCP port $escl" "$log" || { echo "the server did no
 start_saned "$work/sane-saned"
 
 a4=(--mode Color --resolution 300 -l 0 -t 0 -x 210 -y 297 --format=jpeg)
-local_scan() { SANE_CONFIG_DIR="$work/sane-local" scanimage -d test:0 "$@"; }
 airscan_scan() { SANE_CONFIG_DIR="$work/sane-airscan" scanimage -d airscan:e0:Lq "$@"; }
-net_scan() { SANE_CONFIG_DIR="$work/sane-net" scanimage -d net:127.0.0.1:test:0 "$@"; }
 
 echo "== 1. A4 300 dpi colour page to JPEG ($runs runs each, interleaved; median wall time)"
 t_airscan=(); t_local=(); t_saned=()
@@ -71,10 +61,7 @@ for _ in $(seq "$runs"); do
   t_local+=("$(timed local_scan "${a4[@]}" -o "$work/out/local.jpg")")
   [ -n "$saned_pid" ] && t_saned+=("$(timed net_scan "${a4[@]}" -o "$work/out/saned.jpg")")
 done
-$py -c "from PIL import Image; import sys
-for f in sys.argv[1:]:
-    im = Image.open(f); im.load(); print('   ', f.split('/')[-1], im.size, im.mode)" \
-  "$work/out/airscan.jpg" "$work/out/local.jpg"
+image_modes "$work/out/airscan.jpg" "$work/out/local.jpg"
 ma=$(median "${t_airscan[@]}"); ml=$(median "${t_local[@]}")
 echo "   scanimage through sane-airscan and eSCL:  $(secs "$ma") s"
 echo "   scanimage locally:                        $(secs "$ml") s   airscan/local = $(ratio "$ma" "$ml") (target <= 1.3)"
@@ -120,10 +107,7 @@ pp=$(median "${p_plain[@]}"); pt=$(median "${p_tls[@]}")
 echo "   page size: $(stat -c %s "$work/out/page.jpg") bytes"
 echo "   NextDocument over HTTP:   $(secs "$pp") s"
 echo "   NextDocument over HTTPS:  $(secs "$pt") s   https/http = $(ratio "$pt" "$pp") (target <= 1.2)"
-mkdir -p "$work/sane-airscan-tls"
-echo airscan > "$work/sane-airscan-tls/dll.conf"
-printf '[devices]\n"Lq" = https://127.0.0.1:%s/eSCL, eSCL\n[options]\ndiscovery = disable\n' "$tls" \
-  > "$work/sane-airscan-tls/airscan.conf"
+airscan_config "$work/sane-airscan-tls" Lq "https://127.0.0.1:$tls/eSCL"
 airscan_tls_scan() { SANE_CONFIG_DIR="$work/sane-airscan-tls" scanimage -d airscan:e0:Lq "$@"; }
 s_plain=(); s_tls=()
 for _ in $(seq "$runs"); do
@@ -135,6 +119,6 @@ echo "   sane-airscan over http:   $(secs "$sp") s"
 echo "   sane-airscan over https:  $(secs "$st") s   https/http = $(ratio "$st" "$sp") (target <= 1.2)"
 
 echo "== 5. Resident memory over twenty A4 300 dpi colour pages through sane-airscan"
-kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+stop_process "$server_pid"
 server_pid=""
 bash "$top/bench/escl/memory-bench.sh" "$build" "${AIRSANED:-}"

@@ -24,34 +24,23 @@ server_pid=""
 fresh_pid=""
 saned_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  [ -n "$fresh_pid" ] && kill "$fresh_pid" 2>/dev/null && wait "$fresh_pid" 2>/dev/null || true
-fresh_pid=""
-  [ -n "$saned_pid" ] && kill "$saned_pid" 2>/dev/null && wait "$saned_pid" 2>/dev/null || true
+  stop_process "$server_pid"
+  stop_process "$fresh_pid"
+  stop_process "$saned_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # SANE configurations: local test backend, saned's own, and a net client.
-mkdir -p "$work/sane-local" "$work/sane-saned" "$work/sane-net" "$work/data/Brightfen/Lanternquill Server" \
-         "$work/temp" "$work/home" "$work/config" "$work/out"
-cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-local/"
-cp "$top/tests/sane/dll.conf" "$top/tests/sane/test.conf" "$work/sane-saned/"
-echo net > "$work/sane-net/dll.conf"
-printf 'connect_timeout = 10\n127.0.0.1\n' > "$work/sane-net/net.conf"
+sane_folders "$work"
+mkdir -p "$work/out"
 
 # Starts a server whose folders are under $1, on TCP port $2; sets started_pid.
 # ForceA4: the test device's area is 297 x 297 mm; jobs ask for A4.
 start_server() {
-  mkdir -p "$1/data/Brightfen/Lanternquill Server" "$1/temp" "$1/home" "$1/config"
-  printf '[Server]\nPort=%s\nDiscoveryPort=%s\nForceA4=1\nEsclPort=0\n' "$2" "$(free_port)" \
-    > "$1/data/Brightfen/Lanternquill Server/Settings.ini"
-  env -i PATH="$PATH" LANTERNQUILL_COMMON_APPDATA="$1/data" TEMP="$1/temp" HOME="$1/home" \
-    XDG_CONFIG_HOME="$1/config" LANTERNQUILL_PIPE="$1/pipe" SANE_CONFIG_DIR="$work/sane-local" \
-    "$server_bin" > "$1/server.out" 2>&1 &
-  started_pid=$!
-  for _ in $(seq 100); do [ -S "$1/pipe" ] && break; sleep 0.05; done
-  [ -S "$1/pipe" ] || { echo "the server did not start"; cat "$1/server.out"; exit 1; }
+  server_folders "$1" "Port=$2" "DiscoveryPort=$(free_port)" ForceA4=1 EsclPort=0
+  run_server "$1" "$work/sane-local" "$server_bin"
+  wait_for_socket "$1/pipe" || { echo "the server did not start"; cat "$1/server.out"; exit 1; }
 }
 tcp=$(free_port)
 start_server "$work" "$tcp"
@@ -60,8 +49,6 @@ server_pid=$started_pid
 start_saned "$work/sane-saned"
 
 a4=(-l 0 -t 0 -x 210 -y 297)
-local_scan() { SANE_CONFIG_DIR="$work/sane-local" scanimage -d test:0 "$@"; }
-net_scan() { SANE_CONFIG_DIR="$work/sane-net" scanimage -d net:127.0.0.1:test:0 "$@"; }
 
 echo "== 1. A4 300 dpi colour page to JPEG ($runs runs each, interleaved; median wall time)"
 t_server=(); t_local=(); t_saned=()
@@ -73,10 +60,7 @@ for _ in $(seq "$runs"); do
                                          -o "$work/out/saned.jpg")")
 done
 ms=$(median "${t_server[@]}"); ml=$(median "${t_local[@]}")
-$py -c "from PIL import Image; import sys
-for f in sys.argv[1:]:
-    im = Image.open(f); im.load(); print('   ', f.split('/')[-1], im.size, im.mode)" \
-  "$work/out/server.jpg" "$work/out/local.jpg"
+image_modes "$work/out/server.jpg" "$work/out/local.jpg"
 echo "   server (client writes the file):  $(secs "$ms") s"
 echo "   scanimage locally:                $(secs "$ml") s   server/local = $(ratio "$ms" "$ml") (target <= 1.25)"
 if [ -n "$saned_pid" ]; then
@@ -100,7 +84,7 @@ echo "   server:                 $(secs "$fs") s"
 echo "   scanimage --batch:      $(secs "$fl") s   server/local = $(ratio "$fs" "$fl") (target <= 1.25)"
 
 echo "== 3. Memory and descriptors"
-rss() { awk '/^VmRSS:/ {print $2}' "/proc/$server_pid/status"; }
+rss() { proc_kb "$server_pid" VmRSS; }
 fds() { ls "/proc/$server_pid/fd" | wc -l; }
 "$client_bin" --port "$tcp" --list 50 > /dev/null
 sleep 0.2
@@ -123,7 +107,7 @@ mkdir -p "$fresh/out"
 ftcp=$(free_port)
 start_server "$fresh" "$ftcp"
 fresh_pid=$started_pid
-kb() { awk -v k="$1:" '$1 == k {print $2}' "/proc/$fresh_pid/status"; }
+kb() { proc_kb "$fresh_pid" "$1"; }
 raw=$((2480 * 3508 * 3 / 1024))
 pages() {
   local idle after peak
@@ -150,5 +134,5 @@ pages mode_zero
 echo "   two mode-2 PNG feeder jobs of ten pages (VmHWM since the start):"
 pages feeder
 echo "   files: $(find "$fresh/out" -type f | wc -l)"
-kill "$fresh_pid" 2>/dev/null && wait "$fresh_pid" 2>/dev/null || true
+stop_process "$fresh_pid"
 fresh_pid=""

@@ -11,6 +11,7 @@
 set -euo pipefail
 server_bin=$1
 sane_dir=$2
+source "$(dirname "$0")/../../scripts/lib.sh"
 
 if [ "${LQ_MDNS_INSIDE:-}" != 1 ]; then
   # A pid namespace too: whatever runs inside ends with the test.
@@ -25,17 +26,7 @@ fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -30 "$log"; exit 1; }
 
 work=$(mktemp -d /tmp/lq-mdns-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-ip link set lo up
-# avahi-daemon only serves interfaces that can multicast.
-ip link set lo multicast on
-# The system bus and avahi's socket, private to this namespace.
-mount -t tmpfs tmpfs /run
-mkdir -p /run/dbus /run/avahi-daemon
-start_avahi() {
-  avahi-daemon --no-chroot -D
-  for _ in $(seq 100); do [ -S /run/avahi-daemon/socket ] && break; sleep 0.1; done
-  [ -S /run/avahi-daemon/socket ] || fail "avahi-daemon did not start"
-}
+mdns_namespace
 
 # The server's SANE: the test backend, and sane-airscan discovering on lo.
 mkdir -p "$work/sane" "$work/client" "$work/data/Brightfen/Lanternquill Server" "$work/temp" "$work/home"
@@ -59,7 +50,7 @@ dbus-daemon --system --fork
 for _ in $(seq 450); do grep -qs "mDNS: waiting for the Avahi daemon" "$log" && break; sleep 0.1; done
 grep -q "mDNS: waiting for the Avahi daemon" "$log" || fail "the server did not try again and wait for avahi-daemon"
 [ "$(grep -c 'mDNS: the Avahi daemon cannot be reached' "$log")" -eq 1 ] || fail "the missing bus was logged more than once"
-start_avahi
+start_avahi || fail "avahi-daemon did not start"
 
 resolve() {
   local found=""
@@ -121,8 +112,7 @@ device=$(printf '%s\n' "$listing" | grep -o "airscan:e[0-9]*:Noname frontend-tes
 [ -n "$device" ] || fail "sane-airscan did not find the announced scanner"
 SANE_CONFIG_DIR="$work/client" scanimage -d "$device" --resolution 75 -x 30 -y 20 --format=png \
   -o "$work/page.png" 2>/dev/null || fail "scanning through the discovered scanner failed"
-size=$(/usr/bin/python3 -c 'import sys; from PIL import Image; print("%dx%d" % Image.open(sys.argv[1]).size)' \
-  "$work/page.png")
+size=$(image_size "$work/page.png")
 [ "$size" = "89x59" ] || fail "the page is $size, not 89x59"
 
 # The server's own SANE finds those scanners too: a restart through the
@@ -149,7 +139,7 @@ grep -q "mDNS: announcing the scanners through the Avahi daemon" "$log" || fail 
 avahi-daemon -k
 for _ in $(seq 100); do grep -qs "mDNS: the Avahi daemon went away" "$log" && break; sleep 0.1; done
 grep -q "mDNS: the Avahi daemon went away" "$log" || fail "the daemon's end was not noticed"
-start_avahi
+start_avahi || fail "avahi-daemon did not start"
 [ "$(resolve | grep -c '^=')" -eq 2 ] || fail "the scanners were not announced again"
 [ "$(grep -c 'mDNS: the Avahi daemon went away' "$log")" -eq 1 ] || fail "the daemon's end was logged more than once"
 kill -0 "$server_pid" 2>/dev/null || fail "the server ended"
