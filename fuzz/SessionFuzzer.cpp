@@ -70,9 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lq::ScanSession session(stream, use, server->temp, server->dataFolder,
                             lq::DisabledScannerList("Noname frontend-tester (test:1)"));
     try {
-        lq::CommandProcessor::RunScanSession(session, [](lq::ScanSession& s, bool extended) {
-            lq::StandardJob::RunStandardJob(server->service, s, extended);
-        });
+        lq::CommandProcessor::RunScanSession(
+            session, [](lq::ScanSession& s, bool extended) { lq::StandardJob::RunStandardJob(s, extended); });
     } catch (const std::exception&) {
         // A session that fails ends at its closing block, as on the network.
     }

@@ -307,7 +307,7 @@ void TLanternquill::IdTCPServerExecute(SocketStream& connection, const ScannerLe
     });
     try {
         CommandProcessor::RunScanSession(
-            session, [this](ScanSession& s, bool extended) { StandardJob::RunStandardJob(*this, s, extended); });
+            session, [this](ScanSession& s, bool extended) { StandardJob::RunStandardJob(s, extended); });
     } catch (...) {
         // The session's files go with it, however it ended.
         temp_.clear();

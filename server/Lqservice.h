@@ -92,9 +92,6 @@ public:
     void IdTCPServerExecute(SocketStream& connection, const ScannerLease::Hold& hold);
     void IdTCPServerDisconnect(const ScannerLease::Hold& hold);
 
-    // ForceA4 of the running standard-mode session.
-    std::atomic<std::int32_t> FForceA4{0};
-
 private:
     void stopService(std::string_view logText);
 

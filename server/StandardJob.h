@@ -8,16 +8,16 @@
 namespace lq {
 
 class ScanSession;
-class TLanternquill;
 
 // A standard-mode session: every setting of one scan job arrives at once;
-// the server scans one image, a page series or the feeder, stores the file in
-// the requested format and sends it back.
+// the server scans one image, a page series or the feeder (each mode a
+// ModeJob of its own), stores the file in the requested format and sends it
+// back.
 class StandardJob {
 public:
     // `extended`: the job extension's token line opened it; its Block
     // follows the settings.
-    static void RunStandardJob(TLanternquill& service, ScanSession& session, bool extended = false);
+    static void RunStandardJob(ScanSession& session, bool extended = false);
 
     // What this server offers of the job extension (the reply to
     // C_JobOffers): regions and straightening always, text in the

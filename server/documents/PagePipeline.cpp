@@ -6,9 +6,9 @@
 #include <leptonica/allheaders.h>
 
 #include "OcrLanguages.h"
+#include "PageStep.h"
 #include "PixDeleter.h"
 #include "ScannerImage.h"
-#include "TextRecognizer.h"
 
 namespace lq {
 
@@ -29,7 +29,7 @@ PagePipeline::PagePipeline(const DocumentSteps& steps, Limits limits, Deliver de
     if (!steps_.Any()) return;
     const int workers = std::clamp(limits.workers, 1, 64);
     capacity_ = static_cast<std::size_t>(std::max(limits.capacity, workers));
-    engines_.assign(static_cast<std::size_t>(workers), nullptr);
+    workerSteps_.assign(static_cast<std::size_t>(workers), nullptr);
     for (int i = 0; i < workers; ++i) workers_.emplace_back(&PagePipeline::Work, this, static_cast<std::size_t>(i));
 }
 
@@ -38,8 +38,9 @@ PagePipeline::~PagePipeline()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        for (TextRecognizer* engine : engines_)
-            if (engine != nullptr) engine->Cancel();
+        for (const StepList* steps : workerSteps_)
+            if (steps != nullptr)
+                for (const auto& step : *steps) step->Cancel();
     }
     workWaiting_.notify_all();
     for (std::thread& worker : workers_) worker.join();
@@ -47,19 +48,13 @@ PagePipeline::~PagePipeline()
 
 void PagePipeline::Work(std::size_t index)
 {
-    std::unique_ptr<TextRecognizer> engine;
-    std::string engineFailure;
-    if (steps_.Recognizes()) {
-        engine = std::make_unique<TextRecognizer>();
-        {
-            std::lock_guard lock(mutex_);
-            engines_[index] = engine.get();
-        }
-        if (!engine->Start(steps_.languages, engineFailure)) engine.reset();
+    // The worker's own steps, reachable for a cancel while they prepare.
+    StepList steps = PageStep::For(steps_);
+    {
         std::lock_guard lock(mutex_);
-        engines_[index] = engine.get();
-        if (stopping_ && engine) engine->Cancel();
+        workerSteps_[index] = &steps;
     }
+    for (const auto& step : steps) step->Prepare();
     for (;;) {
         Item* item = nullptr;
         {
@@ -69,7 +64,7 @@ void PagePipeline::Work(std::size_t index)
             item = queue_.front();
             queue_.pop_front();
         }
-        Process(*item, engine.get(), engineFailure);
+        Process(*item, steps);
         {
             std::lock_guard lock(mutex_);
             item->done = true;
@@ -77,38 +72,22 @@ void PagePipeline::Work(std::size_t index)
         pageDone_.notify_all();
     }
     std::lock_guard lock(mutex_);
-    engines_[index] = nullptr;
+    workerSteps_[index] = nullptr;
 }
 
-void PagePipeline::Process(Item& item, TextRecognizer* engine, const std::string& engineFailure)
+void PagePipeline::Process(Item& item, const StepList& steps)
 {
     ProcessedPage& result = item.result;
-    ImageHandle page = std::move(item.page);
+    result.image = std::move(item.page);
     // Nothing may leave a worker thread as an exception; a step that fails
     // leaves the page as it was.
     try {
-        if (steps_.straighten) {
-            std::string failure;
-            ImageHandle turned = PageStraightener::Straighten(*page, result.straightening, failure);
-            if (turned)
-                page = std::move(turned);
-            else if (!failure.empty())
-                result.failure = failure;
-        }
-        if (steps_.Recognizes()) {
-            std::string failure = engineFailure;
-            result.recognised = engine != nullptr && engine->Recognize(*page, result.text, failure);
-            if (!result.recognised) {
-                result.text = PageText();
-                if (result.failure.empty()) result.failure = failure;
-            }
-        }
+        for (const auto& step : steps) step->Run(result);
     } catch (const std::exception& error) {
         result.recognised = false;
         result.text = PageText();
         result.failure = std::string("The document steps failed on the page: ") + error.what();
     }
-    result.image = std::move(page);
 }
 
 void PagePipeline::Add(ImageHandle page)

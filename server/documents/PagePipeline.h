@@ -15,7 +15,7 @@
 
 namespace lq {
 
-class TextRecognizer;
+class PageStep;
 
 // Runs a job's document steps (straightening, then text recognition) on
 // worker threads while the job goes on scanning: pages go in in scan order
@@ -30,8 +30,9 @@ class TextRecognizer;
 // callback, the page being scanned. After the last page the caller releases
 // the scanner and calls Finish, which delivers the rest.
 //
-// Each worker has its own Tesseract engine, loaded on the worker as it
-// starts (overlapping the first scan), and runs on one thread.
+// Each worker makes its own steps (PageStep::For), prepared on the worker as
+// it starts (a Tesseract engine loads overlapping the first scan), and runs
+// on one thread.
 class PagePipeline {
 public:
     struct Limits {
@@ -72,9 +73,10 @@ public:
 
 private:
     struct Item;
+    using StepList = std::vector<std::unique_ptr<PageStep>>;
 
     void Work(std::size_t index);
-    void Process(Item& item, TextRecognizer* engine, const std::string& engineFailure);
+    static void Process(Item& item, const StepList& steps);
     std::unique_ptr<Item> TakeFinished(bool wait);
 
     const DocumentSteps steps_;
@@ -85,9 +87,9 @@ private:
     std::mutex mutex_;
     std::condition_variable workWaiting_;
     std::condition_variable pageDone_;
-    std::deque<std::unique_ptr<Item>> held_;  // in scan order
-    std::deque<Item*> queue_;                 // of held_, not yet taken by a worker
-    std::vector<TextRecognizer*> engines_;    // by worker, while it runs
+    std::deque<std::unique_ptr<Item>> held_;    // in scan order
+    std::deque<Item*> queue_;                   // of held_, not yet taken by a worker
+    std::vector<const StepList*> workerSteps_;  // by worker, while it runs
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

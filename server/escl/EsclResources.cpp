@@ -15,6 +15,7 @@
 #include "ScannerLease.h"
 #include "ScannerLibrary.h"
 #include "StatusWriter.h"
+#include "StepsChoice.h"
 #include "Unitverosinfo.h"
 
 namespace lq {
@@ -194,18 +195,16 @@ DocumentSettings EsclResources::Documents() const
 DocumentSteps EsclResources::EsclSteps(const EsclScanRequest& request) const
 {
     const DocumentSettings documents = Documents();
-    DocumentSteps steps;
-    steps.straighten = documents.straighten;
-    if (request.format == "application/pdf" && documents.SearchablePdf()) {
-        // A PDF without its text layer is still a PDF every client takes.
-        if (std::string failure; !documents.LanguagesInstalled(failure)) {
-            LogWriter(kServerLog, "eSCL: PDF without a text layer: [Documents] OcrLanguages: " + failure);
-        } else {
-            steps.languages = documents.ocrLanguages;
-            steps.text = DocumentSteps::Text::TextLayer;
-        }
-    }
-    return steps;
+    StepsRequest asked;
+    asked.output = StepsRequest::OutputOf(request.format);
+    asked.straighten = documents.straighten;
+    asked.textLayer = documents.SearchablePdf();
+    // A PDF without its text layer is still a PDF every client takes.
+    asked.missing = StepsRequest::Missing::WithoutText;
+    const StepsChoice choice = StepsChoice::For(asked, documents);
+    if (!choice.textLeftOut.empty())
+        LogWriter(kServerLog, "eSCL: PDF without a text layer: [Documents] OcrLanguages: " + choice.textLeftOut);
+    return choice.steps;
 }
 
 std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, EsclScanRequest request,
@@ -243,9 +242,7 @@ void EsclResources::CreateJob(const HttpRequest& req, HttpResponse& res)
         refusals_.Note(req.peer, "eSCL scan from " + req.peer + " refused: " + failure);
         return Plain(res, 400, "Unreadable ScanSettings: " + failure);
     }
-    const ScannerFacts& facts = scanner->facts;
-    const bool feeder = request->source == EsclScanRequest::Source::Feeder;
-    if ((feeder && !facts.feeder) || (!feeder && !facts.flatbed) || (request->duplex && !facts.duplex)) {
+    if (!scanner->facts.HasSource(request->source == EsclScanRequest::Source::Feeder, request->duplex)) {
         refusals_.Note(req.peer, "eSCL scan from " + req.peer + " refused: " + lq::PeerText(scanner->name) +
                                      " has no such input source");
         return Plain(res, 409, "The scanner has no such input source");

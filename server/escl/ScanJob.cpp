@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "DocumentSink.h"
+#include "PageStreamSink.h"
 #include "PeerText.h"
 #include "ScannerImage.h"
 #include "ScannerUse.h"
 #include "ScannerUuid.h"
-#include "TextFile.h"
+#include "StepsChoice.h"
 #include "Unitverosinfo.h"
 
 namespace lq {
@@ -199,12 +201,7 @@ ScanJob::Next ScanJob::StepsPage(ScannerUse& use, std::string& failure, DeviceSt
 
 void ScanJob::LogSteps(const ProcessedPage& page) const
 {
-    if (page.straightening.turned) {
-        char degrees[32];
-        std::snprintf(degrees, sizeof degrees, "%.2f", page.straightening.degrees);
-        Log("page " + std::to_string(page.number) + " straightened by " + degrees + " degrees");
-    }
-    if (!page.failure.empty()) Log("page " + std::to_string(page.number) + ": " + page.failure);
+    for (const std::string& line : StepsChoice::PageLines(page, "page")) Log(line);
 }
 
 bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
@@ -223,30 +220,25 @@ bool ScanJob::SendPage(const ScannerLibrary::ByteSink& sink)
             pageBytes += size;
             return sink(data, size);
         };
-        if (image_) {
-            ok = library.StreamImage(*image_, Extension(), counted);
-            if (!ok) {
-                failure = library.LibraryErrorText();
-                // A jam in the middle of the page shows in the feeder's state.
-                device = library.LastDeviceStatus();
-            }
-            image_.reset();
-            if (ok && !cancelRequested_) more = job_.MorePages(use);
-        } else if (!done_.empty()) {
-            ProcessedPage page = std::move(done_.front());
+        PageStreamSink out(library, Extension(), counted);
+        ProcessedPage page;
+        // A page straight from the device, or one its steps are done with.
+        const bool streamed = static_cast<bool>(image_);
+        const bool stepped = !streamed && !done_.empty();
+        if (streamed) {
+            page.image = std::move(image_);
+        } else if (stepped) {
+            page = std::move(done_.front());
             done_.pop_front();
             LogSteps(page);
-            if (Steps().text == DocumentSteps::Text::PlainText) {
-                const std::string text = TextFile::PageBytes(page.text, 1);
-                ok = page.recognised && counted(text.data(), text.size());
-                if (!page.recognised) failure = page.failure.empty() ? "no text was read" : page.failure;
-            } else {
-                ok = library.StreamImage(*page.image, Extension(), counted, page.recognised ? &page.text : nullptr);
-                if (!ok) {
-                    failure = library.LibraryErrorText();
-                    device = library.LastDeviceStatus();
-                }
-            }
+        }
+        if (streamed || stepped) {
+            ok = out.Add(page, failure);
+            if (!ok) device = out.FailedPageStatus();
+        }
+        if (streamed) {
+            if (ok && !cancelRequested_) more = job_.MorePages(use);
+        } else if (stepped) {
             more = ahead_ || !done_.empty();
             // What ended the feeder's run, when the sheet read ahead did not come.
             if (ok && !more) device = aheadStatus_;
@@ -286,38 +278,6 @@ void ScanJob::DropPage()
            cancelRequested_ ? "canceled by the client" : "the page was not taken");
 }
 
-bool ScanJob::BeginDocument(ScannerLibrary& library, const FileFolder& folder, const std::string& name,
-                            std::string& failure)
-{
-    library.SetFileFolder(folder.Descriptor());
-    if (Steps().text == DocumentSteps::Text::PlainText) {
-        text_ = std::make_unique<TextFile>();
-        if (text_->Begin(folder, name, failure)) return true;
-        text_.reset();
-        return false;
-    }
-    if (library.BeginMultipageFile(name) == 0) return true;
-    failure = library.LibraryErrorText();
-    return false;
-}
-
-bool ScanJob::EndDocument(ScannerLibrary& library, int pages, std::string& failure)
-{
-    if (text_) {
-        std::string why;
-        const bool ended = text_->End(why);
-        text_.reset();
-        if (!ended && pages > 0) failure = why;
-        return ended;
-    }
-    // A file without pages is removed by the library.
-    if (!library.EndMultipageFile() && pages > 0) {
-        failure = library.LibraryErrorText();
-        return false;
-    }
-    return true;
-}
-
 int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::string& failure)
 {
     {
@@ -334,9 +294,8 @@ int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::s
         if (!prepared_) prepared_ = job_.Start(use);
         if (!prepared_) {
             failure = library.LibraryErrorText();
-        } else if (!BeginDocument(library, folder, name, failure)) {
-            // failure says why.
-        } else {
+        } else if (const std::unique_ptr<PageSink> document =
+                       DocumentSink::Open(library, folder, name, Steps(), failure)) {
             if (!cancelRequested_) {
                 int taken = 0;
                 bool stopped = false;
@@ -344,18 +303,8 @@ int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::s
                 store_ = [&](ProcessedPage& page) {
                     if (stopped) return;
                     LogSteps(page);
-                    bool added = false;
-                    if (text_) {
-                        added = page.recognised && text_->AddPage(page.text, failure);
-                        if (!page.recognised) failure = page.failure.empty() ? "no text was read" : page.failure;
-                    } else {
-                        added = library.AppendPage(*page.image, page.recognised ? &page.text : nullptr);
-                        // A jam in the middle of the page shows in the feeder's state.
-                        if (!added) device = page.image->FailureStatus();
-                        library.FreeImage(page.image);
-                        if (!added) failure = library.LibraryErrorText();
-                    }
-                    if (!added) {
+                    if (!document->Add(page, failure)) {
+                        device = document->FailedPageStatus();
                         stopped = true;
                         return;
                     }
@@ -374,7 +323,11 @@ int ScanJob::SavePages(const FileFolder& folder, const std::string& name, std::s
                 job_.FinishPages();
                 store_ = nullptr;
             }
-            if (!EndDocument(library, pages, failure)) pages = 0;
+            // A file that took no page is removed.
+            if (std::string why; !document->End(why) && pages > 0) {
+                failure = why;
+                pages = 0;
+            }
         }
     }
     const long long size = pages > 0 ? folder.Size(name) : 0;

@@ -19,8 +19,6 @@
 
 namespace lq {
 
-class TextFile;
-
 // One eSCL scan job (or one scan from the web page). It holds the scanner
 // lease from its creation to its end; the device is opened and set up when
 // the first page is asked for, and every page is scanned when it is asked
@@ -93,10 +91,6 @@ private:
     Next StepsPage(ScannerUse& use, std::string& failure, DeviceStatus& device);
     // What the steps did to a page, for the log.
     void LogSteps(const ProcessedPage& page) const;
-    // The document SavePages writes: a multipage file, or a text file.
-    bool BeginDocument(ScannerLibrary& library, const FileFolder& folder, const std::string& name,
-                       std::string& failure);
-    bool EndDocument(ScannerLibrary& library, int pages, std::string& failure);
     void Log(const std::string& text) const;
 
     ScannerLease::Hold hold_;
@@ -129,7 +123,6 @@ private:
     DeviceStatus aheadStatus_ = DeviceStatus::Good;
     // SavePages with steps: the document the pages go into.
     std::function<void(ProcessedPage& page)> store_;
-    std::unique_ptr<TextFile> text_;
 };
 
 }  // namespace lq

@@ -15,6 +15,7 @@
 #include "PrivateTempFolder.h"
 #include "ScanJob.h"
 #include "ScannerCatalog.h"
+#include "StepsChoice.h"
 #include "UniqueFd.h"
 #include "Unitverosinfo.h"
 
@@ -247,8 +248,8 @@ void WebPage::Scan(const HttpRequest& req, HttpResponse& res)
     const auto offered = std::find_if(facts.resolutions.begin(), facts.resolutions.end(),
                                       [&](int dpi) { return std::to_string(dpi) == resolution; });
     const bool feeder = request.source == EsclScanRequest::Source::Feeder;
-    if ((source != "Platen" && source != "Feeder" && source != "FeederDuplex") || (feeder && !facts.feeder) ||
-        (!feeder && !facts.flatbed) || (request.duplex && !facts.duplex))
+    if ((source != "Platen" && source != "Feeder" && source != "FeederDuplex") ||
+        !facts.HasSource(feeder, request.duplex))
         return Error(res, 409, "Not possible", "The scanner has no such source.");
     if (offered == facts.resolutions.end())
         return Error(res, 409, "Not possible", "The scanner offers no such resolution.");
@@ -257,22 +258,17 @@ void WebPage::Scan(const HttpRequest& req, HttpResponse& res)
     request.resolution = *offered;
 
     // What is done to the pages: the form's choices, in the server's languages.
-    const DocumentSettings documents = resources_.Documents();
-    DocumentSteps steps;
-    steps.straighten = req.Param("straighten") == "1";
-    if (request.format == "text/plain")
-        steps.text = DocumentSteps::Text::PlainText;
-    else if (request.format == "application/pdf" && req.Param("searchable") == "1")
-        steps.text = DocumentSteps::Text::TextLayer;
-    if (steps.text != DocumentSteps::Text::None) {
-        steps.languages = documents.ocrLanguages;
-        if (std::string failure; !documents.LanguagesInstalled(failure)) {
-            LogWriter(kServerLog, "Web scan refused: [Documents] OcrLanguages: " + failure);
-            return Error(res, 409, "No text recognition", failure + ".");
-        }
+    StepsRequest asked;
+    asked.output = StepsRequest::OutputOf(request.format);
+    asked.straighten = req.Param("straighten") == "1";
+    asked.textLayer = req.Param("searchable") == "1";
+    const StepsChoice choice = StepsChoice::For(asked, resources_.Documents());
+    if (!choice.refusal.empty()) {
+        LogWriter(kServerLog, "Web scan refused: [Documents] OcrLanguages: " + choice.refusal);
+        return Error(res, 409, "No text recognition", choice.refusal + ".");
     }
 
-    const auto job = resources_.StartJob(*scanner, request, req, res, "Web", true, steps);
+    const auto job = resources_.StartJob(*scanner, request, req, res, "Web", true, choice.steps);
     if (!job) return Error(res, 503, "The scanner is busy", "Someone is scanning. Try again in a moment.");
     const std::string name = "scan-" + Timestamp() + "." + job->Extension();
     if (!feeder) {

@@ -35,11 +35,6 @@ PageJob::PageJob(JobSettings settings, Deliver deliver) : settings_(std::move(se
 
 PageJob::~PageJob() = default;
 
-bool PageJob::CheckSteps(std::string& failure) const
-{
-    return PagePipeline::Check(settings_.steps, failure);
-}
-
 void PageJob::AddPage(ImageHandle page)
 {
     if (!pipeline_) pipeline_ = std::make_unique<PagePipeline>(settings_.steps, StepLimits(), deliver_);

@@ -50,10 +50,6 @@ public:
     // Open, then Configure when it opened.
     bool Start(ScannerUse& use);
 
-    // Whether the job's steps can run (their languages are installed);
-    // false with a reason that names the installed languages. Asked before
-    // the scanner is opened.
-    bool CheckSteps(std::string& failure) const;
     bool HasSteps() const { return settings_.steps.Any(); }
 
     // The next page as the device gives it; empty when none came (the

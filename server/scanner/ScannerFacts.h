@@ -22,6 +22,13 @@ struct ScannerFacts {
     // Resolutions in dots per inch, ascending: a device's own list, or the
     // common steps within its range.
     std::vector<int> resolutions;
+
+    // Whether the scanner has the source a job asks for: the feeder (on both
+    // sides when duplex) or the glass.
+    bool HasSource(bool fromFeeder, bool bothSides) const
+    {
+        return (fromFeeder ? feeder : flatbed) && (!bothSides || duplex);
+    }
 };
 
 }  // namespace lq

@@ -669,7 +669,9 @@ TEST_F(ScanJobs, PreviewAndTheRegionOfTheNextScan)
 
     // A server of today's wire offers no regions: the whole page, and the
     // pane says so (its answer filled by hand, as it would come).
-    main.setServerOffers(ServerOffers{});
+    ServerOffers today;
+    today.learnt = true;
+    main.setServerOffers(today);
     const QPoint from = pane->rect().center() - QPoint(30, 40);
     const QPoint to = pane->rect().center() + QPoint(20, 10);
     const auto drag = [&] {
@@ -713,7 +715,7 @@ TEST_F(ScanJobs, PreviewAndTheRegionOfTheNextScan)
     ScanChoices choices = main.readChoices();
     choices.region = {10, 10, 50, 50};
     main.applyChoices(choices);
-    main.setServerOffers({});
+    main.setServerOffers(today);
     format(main, "PNG");
     ASSERT_TRUE(scan(main));
     EXPECT_EQ(main.statusText(), "Ready");
