@@ -121,7 +121,8 @@ JobSettings Job::deviceSettings(const DocumentSettings& documents) const
     // opens with.
     if (settings_.mode == protocol::kModeFeederFiles || settings_.mode == protocol::kModeFeederMultipage)
         device.source = settings_.duplex != 0 ? JobSettings::Source::FeederDuplex : JobSettings::Source::Feeder;
-    device.pixelType = settings_.pixelType;
+    // The settings block's number, named or not, goes to the device as it came.
+    device.pixelType = static_cast<protocol::PixelType>(settings_.pixelType);
     device.resolution = static_cast<double>(settings_.resolution);
     device.paperSize = service_.FForceA4 != 0 ? protocol::kPaperA4 : 0;
     device.jpegQuality = settings_.jpegQuality;
@@ -188,7 +189,7 @@ bool Job::beginMultipage()
             log("Text file not begun: " + failure);
             return false;
         }
-    } else if (lib_.BeginMultipageFile(ToAnsiText(jobFile_)) != 0) {
+    } else if (!lib_.BeginMultipageFile(ToAnsiText(jobFile_))) {
         return false;
     }
     multipageOpen_ = true;
@@ -339,7 +340,7 @@ void Job::modeThree()
             ++page_;
             stream_.flush();
             if (!got) return false;
-            if (settings_.skipBlank && lib_.IsBlankPage(*image, blankMeter_ / 100.0) != 0) {
+            if (settings_.skipBlank && lib_.IsBlankPage(*image, blankMeter_ / 100.0)) {
                 log("Image saved");
                 lib_.FreeImage(image);
                 return !session_.peerGone();
@@ -412,7 +413,7 @@ void Job::run()
         wire::writeInteger(stream_, protocol::kOpenFailed);
         return;
     }
-    wire::writeInteger(stream_, 1);
+    wire::writeInteger(stream_, protocol::kOpened);
     stream_.flush();
     log("Source " + shown + " is open");
 

@@ -28,12 +28,12 @@ const char* ModeText(EsclScanRequest::ColorMode mode)
     }
 }
 
-int PixelType(EsclScanRequest::ColorMode mode)
+protocol::PixelType PixelType(EsclScanRequest::ColorMode mode)
 {
     switch (mode) {
-        case EsclScanRequest::ColorMode::BlackAndWhite: return 0;
-        case EsclScanRequest::ColorMode::Grayscale: return 1;
-        default: return 2;
+        case EsclScanRequest::ColorMode::BlackAndWhite: return protocol::kPixelBlackWhite;
+        case EsclScanRequest::ColorMode::Grayscale: return protocol::kPixelGray;
+        default: return protocol::kPixelColor;
     }
 }
 
@@ -296,7 +296,7 @@ bool ScanJob::BeginDocument(ScannerLibrary& library, const FileFolder& folder, c
         text_.reset();
         return false;
     }
-    if (library.BeginMultipageFile(name) == 0) return true;
+    if (library.BeginMultipageFile(name)) return true;
     failure = library.LibraryErrorText();
     return false;
 }
