@@ -44,7 +44,7 @@ bool PreviewSession::run()
         lq::wire::writeInteger(stream, lq::protocol::C_Preview);
         lq::wire::writeLine(stream, scanner_.toStdString());
         stream.flush();
-        if (lq::wire::readInteger(stream) != 1) {
+        if (lq::wire::readInteger(stream) != lq::protocol::kOpened) {
             ClientLog::write("\tError opening remote Data Source");
             host_.status(SessionStatus::OpenFailed, true);
         } else {

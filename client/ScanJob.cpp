@@ -296,7 +296,7 @@ void ScanJob::sendSettings(lq::ByteStream& stream)
 bool ScanJob::opened(lq::ByteStream& stream)
 {
     const std::int32_t result = lq::wire::readInteger(stream);
-    if (result == 1) return true;
+    if (result == lq::protocol::kOpened) return true;
     if (result == lq::protocol::kStepsRefused && request_.extension()) {
         // The server names what it cannot do, and what it has.
         const QString reason = QString::fromLatin1(lq::wire::readLine(stream));

@@ -37,7 +37,9 @@ ScanRequest ScanRequest::make(const ScanChoices& c, const ServerOffers& offers, 
     r.jpegQuality = fieldNumber("main.lbl_Compression.caption", c.jpegCompression);
     r.tiffCompression = TiffCompressionCode(ChoiceRules::tiffText(c), options.start, options.compression);
     r.duplex = c.duplex;
-    r.colorMode = c.colorMode;
+    // The colour list holds the pixel types in the order of their numbers;
+    // no choice (-1) goes out as that number.
+    r.pixelType = static_cast<lq::protocol::PixelType>(c.colorMode);
     if (c.colorMode >= 0 && c.colorMode < 3)
         r.colorText = qtTrId(QByteArray("main.cmb_ColorMode.item" + QByteArray::number(c.colorMode)).constData());
     r.formatText = ChoiceRules::formatText(c, offers);
@@ -162,7 +164,7 @@ lq::JobRequest ScanRequest::wire() const
     r.jpegQuality = jpegQuality;
     r.tiffCompression = tiffCompression;
     r.duplex = duplex ? 1 : 0;
-    r.pixelType = colorMode;
+    r.pixelType = pixelType;
     r.format = formatCode().toStdString();
     r.mode = mode();
     r.extension = extension();

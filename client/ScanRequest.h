@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "JobRequest.h"
+#include "Protocol.h"
 #include "ScanChoices.h"
 #include "ServerOffers.h"
 #include "StartOptions.h"
@@ -37,7 +38,7 @@ struct ScanRequest {
     QString qualityText;
     std::int32_t tiffCompression = 1;
     bool duplex = false;
-    int colorMode = 0;
+    lq::protocol::PixelType pixelType = lq::protocol::kPixelBlackWhite;
     QString colorText;
     QString formatText;  // the format choice; its first three letters are the code
 

@@ -3,10 +3,10 @@
 #include "ProgramVersion.h"
 #include "VersionExchange.h"
 
-std::int32_t SessionHost::CheckVersion(lq::ByteStream& stream)
+lq::protocol::VersionVerdict SessionHost::CheckVersion(lq::ByteStream& stream)
 {
     const lq::VersionNumbers numbers = ProgramVersion::numbers();
-    const std::int32_t verdict =
+    const lq::protocol::VersionVerdict verdict =
         lq::VersionExchange::offer(stream, {numbers.major, numbers.minor, numbers.release, numbers.build});
     versionVerdict(verdict);
     return verdict;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ByteStream.h"
+#include "Protocol.h"
 #include "SessionFailure.h"
 
 // The status texts a session asks the window to show, by meaning; the window
@@ -53,9 +54,9 @@ public:
     virtual void status(SessionStatus status, bool error) = 0;
     virtual void failure(const SessionFailure& failure) = 0;
     // Shows the box of a version verdict that has one; returns once it is closed.
-    virtual void versionVerdict(std::int32_t verdict) = 0;
+    virtual void versionVerdict(lq::protocol::VersionVerdict verdict) = 0;
 
     // The version exchange that follows every connect; the verdict never ends
     // the session. Returns it.
-    std::int32_t CheckVersion(lq::ByteStream& stream);
+    lq::protocol::VersionVerdict CheckVersion(lq::ByteStream& stream);
 };

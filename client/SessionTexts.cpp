@@ -53,9 +53,14 @@ SessionTexts::Failure SessionTexts::failure(const SessionFailure& failure)
     return {};
 }
 
-const char* SessionTexts::verdictId(int verdict)
+const char* SessionTexts::verdictId(lq::protocol::VersionVerdict verdict)
 {
-    return verdict == 1 ? "main.IDS_6" : verdict == 2 ? "main.IDS_8" : verdict == -1 ? "main.IDS_10" : nullptr;
+    switch (verdict) {
+        case lq::protocol::VersionVerdict::ClientOlder: return "main.IDS_6";
+        case lq::protocol::VersionVerdict::ServerOlder: return "main.IDS_8";
+        case lq::protocol::VersionVerdict::NoComparison: return "main.IDS_10";
+        default: return nullptr;
+    }
 }
 
 QString SessionTexts::verdictTitle()

@@ -30,7 +30,7 @@ public:
     static QString status(SessionStatus status, const Names& names);
     static Failure failure(const SessionFailure& failure);
     // The id of a verdict's box text; nullptr for a verdict that has none.
-    static const char* verdictId(int verdict);
+    static const char* verdictId(lq::protocol::VersionVerdict verdict);
     static QString verdictTitle();
     // "Page # " + page.
     static QString pageNumber(int page);

@@ -685,7 +685,7 @@ void Tfrm_Main::showSessionFailure(const SessionFailure& failure)
     for (const QString& status : texts.statuses) ShowStatus(status, true);
 }
 
-void Tfrm_Main::showVersionVerdict(int verdict)
+void Tfrm_Main::showVersionVerdict(lq::protocol::VersionVerdict verdict)
 {
     const char* id = SessionTexts::verdictId(verdict);
     if (!id) return;

@@ -150,8 +150,8 @@ public:
     // What sessions report, turned into texts of the active language.
     void showSessionStatus(SessionStatus status, bool error);
     void showSessionFailure(const SessionFailure& failure);
-    // Logs the box's English text and shows it (verdicts 1, 2 and -1).
-    void showVersionVerdict(int verdict);
+    // Logs the box's English text and shows it (the verdicts that have a box).
+    void showVersionVerdict(lq::protocol::VersionVerdict verdict);
     // "Page # " + page in the second status panel.
     void showPageNumber(int page);
 

@@ -87,7 +87,7 @@ void WindowHost::failure(const SessionFailure& failure)
     ctx_.post([w = &window_, failure] { w->showSessionFailure(failure); });
 }
 
-void WindowHost::versionVerdict(std::int32_t verdict)
+void WindowHost::versionVerdict(lq::protocol::VersionVerdict verdict)
 {
     // The session waits until the box is closed; the verdict never ends it.
     ctx_.call([this, verdict] { window_.showVersionVerdict(verdict); });

@@ -32,7 +32,7 @@ public:
     bool stopRequested() const override;
     void status(SessionStatus status, bool error) override;
     void failure(const SessionFailure& failure) override;
-    void versionVerdict(std::int32_t verdict) override;
+    void versionVerdict(lq::protocol::VersionVerdict verdict) override;
 
     void pageNumber(std::int32_t page) override;
     bool checkDestinationFolder() override;

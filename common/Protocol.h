@@ -49,14 +49,33 @@ enum PixelType : std::int32_t {
     kPixelColor = 2,
 };
 
+// The server's verdict on the client's version block, the Integer answer
+// of the version exchange. Advice only: neither side ends the session
+// because of it. A client takes whatever number comes; one not named here
+// has no meaning.
+enum class VersionVerdict : std::int32_t {
+    Same = 0,           // the client's version is the server's
+    ClientOlder = 1,    // the client is older than the server
+    ServerOlder = 2,    // the server is older than the client
+    NoComparison = -1,  // a version block the server cannot compare
+};
+
 // The paper size code (TWAIN) of A4; 0 is none.
 inline constexpr std::int32_t kPaperA4 = 1;
 
 // Ends a command-mode session (only after at least one other command).
 inline constexpr std::int32_t kEndOfSession = 999;
 
+// Open result of a standard-mode job or a preview whose scanner opened, and
+// of C_OpenDefaultSource and C_OpenSelectedSource when it opened.
+inline constexpr std::int32_t kOpened = 1;
+
 // Open result of a standard-mode job or a preview whose scanner did not open.
 inline constexpr std::int32_t kOpenFailed = -10;
+
+// Open result of C_OpenDefaultSource and C_OpenSelectedSource when the
+// scanner did not open (the server then closes the connection).
+inline constexpr std::int32_t kNotOpened = 0;
 
 // Open result of an extended job whose document steps the server cannot
 // do (a language that is not installed): a Line with the reason follows,

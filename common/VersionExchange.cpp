@@ -6,11 +6,12 @@
 
 namespace lq {
 
-std::int32_t VersionExchange::offer(ByteStream& stream, const VersionBlock& version)
+protocol::VersionVerdict VersionExchange::offer(ByteStream& stream, const VersionBlock& version)
 {
     const auto bytes = version.encode();
     wire::writeBlock(stream, bytes.data(), bytes.size());
-    return wire::readInteger(stream);
+    // Any number a server sends is kept as it came.
+    return static_cast<protocol::VersionVerdict>(wire::readInteger(stream));
 }
 
 VersionBlock VersionExchange::receiveOffer(ByteStream& stream)
@@ -20,9 +21,9 @@ VersionBlock VersionExchange::receiveOffer(ByteStream& stream)
     return VersionBlock::decode(bytes.data());
 }
 
-void VersionExchange::answer(ByteStream& stream, std::int32_t verdict)
+void VersionExchange::answer(ByteStream& stream, protocol::VersionVerdict verdict)
 {
-    wire::writeInteger(stream, verdict);
+    wire::writeInteger(stream, static_cast<std::int32_t>(verdict));
     stream.flush();
 }
 

@@ -25,7 +25,7 @@ public:
     bool stopRequested() const override { return false; }
     void status(SessionStatus, bool) override {}
     void failure(const SessionFailure&) override {}
-    void versionVerdict(std::int32_t) override {}
+    void versionVerdict(lq::protocol::VersionVerdict) override {}
     void pageNumber(std::int32_t) override {}
     bool checkDestinationFolder() override { return true; }
     int quantity() override { return quantity_; }

@@ -19,10 +19,10 @@ namespace lq {
 
 namespace {
 
-std::int32_t compare(std::uint32_t client, std::uint32_t server)
+protocol::VersionVerdict compare(std::uint32_t client, std::uint32_t server)
 {
-    if (client == server) return 0;
-    return client < server ? 1 : 2;
+    if (client == server) return protocol::VersionVerdict::Same;
+    return client < server ? protocol::VersionVerdict::ClientOlder : protocol::VersionVerdict::ServerOlder;
 }
 
 // The closing block of a session, run however the session ends.
@@ -47,16 +47,16 @@ private:
 
 }  // namespace
 
-std::int32_t CommandProcessor::VersionVerdict(const VersionBlock& client, const VersionNumbers& server)
+protocol::VersionVerdict CommandProcessor::VersionVerdict(const VersionBlock& client, const VersionNumbers& server)
 {
     switch (client.major) {
         case 2: return compare(client.minor, server.minor);
         case 3: return compare(client.minor, server.release);
-        default: return -1;
+        default: return protocol::VersionVerdict::NoComparison;
     }
 }
 
-std::int32_t CommandProcessor::VersionVerdict(const VersionBlock& client)
+protocol::VersionVerdict CommandProcessor::VersionVerdict(const VersionBlock& client)
 {
     VersionNumbers own;
     FileVersionNumbers(RunningProgramPath(), own);
@@ -72,7 +72,7 @@ void CommandProcessor::RunScanSession(ScanSession& session, const StandardHandle
     session.tempPath = ScanSession::kDefaultTempName;
     ScannerLibrary& lib = session.library();
     lib.SetTraceFile(ToAnsiText(session.dataFolder() + "/Brightfen/Lanternquill Server/SRVscan.log"));
-    lib.SetTracing(1);
+    lib.SetTracing(true);
     lib.SetSessionOptions(1, 0, 1);
     // A disabled scanner is not only left out of the list: no way of opening
     // reaches it (by listed or device name, as the default, by a preview or
@@ -154,7 +154,7 @@ bool CommandProcessor::Dispatch(ScanSession& session, std::int32_t code)
             wire::writeInteger(stream, state);
             break;
         }
-        case protocol::C_CloseSource: wire::writeInteger(stream, lib.CloseScanner()); break;
+        case protocol::C_CloseSource: wire::writeInteger(stream, lib.CloseScanner() ? 1 : 0); break;
         case protocol::C_Params: ScanParameters::ApplyScanParameters(session); break;
         case protocol::C_Preview: ImageCommands::PreviewCommand(session); break;
         case protocol::C_Acquire: ImageCommands::AcquireCommand(session); break;
@@ -191,7 +191,7 @@ void CommandProcessor::OpenDefaultSource(ScanSession& session)
 {
     ScannerLibrary& lib = session.library();
     const bool open = lib.OpenDefaultScanner();
-    wire::writeInteger(session.stream(), open ? 1 : 0);
+    wire::writeInteger(session.stream(), open ? protocol::kOpened : protocol::kNotOpened);
     if (!open) {
         lib.ReleaseScanner();
         session.closeConnection();
@@ -205,7 +205,7 @@ void CommandProcessor::OpenSelectedSource(ScanSession& session)
     const std::string shown = PeerText(name);
     session.log("Opening " + shown);
     const bool open = lib.OpenScanner(ToAnsiText(name));
-    wire::writeInteger(session.stream(), open ? 1 : 0);
+    wire::writeInteger(session.stream(), open ? protocol::kOpened : protocol::kNotOpened);
     if (open) {
         session.log(shown + " Successfully opened");
     } else {

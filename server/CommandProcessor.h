@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "Protocol.h"
 #include "Unitverosinfo.h"
 #include "WireRecords.h"
 
@@ -25,8 +26,8 @@ public:
 
     // The advice sent after the client's version block, against the running
     // program's own version.
-    static std::int32_t VersionVerdict(const VersionBlock& client);
-    static std::int32_t VersionVerdict(const VersionBlock& client, const VersionNumbers& server);
+    static protocol::VersionVerdict VersionVerdict(const VersionBlock& client);
+    static protocol::VersionVerdict VersionVerdict(const VersionBlock& client, const VersionNumbers& server);
 
 private:
     // From the version block to the session's end.

@@ -15,7 +15,7 @@ void FeederMultipageMode::Pages()
             const bool got = arrived(image);
             announcePage();
             if (!got) return false;
-            if (settings_.skipBlank && lib_.IsBlankPage(*image, setup_.blankMeter / 100.0) != 0) {
+            if (settings_.skipBlank && lib_.IsBlankPage(*image, setup_.blankMeter / 100.0)) {
                 log("Image saved");
                 lib_.FreeImage(image);
                 return !session_.peerGone();

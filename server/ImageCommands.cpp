@@ -76,11 +76,11 @@ void ImageCommands::PreviewCommand(ScanSession& session)
     settings.resolution = 100.0;
     PageJob job(std::move(settings));
     if (!job.Open(session.use())) {
-        wire::writeInteger(stream, -10);
+        wire::writeInteger(stream, protocol::kOpenFailed);
         session.log("Failed to open DS");
         return;
     }
-    wire::writeInteger(stream, 1);
+    wire::writeInteger(stream, protocol::kOpened);
     job.Configure(session.use());
     const double resolution = lib.GetResolution();
     wire::writeInteger(stream, truncated(resolution));
@@ -91,7 +91,7 @@ void ImageCommands::PreviewCommand(ScanSession& session)
     // is never left waiting for a length.
     const FileFolder& files = session.files();
     files.Remove(session.tempPath);
-    if (job.PageToFile(session.use(), ToAnsiText(session.tempPath)) != 0) {
+    if (job.PageToFile(session.use(), ToAnsiText(session.tempPath)) != ScannerLibrary::AcquireOutcome::Written) {
         session.log("Error while acquiring");
         session.logImageLimit();
         wire::writeInteger(stream, 0);
@@ -127,7 +127,7 @@ void ImageCommands::AcquireCommand(ScanSession& session)
         lib.SetImageResolution(*image, resolution, resolution);
         const std::int32_t width = truncated(session.regionWidth * resolution);
         const std::int32_t height = truncated(session.regionHeight * resolution);
-        ImageHandle cropped = lib.CropImage(*image, 0, 0, width, height, -1);
+        ImageHandle cropped = lib.CropImage(*image, 0, 0, width, height);
         lib.FreeImage(image);
         if (!cropped) throw std::runtime_error("the image could not be cut to the region");
         session.heldImage = std::move(cropped);

@@ -111,7 +111,7 @@ void TLanternquill::ServiceStart()
         library.SetImageSizeLimit(ServerLimits::Megabytes(limits.imageMegabytes));
         library.SetApplicationName("Lanternquill Service");
         library.SetTraceFile(ToAnsiText(dataFolder + "/Brightfen/Lanternquill Server/SVCscan.log"));
-        library.SetTracing(1);
+        library.SetTracing(true);
         // Job files go out with a 32-bit length.
         library.SetFileSizeLimit(static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
     }

@@ -86,7 +86,8 @@ JobSettings ModeJob::deviceSettings()
     // opens with.
     if (settings_.mode == protocol::kModeFeederFiles || settings_.mode == protocol::kModeFeederMultipage)
         device.source = settings_.duplex != 0 ? JobSettings::Source::FeederDuplex : JobSettings::Source::Feeder;
-    device.pixelType = settings_.pixelType;
+    // The settings block's number, named or not, goes to the device as it came.
+    device.pixelType = static_cast<protocol::PixelType>(settings_.pixelType);
     device.resolution = static_cast<double>(settings_.resolution);
     device.paperSize = setup_.forceA4 ? protocol::kPaperA4 : 0;
     device.jpegQuality = settings_.jpegQuality;
@@ -149,7 +150,7 @@ void ModeJob::Run()
         wire::writeInteger(stream_, protocol::kOpenFailed);
         return;
     }
-    wire::writeInteger(stream_, 1);
+    wire::writeInteger(stream_, protocol::kOpened);
     stream_.flush();
     log("Source " + shown + " is open");
 

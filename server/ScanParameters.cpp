@@ -50,11 +50,11 @@ void ScanParameters::ApplyScanParameters(ScanSession& session)
     session.log("Units: \t" + std::to_string(units) + " was set to inches");
     lib.SetUnits(0);
 
-    lib.SetFeeder(p.feeder);
+    lib.SetFeeder(p.feeder != 0);
     session.log("Feeder: \t" + std::to_string(p.feeder));
-    lib.SetMultiTransfer(p.multiTransfer);
+    lib.SetMultiTransfer(p.multiTransfer != 0);
     session.log("MultiTransfer: \t" + std::to_string(p.multiTransfer));
-    lib.SetDuplex(p.duplex);
+    lib.SetDuplex(p.duplex != 0);
     session.log("Duplex: \t" + std::to_string(p.duplex));
     lib.SetPixelType(p.pixelType);
     session.log("Pixeltype: \t" + std::to_string(p.pixelType));
@@ -66,7 +66,7 @@ void ScanParameters::ApplyScanParameters(ScanSession& session)
     session.log("Brightness: \t" + GeneralFloatText(p.brightness));
     lib.SetTransferCount(p.transferCount);
     session.log("XferCount: \t" + std::to_string(p.transferCount));
-    lib.SetAutoScan(p.autoScan);
+    lib.SetAutoScan(p.autoScan != 0);
     session.log("AutoScan: \t" + std::to_string(p.autoScan));
     lib.SetPaperSize(p.paperSize);
     session.log("PaperSize: \t" + std::to_string(p.paperSize));
@@ -81,7 +81,7 @@ void ScanParameters::ApplyScanParameters(ScanSession& session)
     lib.GetDefaultLayout(left, top, right, bottom);
     session.log("Default Image layout: \t" + layoutText(left, top, right, bottom));
 
-    if (p.feeder != 0 && lib.IsFeederLoaded() == 0) {
+    if (p.feeder != 0 && !lib.IsFeederLoaded()) {
         wire::writeInteger(session.stream(), 0);
         session.log("Feeder is not loaded...");
     } else {

@@ -158,7 +158,7 @@ std::optional<bool> EsclResources::LookAtFeeder(const std::string& name)
     // Only read: a source chosen here could outlast the device's closing
     // in some backends and reach the next session.
     std::optional<bool> loaded;
-    if (library.OpenScanner(ToAnsiText(name))) loaded = library.IsFeederLoaded() != 0;
+    if (library.OpenScanner(ToAnsiText(name))) loaded = library.IsFeederLoaded();
     library.ReleaseScanner();
     return loaded;
 }

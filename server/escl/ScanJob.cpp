@@ -30,12 +30,12 @@ const char* ModeText(EsclScanRequest::ColorMode mode)
     }
 }
 
-int PixelType(EsclScanRequest::ColorMode mode)
+protocol::PixelType PixelType(EsclScanRequest::ColorMode mode)
 {
     switch (mode) {
-        case EsclScanRequest::ColorMode::BlackAndWhite: return 0;
-        case EsclScanRequest::ColorMode::Grayscale: return 1;
-        default: return 2;
+        case EsclScanRequest::ColorMode::BlackAndWhite: return protocol::kPixelBlackWhite;
+        case EsclScanRequest::ColorMode::Grayscale: return protocol::kPixelGray;
+        default: return protocol::kPixelColor;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DocumentSteps.h"
+#include "Protocol.h"
 
 namespace lq {
 
@@ -31,9 +32,8 @@ struct JobSettings {
 
     std::string scanner;  // a listed name or a device name
     Source source = Source::AsOpened;
-    // 0 black and white, 1 gray, 2 colour; other values go to the library
-    // as they came (it refuses them).
-    int pixelType = 2;
+    // A number without a name goes to the library as it came (it refuses it).
+    protocol::PixelType pixelType = protocol::kPixelColor;
     double resolution = 300.0;  // dots per inch
     // None: the scanner's whole area, to which paperSize (a TWAIN paper
     // code, 1 = A4; 0 none) is then applied.

@@ -14,7 +14,7 @@ void LibrarySetup::SetTraceFile(const std::string& path)
     library_.SetTraceFile(path);
 }
 
-void LibrarySetup::SetTracing(int on)
+void LibrarySetup::SetTracing(bool on)
 {
     library_.SetTracing(on);
 }

@@ -21,7 +21,7 @@ public:
 
     void SetApplicationName(const std::string& name);
     void SetTraceFile(const std::string& path);
-    void SetTracing(int on);
+    void SetTracing(bool on);
     void SetTraceSizeLimit(std::uint64_t bytes);
     void SetImageSizeLimit(std::uint64_t bytes);
     void SetFileSizeLimit(std::uint64_t bytes);

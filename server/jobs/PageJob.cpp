@@ -75,10 +75,10 @@ void PageJob::Configure(ScannerUse& use)
     library.ResetLayout();
     library.ResetRegion();
     switch (settings_.source) {
-        case JobSettings::Source::AsOpened: library.SetMultiTransfer(1); break;
-        case JobSettings::Source::Platen: library.SetFeeder(0); break;
-        case JobSettings::Source::Feeder: library.PrepareFeeder(0); break;
-        case JobSettings::Source::FeederDuplex: library.PrepareFeeder(1); break;
+        case JobSettings::Source::AsOpened: library.SetMultiTransfer(true); break;
+        case JobSettings::Source::Platen: library.SetFeeder(false); break;
+        case JobSettings::Source::Feeder: library.PrepareFeeder(false); break;
+        case JobSettings::Source::FeederDuplex: library.PrepareFeeder(true); break;
     }
     library.SetPixelType(settings_.pixelType);
     library.SetResolution(settings_.resolution);
@@ -137,7 +137,7 @@ void PageJob::EachPage(ScannerUse& use, const std::function<bool(ImageHandle& pa
     LastPageRead(use);
 }
 
-int PageJob::PageToFile(ScannerUse& use, const std::string& name)
+ScannerLibrary::AcquireOutcome PageJob::PageToFile(ScannerUse& use, const std::string& name)
 {
     if (acquiring_) acquiring_();
     return use.Library().AcquireToFile(name);

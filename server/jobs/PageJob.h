@@ -82,7 +82,7 @@ public:
     void EachPage(ScannerUse& use, const std::function<bool(ImageHandle& page)>& each);
     // One page straight into a file named as the library takes it, without
     // page steps (a preview): AcquireToFile's result.
-    int PageToFile(ScannerUse& use, const std::string& name);
+    ScannerLibrary::AcquireOutcome PageToFile(ScannerUse& use, const std::string& name);
 
     // x cut down to whole hundredths.
     static double Floor2(double x);

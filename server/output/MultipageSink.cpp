@@ -9,7 +9,7 @@ namespace lq {
 std::unique_ptr<MultipageSink> MultipageSink::Begin(ScannerLibrary& library, const std::string& name,
                                                     std::string& failure)
 {
-    if (library.BeginMultipageFile(name) == 0) return std::make_unique<MultipageSink>(library);
+    if (library.BeginMultipageFile(name)) return std::make_unique<MultipageSink>(library);
     failure = library.LibraryErrorText();
     return nullptr;
 }

@@ -278,11 +278,11 @@ void ScannerLibrary::SetTraceFile(const std::string& path)
     });
 }
 
-void ScannerLibrary::SetTracing(int on)
+void ScannerLibrary::SetTracing(bool on)
 {
     impl_->Query(0, [&] {
-        impl_->trace.SetEnabled(on != 0);
-        if (on != 0)
+        impl_->trace.SetEnabled(on);
+        if (on)
             impl_->trace.Line("Tracing on" +
                               (impl_->applicationName.empty() ? std::string() : " for " + impl_->applicationName));
         return 0;
@@ -459,9 +459,9 @@ void ScannerLibrary::DisableScanner()
     });
 }
 
-int ScannerLibrary::CloseScanner()
+bool ScannerLibrary::CloseScanner()
 {
-    return impl_->Run(0, [&] { return impl_->Close() ? 1 : 0; });
+    return impl_->Run(false, [&] { return impl_->Close(); });
 }
 
 void ScannerLibrary::ReleaseScanner()
@@ -470,9 +470,9 @@ void ScannerLibrary::ReleaseScanner()
     CloseScanner();
 }
 
-int ScannerLibrary::GetLibraryState()
+ScannerLibrary::LibraryState ScannerLibrary::GetLibraryState()
 {
-    return impl_->Query(int{kStateNoDevice}, [&]() -> int {
+    return impl_->Query(kStateNoDevice, [&]() -> LibraryState {
         if (!impl_->device) return kStateNoDevice;
         impl_->Settle();
         if (impl_->pages->Pending()) return kStatePagePending;
@@ -501,23 +501,23 @@ void ScannerLibrary::SetUnits(int units)
     });
 }
 
-void ScannerLibrary::SetFeeder(int on)
+void ScannerLibrary::SetFeeder(bool on)
 {
-    impl_->Setting("SetFeeder", [&](std::string& failure) { return impl_->settings->SetFeeder(on != 0, failure); });
+    impl_->Setting("SetFeeder", [&](std::string& failure) { return impl_->settings->SetFeeder(on, failure); });
 }
 
-void ScannerLibrary::SetMultiTransfer(int on)
+void ScannerLibrary::SetMultiTransfer(bool on)
 {
     impl_->Run(0, [&] {
-        impl_->multiTransfer = on != 0;
-        impl_->trace.Line(std::string("Multiple transfers ") + (on != 0 ? "on" : "off"));
+        impl_->multiTransfer = on;
+        impl_->trace.Line(std::string("Multiple transfers ") + (on ? "on" : "off"));
         return 0;
     });
 }
 
-void ScannerLibrary::SetDuplex(int on)
+void ScannerLibrary::SetDuplex(bool on)
 {
-    impl_->Setting("SetDuplex", [&](std::string& failure) { return impl_->settings->SetDuplex(on != 0, failure); });
+    impl_->Setting("SetDuplex", [&](std::string& failure) { return impl_->settings->SetDuplex(on, failure); });
 }
 
 void ScannerLibrary::SetPixelType(int pixelType)
@@ -542,11 +542,11 @@ void ScannerLibrary::SetTransferCount(int count)
     });
 }
 
-void ScannerLibrary::SetAutoScan(int on)
+void ScannerLibrary::SetAutoScan(bool on)
 {
     // SANE devices feed the next page when it is started; nothing to set.
     impl_->Run(0, [&] {
-        impl_->trace.Line(std::string("Automatic scanning ") + (on != 0 ? "on" : "off"));
+        impl_->trace.Line(std::string("Automatic scanning ") + (on ? "on" : "off"));
         return 0;
     });
 }
@@ -691,7 +691,7 @@ void ScannerLibrary::ResetRegion()
     });
 }
 
-double ScannerLibrary::GetCapability(int code, int, int)
+double ScannerLibrary::GetCapability(Capability code)
 {
     return impl_->Query(0.0, [&] {
         impl_->Settle();
@@ -708,17 +708,17 @@ double ScannerLibrary::GetCapability(int code, int, int)
     });
 }
 
-int ScannerLibrary::IsFeederLoaded()
+bool ScannerLibrary::IsFeederLoaded()
 {
-    return impl_->Query(0, [&] {
-        if (!impl_->device) return 0;
+    return impl_->Query(false, [&] {
+        if (!impl_->device) return false;
         impl_->Settle();
-        if (const auto sensor = impl_->settings->DocumentSensor()) return *sensor ? 1 : 0;
-        return impl_->pages->EmptyFeeder() ? 0 : 1;
+        if (const auto sensor = impl_->settings->DocumentSensor()) return *sensor;
+        return !impl_->pages->EmptyFeeder();
     });
 }
 
-void ScannerLibrary::PrepareFeeder(int duplex)
+void ScannerLibrary::PrepareFeeder(bool duplex)
 {
     // Each step clears the error of the one before; the first failure is
     // the one to report.
@@ -727,13 +727,13 @@ void ScannerLibrary::PrepareFeeder(int duplex)
         setting();
         if (first.empty()) first = impl_->error;
     };
-    step([&] { SetMultiTransfer(1); });
+    step([&] { SetMultiTransfer(true); });
     step([&] { SetTransferCount(-1); });
-    step([&] { SetFeeder(1); });
-    step([&] { SetAutoScan(1); });
+    step([&] { SetFeeder(true); });
+    step([&] { SetAutoScan(true); });
     step([&] { SetDuplex(duplex); });
     impl_->error = first;
-    TraceText("Feeder prepared" + std::string(duplex != 0 ? " for both sides" : ""));
+    TraceText("Feeder prepared" + std::string(duplex ? " for both sides" : ""));
 }
 
 void ScannerLibrary::SetJpegQuality(int quality)
@@ -793,7 +793,7 @@ void ScannerLibrary::SetTiffCompression(int pixelType, int compression)
 
 // --- Images ---------------------------------------------------------------
 
-ImageHandle ScannerLibrary::AcquireImage(int)
+ImageHandle ScannerLibrary::AcquireImage()
 {
     return AcquireImage(PageKeeping::Whole);
 }
@@ -854,18 +854,18 @@ bool ScannerLibrary::StreamImage(const ScannerImage& image, const std::string& e
     });
 }
 
-int ScannerLibrary::AcquireToFile(const std::string& path, int)
+ScannerLibrary::AcquireOutcome ScannerLibrary::AcquireToFile(const std::string& path)
 {
-    return impl_->Run(2, [&] {
+    return impl_->Run(AcquireOutcome::NotWritten, [&] {
         if (FileFormat::FromPath(path) == FileFormat::Unknown) {
             impl_->Fail("No image format is known for the file name " + path);
-            return 2;
+            return AcquireOutcome::NotWritten;
         }
         ImageHandle image = AcquireImage();
-        if (!image) return 1;
-        if (WriteImage(*image, path)) return 0;
+        if (!image) return AcquireOutcome::NoPage;
+        if (WriteImage(*image, path)) return AcquireOutcome::Written;
         // A page that failed while it came is no page.
-        return image->Failed() ? 1 : 2;
+        return image->Failed() ? AcquireOutcome::NoPage : AcquireOutcome::NotWritten;
     });
 }
 
@@ -909,7 +909,7 @@ void ScannerLibrary::SetImageResolution(ScannerImage& image, double x, double y)
     });
 }
 
-ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int top, int width, int height, int)
+ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int top, int width, int height)
 {
     return impl_->Run(ImageHandle(), [&] {
         if (!image.Whole()) {
@@ -934,13 +934,13 @@ ImageHandle ScannerLibrary::CropImage(const ScannerImage& image, int left, int t
     });
 }
 
-int ScannerLibrary::BeginMultipageFile(const std::string& path)
+bool ScannerLibrary::BeginMultipageFile(const std::string& path)
 {
-    return impl_->Run(1, [&] {
+    return impl_->Run(false, [&] {
         std::string failure;
-        if (impl_->multipage.Begin(path, failure)) return 0;
+        if (impl_->multipage.Begin(path, failure)) return true;
         impl_->Fail(failure);
-        return 1;
+        return false;
     });
 }
 
@@ -964,22 +964,22 @@ bool ScannerLibrary::EndMultipageFile()
     });
 }
 
-int ScannerLibrary::IsBlankPage(const ScannerImage& image, double threshold)
+bool ScannerLibrary::IsBlankPage(const ScannerImage& image, double threshold)
 {
-    return impl_->Run(0, [&] {
+    return impl_->Run(false, [&] {
         if (!image.Whole()) {
             impl_->Fail(std::string("The blank page check failed: ") + ImageFileWriter::kNotWhole);
-            return 0;
+            return false;
         }
         if (!image.Complete()) {
             impl_->Fail("The blank page check failed: " + image.Failure());
-            return 0;
+            return false;
         }
         const double dark = BlankPageMeter::DarkFraction(image);
         const bool blank = dark <= threshold;
         impl_->trace.Line("Blank page check: dark fraction " + NumberText::Fixed(dark, 5) + ", threshold " +
                           NumberText::General(threshold) + (blank ? ": blank" : ": not blank"));
-        return blank ? 1 : 0;
+        return blank;
     });
 }
 

@@ -30,9 +30,11 @@ using ImageHandle = std::unique_ptr<ScannerImage, ScannerImageDeleter>;
 // reported through results and the trace, as each operation says.
 class ScannerLibrary {
 public:
-    // TWAIN capability codes understood by GetCapability.
-    static constexpr int ICAP_PHYSICALWIDTH = 0x1111;
-    static constexpr int ICAP_PHYSICALHEIGHT = 0x1112;
+    // The capabilities GetCapability answers, by their TWAIN codes.
+    enum Capability : int {
+        ICAP_PHYSICALWIDTH = 0x1111,
+        ICAP_PHYSICALHEIGHT = 0x1112,
+    };
 
     // States reported by GetLibraryState (the TWAIN session state numbers).
     enum LibraryState : int {
@@ -50,8 +52,8 @@ public:
     // --- Trace -------------------------------------------------------------
     // Later trace lines go to this file (appended).
     void SetTraceFile(const std::string& path);
-    // Non-zero switches tracing on.
-    void SetTracing(int on);
+    // Switches tracing on or off.
+    void SetTracing(bool on);
     // Each trace file keeps below this many bytes, with one older generation
     // (".1"); 0 lets it grow without end.
     void SetTraceSizeLimit(std::uint64_t bytes);
@@ -94,25 +96,25 @@ public:
     bool OpenScanner(const std::string& name);
     // Stops a scan in progress (the device stays open).
     void DisableScanner();
-    // Closes the open device; non-zero when one was closed. The memory the
+    // Closes the open device; true when one was closed. The memory the
     // device's pages used is given back to the system.
-    int CloseScanner();
+    bool CloseScanner();
     // Disables and closes whatever is open and drops a pending page; safe in
     // any state and repeatable.
     void ReleaseScanner();
-    // 3 no device open, 4 device open, 6 a further feeder page is pending,
-    // 5 otherwise.
-    int GetLibraryState();
+    // kStateNoDevice, kStateDeviceOpen, kStatePagePending when a further
+    // feeder page is pending, kStateReady otherwise.
+    LibraryState GetLibraryState();
 
     // --- Settings ----------------------------------------------------------
     int GetUnits() const;  // TWAIN unit code; 0 = inches
     void SetUnits(int units);
-    void SetFeeder(int on);
-    void SetMultiTransfer(int on);
-    void SetDuplex(int on);
+    void SetFeeder(bool on);
+    void SetMultiTransfer(bool on);
+    void SetDuplex(bool on);
     void SetPixelType(int pixelType);  // 0 black and white, 1 gray, 2 colour
     void SetTransferCount(int count);
-    void SetAutoScan(int on);
+    void SetAutoScan(bool on);
     // 0: the full area, and true. 1: A4. Other TWAIN paper codes that fit the
     // area. A size that does not fit gives false.
     bool SetPaperSize(int code);
@@ -131,11 +133,11 @@ public:
     void ResetLayout();
     void ResetRegion();
     // ICAP_PHYSICALWIDTH / ICAP_PHYSICALHEIGHT in inches; 0 for others.
-    double GetCapability(int code, int unused1 = 0, int unused2 = 0);
-    // Non-zero when the feeder holds paper (devices without a sensor: loaded).
-    int IsFeederLoaded();
+    double GetCapability(Capability code);
+    // Whether the feeder holds paper (devices without a sensor: loaded).
+    bool IsFeederLoaded();
     // Feeder on, multi-transfer on, all pages, automatic scanning, duplex.
-    void PrepareFeeder(int duplex);
+    void PrepareFeeder(bool duplex);
     void SetJpegQuality(int quality);
     void SetTiffCompression(int pixelType, int compression);
     // Multipage files never grow past this many bytes: a page that would
@@ -166,7 +168,7 @@ public:
     // saving, appending, cropping and the blank check then fail with the
     // device's reason, and no file is left behind; a page that ends early
     // keeps the rows that came (its files are written again at that height).
-    ImageHandle AcquireImage(int unused = 0);
+    ImageHandle AcquireImage();
     // How much of a page AcquireImage keeps.
     enum class PageKeeping {
         Whole,  // every row: the page can be used for anything, any number of times
@@ -192,10 +194,15 @@ public:
     // over a PDF page as invisible text (other formats ignore it).
     bool StreamImage(const ScannerImage& image, const std::string& extension, const ByteSink& sink,
                      const PageText* text = nullptr);
-    // Scans one page into a file; 0 when the file was written, 1 when no page
-    // came, 2 when the file could not be written (nothing is scanned for a
-    // path without a known image extension).
-    int AcquireToFile(const std::string& path, int unused = 0);
+    // What AcquireToFile did.
+    enum class AcquireOutcome {
+        Written,     // the page came and its file was written
+        NoPage,      // no page came (an empty feeder, a failed scan)
+        NotWritten,  // the file could not be written; nothing is scanned for a
+                     // path without a known image extension
+    };
+    // Scans one page into a file.
+    AcquireOutcome AcquireToFile(const std::string& path);
     // Writes the image in the format of the path's extension; true when written.
     // text: as for StreamImage.
     bool SaveImage(const ScannerImage& image, const std::string& path, const PageText* text = nullptr);
@@ -204,14 +211,14 @@ public:
     void SetImageResolution(ScannerImage& image, double x, double y);
     // A new image of the given size from (left, top); a size beyond the image
     // is clipped to it. Empty on failure.
-    ImageHandle CropImage(const ScannerImage& image, int left, int top, int width, int height, int mode = -1);
-    // Multipage TIFF or PDF, one page at a time: 0 when begun.
-    int BeginMultipageFile(const std::string& path);
+    ImageHandle CropImage(const ScannerImage& image, int left, int top, int width, int height);
+    // Multipage TIFF or PDF, one page at a time: true when begun.
+    bool BeginMultipageFile(const std::string& path);
     // text: as for StreamImage (TIFF pages ignore it).
     bool AppendPage(const ScannerImage& image, const PageText* text = nullptr);
     bool EndMultipageFile();
-    // Non-zero when the fraction of dark pixels is at most the threshold.
-    int IsBlankPage(const ScannerImage& image, double threshold);
+    // Whether the fraction of dark pixels is at most the threshold.
+    bool IsBlankPage(const ScannerImage& image, double threshold);
 
     // Image facts, for callers and tests.
     static int ImageWidth(const ScannerImage& image);

@@ -52,7 +52,7 @@ void FakeServer::serve()
         Received received;
         try {
             received.version = lq::VersionExchange::receiveOffer(stream);
-            lq::VersionExchange::answer(stream, script_.verdict);
+            lq::VersionExchange::answer(stream, static_cast<lq::protocol::VersionVerdict>(script_.verdict));
             received.token = lq::wire::readLine(stream);
             received.command = lq::wire::readInteger(stream);
             if (script_.resetAfterCommand) {

@@ -17,8 +17,8 @@
 class FakeServer {
 public:
     struct Script {
-        std::int32_t verdict = 0;
-        std::int32_t count = 3;  // lines announced, the empty first one included
+        std::int32_t verdict = 0;  // as it goes on the wire, named or not
+        std::int32_t count = 3;    // lines announced, the empty first one included
         std::vector<std::string> names{"Scanner A", "Scanner B"};
         bool resetAfterCommand = false;  // drops the connection with a reset instead of the list
         // The answer to C_JobOffers, for a server with the job extension.

@@ -65,7 +65,7 @@ public:
         events << QString("status %1%2").arg(static_cast<int>(s)).arg(error ? " error" : "");
     }
     void failure(const SessionFailure& f) override { events << QString("failure %1").arg(static_cast<int>(f.kind())); }
-    void versionVerdict(std::int32_t) override {}
+    void versionVerdict(lq::protocol::VersionVerdict) override {}
     void pageNumber(std::int32_t page) override { events << QString("page %1").arg(page); }
     bool checkDestinationFolder() override { return true; }
     int quantity() override { return quantityValue; }

@@ -79,7 +79,7 @@ TEST(ScanRequest, TheSettingsBlock)
     request.jpegQuality = 80;
     request.tiffCompression = 4;
     request.duplex = true;
-    request.colorMode = lq::protocol::kPixelGray;
+    request.pixelType = lq::protocol::kPixelGray;
     request.formatText = "TIFF (Tag Image File Format)";
     request.multiple = request.oneFile = request.adf = true;
     const lq::JobRequest wire = request.wire();

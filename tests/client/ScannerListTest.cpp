@@ -49,6 +49,7 @@ TEST_F(ScannerList, VersionVerdictsShowTheirBoxAndTheListingGoesOn)
          "Please install appropriate version of the Lanternquill Standard Client."},
         {2, "Lanternquill Server is older than client.\nPlease install updated version of the Lanternquill Server."},
         {-1, "Version check error"},
+        {7, nullptr},  // a number without a name has no box
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verdict);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "JobOffers.h"
 #include "JobRequest.h"
@@ -170,7 +171,7 @@ TEST(ScannerList, BrokenReplies)
 TEST(VersionExchange, OfferAndAnswer)
 {
     MemoryStream client(integer(2));
-    EXPECT_EQ(VersionExchange::offer(client, {2, 30, 1, 2}), 2);
+    EXPECT_EQ(VersionExchange::offer(client, {2, 30, 1, 2}), protocol::VersionVerdict::ServerOlder);
     const std::string block = integer(16) + std::string("\x02\0\0\0\x1e\0\0\0\x01\0\0\0\x02\0\0\0", 16);
     EXPECT_EQ(client.written(), block);
 
@@ -180,7 +181,7 @@ TEST(VersionExchange, OfferAndAnswer)
     EXPECT_EQ(v.minor, 30u);
     EXPECT_EQ(v.release, 1u);
     EXPECT_EQ(v.build, 2u);
-    VersionExchange::answer(server, -1);
+    VersionExchange::answer(server, protocol::VersionVerdict::NoComparison);
     EXPECT_EQ(server.written(), integer(-1));
 
     // A short block leaves zeros; a long one is read to its end.
@@ -192,6 +193,24 @@ TEST(VersionExchange, OfferAndAnswer)
     MemoryStream longBlock(integer(5000) + std::string(5000, '\x01') + "next");
     EXPECT_EQ(VersionExchange::receiveOffer(longBlock).build, 0x01010101u);
     EXPECT_EQ(longBlock.remaining(), 4u);
+}
+
+TEST(VersionExchange, EachVerdictHasItsNumberOnTheWire)
+{
+    using V = protocol::VersionVerdict;
+    const std::pair<V, std::int32_t> cases[] = {
+        {V::Same, 0}, {V::ClientOlder, 1}, {V::ServerOlder, 2}, {V::NoComparison, -1}};
+    for (const auto& [verdict, number] : cases) {
+        SCOPED_TRACE(number);
+        MemoryStream server;
+        VersionExchange::answer(server, verdict);
+        EXPECT_EQ(server.written(), integer(number));
+        MemoryStream client(integer(number));
+        EXPECT_EQ(VersionExchange::offer(client, {2, 30, 0, 0}), verdict);
+    }
+    // A number without a name reaches the client as it came.
+    MemoryStream client(integer(7));
+    EXPECT_EQ(static_cast<std::int32_t>(VersionExchange::offer(client, {2, 30, 0, 0})), 7);
 }
 
 }  // namespace

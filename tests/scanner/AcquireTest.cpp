@@ -124,7 +124,7 @@ TEST_P(ReadFailureTest, EndsTheScanCleanlyWithTheDevicesReason)
     if (!InProcessWithConfig({{"read-status-code", std::string("\"") + GetParam().status + "\""}})) return;
     ScannerLibrary library;
     library.SetTraceFile(Path("trace.log"));
-    library.SetTracing(1);
+    library.SetTracing(true);
     ASSERT_TRUE(library.OpenScanner("test:0"));
     library.ReleaseScanner();
     const int descriptors = OpenDescriptors();
@@ -134,13 +134,13 @@ TEST_P(ReadFailureTest, EndsTheScanCleanlyWithTheDevicesReason)
     EXPECT_NE(library.LibraryErrorText().find(GetParam().text), std::string::npos) << library.LibraryErrorText();
     EXPECT_NE(ReadFile(Path("trace.log")).find("\tError: " + library.LibraryErrorText() + "\n"), std::string::npos);
     EXPECT_EQ(library.GetLibraryState(), 5);
-    EXPECT_EQ(library.AcquireToFile(Path("page.png")), 1);
+    EXPECT_EQ(library.AcquireToFile(Path("page.png")), ScannerLibrary::AcquireOutcome::NoPage);
     EXPECT_FALSE(std::filesystem::exists(Path("page.png")));
     // Failures one after another, each stopping the backend's reader thread
     // soon after it started, neither hang nor keep anything open.
     for (int attempt = 0; attempt < 20; ++attempt) ASSERT_FALSE(library.AcquireImage()) << attempt;
     // The device was given back: it opens again at once.
-    EXPECT_EQ(library.CloseScanner(), 1);
+    EXPECT_TRUE(library.CloseScanner());
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_TRUE(library.OpenScanner("test:0"));
     library.ReleaseScanner();
@@ -168,7 +168,7 @@ protected:
         ScannerTest::SetUp();
         ASSERT_TRUE(library.OpenScanner("test:0"));
         library.SetResolution(25);
-        library.PrepareFeeder(0);
+        library.PrepareFeeder(false);
         ASSERT_FALSE(library.HasLibraryError()) << library.LibraryErrorText();
     }
 
@@ -177,7 +177,7 @@ protected:
 
 TEST_F(FeederTest, GivesTenPagesThenNoImage)
 {
-    EXPECT_EQ(library.IsFeederLoaded(), 1);
+    EXPECT_TRUE(library.IsFeederLoaded());
     for (int page = 1; page <= 10; ++page) {
         SCOPED_TRACE(page);
         ImageHandle image = library.AcquireImage();
@@ -186,7 +186,7 @@ TEST_F(FeederTest, GivesTenPagesThenNoImage)
         // Asking again starts nothing more.
         EXPECT_EQ(library.GetLibraryState(), page < 10 ? 6 : 5);
     }
-    EXPECT_EQ(library.IsFeederLoaded(), 0);
+    EXPECT_FALSE(library.IsFeederLoaded());
     EXPECT_FALSE(library.AcquireImage());
     EXPECT_NE(library.LibraryErrorText().find("out of documents"), std::string::npos);
     EXPECT_LE(library.GetLibraryState(), 5);
@@ -234,12 +234,12 @@ TEST_F(AcquireTest, FlatbedPagesLeaveNothingPending)
     ScannerLibrary library;
     ASSERT_TRUE(library.OpenScanner("test:0"));
     library.SetResolution(25);
-    library.SetMultiTransfer(1);
-    library.SetFeeder(0);
+    library.SetMultiTransfer(true);
+    library.SetFeeder(false);
     ASSERT_TRUE(library.AcquireImage());
     EXPECT_EQ(library.GetLibraryState(), 5);
     // The test device has no duplex unit; the source stays as it was.
-    library.PrepareFeeder(1);
+    library.PrepareFeeder(true);
     EXPECT_NE(library.LibraryErrorText().find("both sides"), std::string::npos);
     ASSERT_TRUE(library.AcquireImage());
     EXPECT_EQ(library.GetLibraryState(), 6);
@@ -261,7 +261,7 @@ TEST_F(AcquireTest, AcquireWithoutAnOpenScannerGivesNoImage)
     ScannerLibrary library;
     EXPECT_FALSE(library.AcquireImage());
     EXPECT_TRUE(library.HasLibraryError());
-    EXPECT_EQ(library.AcquireToFile(Path("page.png")), 1);
+    EXPECT_EQ(library.AcquireToFile(Path("page.png")), ScannerLibrary::AcquireOutcome::NoPage);
     EXPECT_EQ(library.GetLibraryState(), 3);
 }
 
@@ -272,10 +272,10 @@ TEST_F(AcquireTest, AcquireToFileScansAndWritesOrRefusesUnknownFormats)
     library.SetPixelType(2);
     library.SetPaperSize(1);
     library.SetResolution(50);
-    EXPECT_EQ(library.AcquireToFile(Path("preview.bmp")), 0);
+    EXPECT_EQ(library.AcquireToFile(Path("preview.bmp")), ScannerLibrary::AcquireOutcome::Written);
     EXPECT_EQ(ImageFacts(Path("preview.bmp")), "413 584 RGB 50 50");
-    EXPECT_EQ(library.AcquireToFile(Path("preview.raw")), 2);
-    EXPECT_EQ(library.AcquireToFile(Path("missing-folder/preview.png")), 2);
+    EXPECT_EQ(library.AcquireToFile(Path("preview.raw")), ScannerLibrary::AcquireOutcome::NotWritten);
+    EXPECT_EQ(library.AcquireToFile(Path("missing-folder/preview.png")), ScannerLibrary::AcquireOutcome::NotWritten);
     EXPECT_FALSE(std::filesystem::exists(Path("missing-folder/preview.png")));
     EXPECT_EQ(library.GetLibraryState(), 5);
 }

@@ -68,7 +68,7 @@ TEST_F(DeviceTest, OpensByListedNameDeviceNameOrSharedNameAndRefusesUnknownNames
         ASSERT_TRUE(library.OpenScanner(name)) << library.LibraryErrorText();
         EXPECT_FALSE(library.HasLibraryError());
         EXPECT_EQ(library.GetLibraryState(), 4);
-        EXPECT_EQ(library.CloseScanner(), 1);
+        EXPECT_TRUE(library.CloseScanner());
         EXPECT_EQ(library.GetLibraryState(), 3);
     }
     for (const char* name : {"test:7", "Noname", "", "../../etc/passwd:0"}) {
@@ -97,7 +97,7 @@ TEST_F(DeviceTest, ReleaseIsSafeInEveryStateAndRepeatable)
     ScannerLibrary library;
     library.ReleaseScanner();
     library.ReleaseScanner();
-    EXPECT_EQ(library.CloseScanner(), 0);
+    EXPECT_FALSE(library.CloseScanner());
     ASSERT_TRUE(library.OpenScanner("test:0"));
     library.ReleaseScanner();
     EXPECT_EQ(library.GetLibraryState(), 3);
@@ -116,7 +116,7 @@ TEST_F(DeviceTest, OpensTheDefaultDeviceFromTheEnvironmentOrTheFirstOne)
     const std::string trace = Path("trace.log");
     ScannerLibrary library;
     library.SetTraceFile(trace);
-    library.SetTracing(1);
+    library.SetTracing(true);
     ASSERT_TRUE(library.OpenDefaultScanner());
     library.ReleaseScanner();
     setenv("SANE_DEFAULT_DEVICE", "test:1", 1);
@@ -142,7 +142,7 @@ TEST_F(DeviceTest, ReportsThePhysicalSizeAndKeepsRegionsInInches)
     EXPECT_EQ(library.GetUnits(), 0);
     EXPECT_NEAR(library.GetCapability(ScannerLibrary::ICAP_PHYSICALWIDTH), 297 / kMmPerInch, 1e-6);
     EXPECT_NEAR(library.GetCapability(ScannerLibrary::ICAP_PHYSICALHEIGHT), 297 / kMmPerInch, 1e-6);
-    EXPECT_EQ(library.GetCapability(0x1234), 0.0);
+    EXPECT_EQ(library.GetCapability(static_cast<ScannerLibrary::Capability>(0x1234)), 0.0);
 
     double l = -1, t = -1, r = -1, b = -1;
     library.GetDefaultLayout(l, t, r, b);
@@ -215,7 +215,7 @@ TEST_F(DeviceTest, EveryOperationThatCanFailClearsTheErrorOfTheOneBefore)
         {"SetPaperSize", [&] { library.SetPaperSize(0); }},
         {"SetPixelType", [&] { library.SetPixelType(1); }},
         {"SetResolution", [&] { library.SetResolution(25); }},
-        {"SetFeeder", [&] { library.SetFeeder(0); }},
+        {"SetFeeder", [&] { library.SetFeeder(false); }},
         {"SetBrightness", [&] { library.SetBrightness(0); }},
         {"SetTiffCompression", [&] { library.SetTiffCompression(1, 5); }},
         {"SetImageResolution", [&] { library.SetImageResolution(*image, 100, 100); }},
@@ -225,9 +225,9 @@ TEST_F(DeviceTest, EveryOperationThatCanFailClearsTheErrorOfTheOneBefore)
         {"AppendPage", [&] { library.AppendPage(*image); }},
         {"EndMultipageFile", [&] { library.EndMultipageFile(); }},
         {"AcquireImage", [&] { library.AcquireImage(); }},
-        {"PrepareFeeder", [&] { library.PrepareFeeder(0); }},
-        {"SetMultiTransfer", [&] { library.SetMultiTransfer(1); }},
-        {"SetAutoScan", [&] { library.SetAutoScan(1); }},
+        {"PrepareFeeder", [&] { library.PrepareFeeder(false); }},
+        {"SetMultiTransfer", [&] { library.SetMultiTransfer(true); }},
+        {"SetAutoScan", [&] { library.SetAutoScan(true); }},
         {"SetJpegQuality", [&] { library.SetJpegQuality(75); }},
         {"DisableScanner", [&] { library.DisableScanner(); }},
         {"BeginScannerEnumeration", [&] { library.BeginScannerEnumeration(); }},
@@ -332,7 +332,7 @@ TEST_F(DeviceTest, TraceHasTimeStampedLinesOfWhatTheLibraryDid)
         library.SetApplicationName("LanternquillServer");
         library.SetTraceFile(trace);
         library.TraceText("before tracing is on");
-        library.SetTracing(1);
+        library.SetTracing(true);
         library.SetSessionOptions(1, 0, 1);
         ASSERT_TRUE(library.OpenScanner("test:0"));
         library.SetPixelType(2);

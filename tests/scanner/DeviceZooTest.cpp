@@ -47,13 +47,13 @@ protected:
         if (!library.OpenScanner(device.listedName)) return -1;
         library.SetResolution(device.lowest);
         library.SetRegion(0, 0, 0.2, 0.2);
-        library.PrepareFeeder(duplex ? 1 : 0);
+        library.PrepareFeeder(duplex);
         int pages = 0;
         while (pages < 3 * kFeederPages && Scan(library).depth != 0) {
             ++pages;
             if (library.GetLibraryState() != ScannerLibrary::kStatePagePending) break;
         }
-        library.SetFeeder(0);
+        library.SetFeeder(false);
         return pages;
     }
 };
@@ -63,7 +63,7 @@ TEST_F(DeviceZooTest, EveryDeviceScansEveryPixelTypeRegionResolutionAndFeederRun
     if (!InProcessWithConfig({}, lqtest::zoo::FakeDeviceLines(kFeederPages))) return;
     ScannerLibrary library;
     library.SetTraceFile(Path("trace.log"));
-    library.SetTracing(1);
+    library.SetTracing(true);
     ASSERT_TRUE(library.BeginScannerEnumeration());
     std::vector<std::string> listed;
     for (std::string name; library.NextScannerName(name);) listed.push_back(name);
@@ -86,7 +86,7 @@ TEST_F(DeviceZooTest, EveryDeviceScansEveryPixelTypeRegionResolutionAndFeederRun
         EXPECT_GT(facts.heightInches, 10.9);
 
         // Every pixel type, on an inch square at the lowest resolution.
-        library.SetFeeder(device.flatbed ? 0 : 1);
+        library.SetFeeder(!device.flatbed);
         library.SetResolution(dpi);
         EXPECT_EQ(library.GetResolution(), dpi);
         const std::pair<int, int> types[] = {{2, 24}, {1, 8}, {0, 1}};
@@ -149,7 +149,7 @@ TEST_F(DeviceZooTest, PnmBackendGivesEveryPixelTypeInSoftware)
     }
     ScannerLibrary library;
     library.SetTraceFile(Path("trace.log"));
-    library.SetTracing(1);
+    library.SetTracing(true);
     ASSERT_TRUE(library.OpenScanner("pnm:0")) << library.LibraryErrorText();
     ScannerFacts facts;
     ASSERT_TRUE(library.GetScannerFacts(facts));

@@ -33,7 +33,7 @@ protected:
     {
         ScannerTest::SetUp();
         library_.SetTraceFile(Path("trace.log"));
-        library_.SetTracing(1);
+        library_.SetTracing(true);
     }
 
     // Every way a page can be written a few rows at a time, against the same
@@ -90,7 +90,7 @@ TEST_F(FewRowsTest, OnlyOneJpegOrPngWriteAndNothingThatNeedsTheWholePage)
     library_.SetResolution(75);
     library_.SetPixelType(2);
     library_.SetPaperSize(1);
-    library_.PrepareFeeder(0);
+    library_.PrepareFeeder(false);
     ImageHandle image = library_.AcquireImage(Keeping::FewRows);
     ASSERT_TRUE(image);
     const auto refused = [&](bool ok) {
@@ -104,8 +104,8 @@ TEST_F(FewRowsTest, OnlyOneJpegOrPngWriteAndNothingThatNeedsTheWholePage)
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     refused(static_cast<bool>(library_.CropImage(*image, 0, 0, 10, 10)));
-    refused(library_.IsBlankPage(*image, 1.0) != 0);
-    ASSERT_EQ(library_.BeginMultipageFile(Path("pages.pdf")), 0);
+    refused(library_.IsBlankPage(*image, 1.0));
+    ASSERT_TRUE(library_.BeginMultipageFile(Path("pages.pdf")));
     refused(library_.AppendPage(*image));
     library_.EndMultipageFile();
     // None of them took a row: the page is still whole when first written.
@@ -132,7 +132,7 @@ TEST_F(FewRowsTest, PagesLeftUnwrittenAreReadToTheirEnd)
     ASSERT_TRUE(library_.OpenScanner("test:0"));
     library_.SetResolution(150);
     library_.SetPixelType(2);
-    library_.PrepareFeeder(0);
+    library_.PrepareFeeder(false);
     ImageHandle unwritten = library_.AcquireImage(Keeping::FewRows);
     ASSERT_TRUE(unwritten);
     unwritten.reset();

@@ -37,7 +37,7 @@ protected:
     {
         ScannerTest::SetUp();
         library_.SetTraceFile(Path("trace.log"));
-        library_.SetTracing(1);
+        library_.SetTracing(true);
         ASSERT_TRUE(library_.OpenScanner("test:0"));
         library_.SetResolution(75);
         library_.SetPaperSize(1);
@@ -212,7 +212,7 @@ TEST_F(ImageFileTest, MultipageTiffAndPdfHoldThreePagesOfAnyDepth)
     for (const char* name : {"pages.tif", "pages.pdf"}) {
         SCOPED_TRACE(name);
         const std::string path = Path(name);
-        ASSERT_EQ(library_.BeginMultipageFile(path), 0) << library_.LibraryErrorText();
+        ASSERT_TRUE(library_.BeginMultipageFile(path)) << library_.LibraryErrorText();
         for (int pixelType : {2, 1, 0}) {
             ImageHandle image = Page(pixelType);
             ASSERT_TRUE(image);
@@ -241,23 +241,23 @@ TEST_F(ImageFileTest, MultipageFilesRefuseOtherFormatsAndKeepNoEmptyFile)
 {
     ImageHandle image = Page(1);
     ASSERT_TRUE(image);
-    EXPECT_NE(library_.BeginMultipageFile(Path("pages.png")), 0);
+    EXPECT_FALSE(library_.BeginMultipageFile(Path("pages.png")));
     EXPECT_TRUE(library_.HasLibraryError());
     EXPECT_FALSE(std::filesystem::exists(Path("pages.png")));
     EXPECT_FALSE(library_.AppendPage(*image));
     EXPECT_FALSE(library_.EndMultipageFile());
-    EXPECT_NE(library_.BeginMultipageFile(Path("missing/pages.pdf")), 0);
+    EXPECT_FALSE(library_.BeginMultipageFile(Path("missing/pages.pdf")));
 
     for (const char* name : {"empty.tif", "empty.pdf"}) {
-        ASSERT_EQ(library_.BeginMultipageFile(Path(name)), 0);
+        ASSERT_TRUE(library_.BeginMultipageFile(Path(name)));
         EXPECT_FALSE(library_.EndMultipageFile());
         EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
     }
 
     // Beginning a second file completes the first with the pages it has.
-    ASSERT_EQ(library_.BeginMultipageFile(Path("first.pdf")), 0);
+    ASSERT_TRUE(library_.BeginMultipageFile(Path("first.pdf")));
     ASSERT_TRUE(library_.AppendPage(*image));
-    ASSERT_EQ(library_.BeginMultipageFile(Path("second.tif")), 0);
+    ASSERT_TRUE(library_.BeginMultipageFile(Path("second.tif")));
     ASSERT_TRUE(library_.AppendPage(*image));
     ASSERT_TRUE(library_.EndMultipageFile());
     EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(Path("first.pdf"))).exitCode, 0);
@@ -272,7 +272,7 @@ TEST_F(ImageFileTest, MultipageFilesKeepToTheirSizeLimit)
         SCOPED_TRACE(name);
         const std::string path = Path(name);
         library_.SetFileSizeLimit(std::numeric_limits<std::uint64_t>::max());
-        ASSERT_EQ(library_.BeginMultipageFile(path), 0);
+        ASSERT_TRUE(library_.BeginMultipageFile(path));
         ASSERT_TRUE(library_.AppendPage(*image));
         const auto onePage = std::filesystem::file_size(path);
         library_.SetFileSizeLimit(onePage + onePage / 2);
@@ -293,7 +293,7 @@ TEST_F(ImageFileTest, AMultipagePdfThatCannotBeCompletedIsNotKept)
     ImageHandle image = Page(2);
     ASSERT_TRUE(image);
     const std::string path = Path("pages.pdf");
-    ASSERT_EQ(library_.BeginMultipageFile(path), 0);
+    ASSERT_TRUE(library_.BeginMultipageFile(path));
     ASSERT_TRUE(library_.AppendPage(*image));
     ASSERT_TRUE(library_.AppendPage(*image));
     // The disk fills up just as the page tree and trailer are written.
@@ -315,7 +315,7 @@ TEST_F(ImageFileTest, AppendingToAFileThatIsNoLongerATiffFailsWithLibtiffsReason
     ImageHandle image = Page(1);
     ASSERT_TRUE(image);
     const std::string path = Path("pages.tif");
-    ASSERT_EQ(library_.BeginMultipageFile(path), 0);
+    ASSERT_TRUE(library_.BeginMultipageFile(path));
     ASSERT_TRUE(library_.AppendPage(*image));
     std::ofstream(path, std::ios::trunc) << "not a TIFF file at all";
     EXPECT_FALSE(library_.AppendPage(*image));
@@ -395,7 +395,7 @@ TEST_F(ImageFileTest, CropToLetterAtThreeHundredDpiAndClipBeyondThePage)
     library_.SetImageResolution(*image, 300.0, 300.0);
     const int width = static_cast<int>(8.5 * 300);
     const int height = static_cast<int>(11.0 * 300);
-    ImageHandle letter = library_.CropImage(*image, 0, 0, width, height, -1);
+    ImageHandle letter = library_.CropImage(*image, 0, 0, width, height);
     ASSERT_TRUE(letter);
     EXPECT_EQ(ScannerLibrary::ImageWidth(*letter), 2550);
     EXPECT_EQ(ScannerLibrary::ImageHeight(*letter), 3300);
@@ -468,7 +468,7 @@ TEST_F(ScannerTest, SingleColourPagesAreWrittenInEveryFormat)
 struct Blankness {
     const char* picture;
     double threshold;
-    int blank;
+    bool blank;
 };
 
 class BlankPageTest : public ScannerTest, public ::testing::WithParamInterface<Blankness> {};
@@ -483,9 +483,9 @@ TEST_P(BlankPageTest, MeasuresTheDarkPartOfThePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(TestPictures, BlankPageTest,
-                         ::testing::Values(Blankness{"Solid white", 0.02, 1}, Blankness{"Solid white", 0.0, 1},
-                                           Blankness{"Solid black", 0.02, 0}, Blankness{"Solid black", 1.0, 1},
-                                           Blankness{"Color pattern", 0.02, 0}, Blankness{"Grid", 0.02, 0}),
+                         ::testing::Values(Blankness{"Solid white", 0.02, true}, Blankness{"Solid white", 0.0, true},
+                                           Blankness{"Solid black", 0.02, false}, Blankness{"Solid black", 1.0, true},
+                                           Blankness{"Color pattern", 0.02, false}, Blankness{"Grid", 0.02, false}),
                          [](const ::testing::TestParamInfo<Blankness>& info) {
                              std::string name = info.param.picture;
                              name.erase(std::remove(name.begin(), name.end(), ' '), name.end());

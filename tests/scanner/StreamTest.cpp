@@ -38,7 +38,7 @@ protected:
     {
         ScannerTest::SetUp();
         library_.SetTraceFile(Path("trace.log"));
-        library_.SetTracing(1);
+        library_.SetTracing(true);
     }
 
     std::string Trace() const { return ReadFile(Path("trace.log")); }
@@ -168,7 +168,7 @@ TEST_F(StreamTest, FeederPagesFreedOrOvertakenWhileComingAreReadWhole)
 {
     library_.SetResolution(75);
     library_.SetPixelType(2);
-    library_.PrepareFeeder(0);
+    library_.PrepareFeeder(false);
     const std::string theirs = Scanimage(Path("theirs.pnm"), "--resolution 75 -l 0 -t 0 -x 210 -y 297");
     ImageHandle first = library_.AcquireImage();
     ASSERT_TRUE(first);
@@ -276,7 +276,7 @@ TEST_F(FakeStreamTest, APageFailingInItsMiddleGivesNoFileAndTheDevicesReason)
         for (const char* multipage : {"pages.tif", "pages.pdf"}) {
             SCOPED_TRACE(multipage);
             OpenFake("good", 2);
-            ASSERT_EQ(library_.BeginMultipageFile(Path(multipage)), 0);
+            ASSERT_TRUE(library_.BeginMultipageFile(Path(multipage)));
             ImageHandle good = library_.AcquireImage();
             ASSERT_TRUE(good);
             ASSERT_TRUE(library_.AppendPage(*good));
@@ -310,17 +310,17 @@ TEST_F(FakeStreamTest, APageFailingInItsMiddleGivesNoFileAndTheDevicesReason)
         }
         EXPECT_FALSE(library_.CropImage(*image, 0, 0, 100, 100));
         EXPECT_NE(library_.LibraryErrorText().find(reason), std::string::npos);
-        EXPECT_EQ(library_.IsBlankPage(*image, 1.0), 0);
+        EXPECT_FALSE(library_.IsBlankPage(*image, 1.0));
         EXPECT_NE(library_.LibraryErrorText().find(reason), std::string::npos);
         EXPECT_EQ(ScannerLibrary::ImageHeight(*image), 0);
         EXPECT_EQ(library_.GetLibraryState(), 5);
         // No page came.
-        EXPECT_EQ(library_.AcquireToFile(Path("direct.png")), 1);
+        EXPECT_EQ(library_.AcquireToFile(Path("direct.png")), ScannerLibrary::AcquireOutcome::NoPage);
         EXPECT_FALSE(std::filesystem::exists(Path("direct.png")));
         EXPECT_NE(Trace().find(std::string("Reading the image failed: ") + reason), std::string::npos);
         EXPECT_NE(Trace().find(std::string("\tError: Reading the image failed: ") + reason), std::string::npos);
         // The device was stopped and is given back.
-        EXPECT_EQ(library_.CloseScanner(), 1);
+        EXPECT_TRUE(library_.CloseScanner());
         EXPECT_EQ(OpenDescriptors(), descriptors);
     }
     ScannerLibrary other;
@@ -368,7 +368,7 @@ TEST_F(FakeStreamTest, APageEndingEarlyIsWrittenAtTheHeightThatCame)
         EXPECT_EQ(ScannerLibrary::ImageHeight(*cropped), rows);
         image = library_.AcquireImage();
         ASSERT_TRUE(image);
-        EXPECT_EQ(library_.IsBlankPage(*image, 1.0), 1);
+        EXPECT_TRUE(library_.IsBlankPage(*image, 1.0));
         EXPECT_FALSE(library_.HasLibraryError());
         EXPECT_EQ(ScannerLibrary::ImageHeight(*image), rows);
 
@@ -379,7 +379,7 @@ TEST_F(FakeStreamTest, APageEndingEarlyIsWrittenAtTheHeightThatCame)
         EXPECT_TRUE(std::regex_search(images, std::regex(" 400 +" + height + " "))) << images;
         EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(Path("page.pdf"))).exitCode, 0);
 
-        ASSERT_EQ(library_.BeginMultipageFile(Path("pages.tif")), 0);
+        ASSERT_TRUE(library_.BeginMultipageFile(Path("pages.tif")));
         for (int page = 0; page < 2; ++page) {
             image = library_.AcquireImage();
             ASSERT_TRUE(image);

@@ -193,7 +193,7 @@ protected:
     void normalSession()
     {
         ProtocolClient client(server.tcpPort());
-        EXPECT_EQ(client.opening(), 0);
+        EXPECT_EQ(client.opening(), lq::protocol::VersionVerdict::Same);
         client.line(protocol::kCommandToken);
         client.integer(protocol::C_State);
         EXPECT_EQ(client.readInteger(), 3) << "a device was left open";

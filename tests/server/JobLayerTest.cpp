@@ -35,7 +35,7 @@ TEST_F(JobLayerTest, TheLibraryOnlyThroughAHeldLease)
         EXPECT_EQ(use.Library().GetLibraryState(), lq::ScannerLibrary::kStateNoDevice);
         // Process-wide settings wait until the use has ended.
         setup = std::thread([&] {
-            lease.Setup().SetTracing(0);
+            lease.Setup().SetTracing(false);
             setUp = true;
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -69,7 +69,7 @@ TEST_F(JobLayerTest, SourcesRegionsAndPaperGiveThePagesAsked)
         lq::JobSettings settings;
         settings.scanner = "test:0";
         settings.source = c.source;
-        settings.pixelType = 1;
+        settings.pixelType = lq::protocol::kPixelGray;
         settings.resolution = c.resolution;
         settings.region = c.region;
         settings.paperSize = c.paperSize;

@@ -10,7 +10,7 @@ namespace lqtest {
 
 ProtocolClient::ProtocolClient(std::uint16_t port) : stream_(lq::SocketStream::connect("127.0.0.1", port)) {}
 
-std::int32_t ProtocolClient::opening(const lq::VersionBlock& version)
+lq::protocol::VersionVerdict ProtocolClient::opening(const lq::VersionBlock& version)
 {
     return lq::VersionExchange::offer(*stream_, version);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Protocol.h"
 #include "SocketStream.h"
 #include "WireRecords.h"
 
@@ -35,7 +36,7 @@ public:
     lq::SocketStream& stream() { return *stream_; }
 
     // Sends the version block and returns the verdict.
-    std::int32_t opening(const lq::VersionBlock& version = {2, 30, 0, 0});
+    lq::protocol::VersionVerdict opening(const lq::VersionBlock& version = {2, 30, 0, 0});
     void line(std::string_view text);
     void integer(std::int32_t value);
     std::int32_t readInteger();

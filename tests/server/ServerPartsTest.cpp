@@ -181,13 +181,15 @@ TEST(ServerLimits, SessionWaitLimits)
 TEST(VersionVerdict, Rule)
 {
     const lq::VersionNumbers server{2, 21, 4, 0};
+    using V = lq::protocol::VersionVerdict;
     struct Case {
         lq::VersionBlock client;
-        std::int32_t verdict;
+        V verdict;
     };
     const Case cases[] = {
-        {{2, 21, 9, 9}, 0}, {{2, 20, 0, 0}, 1}, {{2, 22, 0, 0}, 2},  {{3, 4, 0, 0}, 0},
-        {{3, 3, 0, 0}, 1},  {{3, 21, 0, 0}, 2}, {{1, 21, 0, 0}, -1}, {{4, 21, 0, 0}, -1},
+        {{2, 21, 9, 9}, V::Same},         {{2, 20, 0, 0}, V::ClientOlder},  {{2, 22, 0, 0}, V::ServerOlder},
+        {{3, 4, 0, 0}, V::Same},          {{3, 3, 0, 0}, V::ClientOlder},   {{3, 21, 0, 0}, V::ServerOlder},
+        {{1, 21, 0, 0}, V::NoComparison}, {{4, 21, 0, 0}, V::NoComparison},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lq::CommandProcessor::VersionVerdict(c.client, server), c.verdict)

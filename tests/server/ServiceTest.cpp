@@ -279,7 +279,7 @@ TEST(Service, TestKitStartsAgainWhenItsFreePortWasTaken)
     ASSERT_TRUE(server.start()) << server.stderrText();
     EXPECT_NE(server.tcpPort(), first);
     ProtocolClient client(server.tcpPort());
-    EXPECT_EQ(client.opening(), 0);
+    EXPECT_EQ(client.opening(), lq::protocol::VersionVerdict::Same);
     EXPECT_EQ(discovery(server), expectedReply(server.tcpPort()));
     // The log holds only the start that succeeded.
     const auto log = server.logMessages();
@@ -295,7 +295,7 @@ TEST(Service, PortTakesItsLow16Bits)
     ServerProcess server(options);
     ASSERT_TRUE(server.start()) << server.stderrText();
     ProtocolClient client(port);
-    EXPECT_EQ(client.opening(), 0);
+    EXPECT_EQ(client.opening(), lq::protocol::VersionVerdict::Same);
     EXPECT_EQ(discovery(server), expectedReply(port));
 }
 
@@ -311,7 +311,7 @@ TEST(Service, ModeOneWaitsForThePipe)
     EXPECT_EQ(pipeCommand(server.pipePath(), 11), 1u);
     EXPECT_EQ(pipeCommand(server.pipePath(), 14), 1u);
     ProtocolClient client(server.tcpPort());
-    EXPECT_EQ(client.opening(), 0);
+    EXPECT_EQ(client.opening(), lq::protocol::VersionVerdict::Same);
     EXPECT_EQ(discovery(server), expectedReply(server.tcpPort()));
     const auto log = server.logMessages();
     EXPECT_TRUE(contains(log, "Pipe: Received command: 14"));
@@ -327,7 +327,7 @@ TEST(Service, AllowUdpZeroKeepsDiscoveryOff)
         ServerProcess server(options);
         ASSERT_TRUE(server.start());
         ProtocolClient client(server.tcpPort());
-        EXPECT_EQ(client.opening(), 0);
+        EXPECT_EQ(client.opening(), lq::protocol::VersionVerdict::Same);
         EXPECT_EQ(discovery(server), "<none>") << value;
         EXPECT_EQ(pipeCommand(server.pipePath(), 13), 1u);
         EXPECT_EQ(discovery(server), "<none>") << value;
@@ -460,7 +460,7 @@ TEST(Service, ControlSocketLeftBehindOrInUse)
     EXPECT_FALSE(contains(log, "Created pipe"));
     EXPECT_FALSE(contains(log, "Pipe Thread Function entry"));
     ProtocolClient client(second.tcpPort());
-    EXPECT_EQ(client.opening(), 0);
+    EXPECT_EQ(client.opening(), lq::protocol::VersionVerdict::Same);
     EXPECT_EQ(pipeCommand(path, 14), 1u);
     EXPECT_EQ(second.stop(), 0);
     // The second server leaves the first one's socket alone.

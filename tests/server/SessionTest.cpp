@@ -25,16 +25,19 @@ protected:
 
 TEST_F(SessionTest, VersionVerdictsAgainstServer2_30)
 {
+    using V = lq::protocol::VersionVerdict;
     struct Case {
         lq::VersionBlock version;
-        std::int32_t verdict;
+        V verdict;
     };
     const Case cases[] = {
-        {{2, 30, 7, 9}, 0},  // same minor
-        {{2, 29, 0, 0}, 1},  // client older
-        {{2, 31, 0, 0}, 2},  // server older
-        {{3, 0, 5, 5}, 0},   // major 3 compares with the release number (0)
-        {{3, 1, 0, 0}, 2},  {{1, 30, 0, 0}, -1}, {{0xFFFFFFFFu, 30, 0, 0}, -1},
+        {{2, 30, 7, 9}, V::Same},         // same minor
+        {{2, 29, 0, 0}, V::ClientOlder},  // client older
+        {{2, 31, 0, 0}, V::ServerOlder},  // server older
+        {{3, 0, 5, 5}, V::Same},          // major 3 compares with the release number (0)
+        {{3, 1, 0, 0}, V::ServerOlder},
+        {{1, 30, 0, 0}, V::NoComparison},  // a major it does not know
+        {{0xFFFFFFFFu, 30, 0, 0}, V::NoComparison},
     };
     for (const Case& c : cases) {
         ProtocolClient client(server.tcpPort());
@@ -162,7 +165,7 @@ TEST_F(SessionTest, OpenStateCloseByName)
 TEST_F(SessionTest, SecondClientIsClosedAtOnceWithoutBytes)
 {
     ProtocolClient first(server.tcpPort());
-    EXPECT_EQ(first.opening(), 0);
+    EXPECT_EQ(first.opening(), lq::protocol::VersionVerdict::Same);
     ProtocolClient second(server.tcpPort());
     EXPECT_TRUE(second.closedWithoutData());
     // The first session goes on undisturbed, and afterwards the next client is served.
@@ -172,7 +175,7 @@ TEST_F(SessionTest, SecondClientIsClosedAtOnceWithoutBytes)
     EXPECT_TRUE(first.closedWithoutData());
     ASSERT_TRUE(server.waitForLog("============ End execution ============"));
     ProtocolClient third(server.tcpPort());
-    EXPECT_EQ(third.opening(), 0);
+    EXPECT_EQ(third.opening(), lq::protocol::VersionVerdict::Same);
 }
 
 TEST_F(SessionTest, NextClientIsServedWhenThePreviousOneLeftMidScan)
@@ -187,7 +190,7 @@ TEST_F(SessionTest, NextClientIsServedWhenThePreviousOneLeftMidScan)
         EXPECT_EQ(first.readInteger(), 1);
     }
     ProtocolClient next(server.tcpPort());
-    EXPECT_EQ(next.opening(), 0);
+    EXPECT_EQ(next.opening(), lq::protocol::VersionVerdict::Same);
     next.line("Lanternquill Pro");
     EXPECT_EQ(next.scannerList().size(), 2u);
     next.integer(lq::protocol::kEndOfSession);
