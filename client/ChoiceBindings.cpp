@@ -1,4 +1,4 @@
-#include "ChoiceBindings.h"
+#include "client/ChoiceBindings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "UpDownEdit.h"
+#include "client/UpDownEdit.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <QStringList>
 
-#include "ChoiceRules.h"
-#include "Named.h"
-#include "ScanChoices.h"
-#include "ServerOffers.h"
+#include "client/ChoiceRules.h"
+#include "client/Named.h"
+#include "client/ScanChoices.h"
+#include "client/ServerOffers.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "ChoiceFields.h"
+#include "client/ChoiceFields.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 
 #include <QVariant>
 
-#include "ScanChoices.h"
+#include "client/ScanChoices.h"
 
 // The choices stored beyond the classic seventeen, each described once for
 // the main settings and the presets: its value name, how it is stored (an

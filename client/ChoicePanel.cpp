@@ -1,4 +1,4 @@
-#include "ChoicePanel.h"
+#include "client/ChoicePanel.h"
 
 #include <QEvent>
 #include <QLayout>

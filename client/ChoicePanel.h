@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ChoiceBindings.h"
+#include "client/ChoiceBindings.h"
 
 class QGroupBox;
 class QLayout;

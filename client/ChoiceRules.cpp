@@ -1,8 +1,8 @@
-#include "ChoiceRules.h"
+#include "client/ChoiceRules.h"
 
-#include "ChoiceFields.h"
-#include "PresetSettings.h"
-#include "StartOptions.h"
+#include "client/ChoiceFields.h"
+#include "client/PresetSettings.h"
+#include "client/StartOptions.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "ScanChoices.h"
-#include "ServerOffers.h"
+#include "client/ScanChoices.h"
+#include "client/ServerOffers.h"
 
 struct StartOptions;
 struct StoredPreset;

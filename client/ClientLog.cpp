@@ -1,8 +1,8 @@
-#include "ClientLog.h"
+#include "client/ClientLog.h"
 
 #include <QDir>
 
-#include "Unitverosinfo.h"
+#include "common/Unitverosinfo.h"
 
 void ClientLog::write(const QString& message)
 {

@@ -1,9 +1,9 @@
-#include "ClientShell.h"
+#include "client/ClientShell.h"
 
-#include "Unitabout.h"
-#include "Unitaddserver.h"
-#include "Unitmain.h"
-#include "Unitprocess.h"
+#include "client/Unitabout.h"
+#include "client/Unitaddserver.h"
+#include "client/Unitmain.h"
+#include "client/Unitprocess.h"
 
 ClientShell::ClientShell(Translations& translations, const QStringList& arguments)
     : main_(std::make_unique<Tfrm_Main>(translations, arguments))

@@ -1,4 +1,4 @@
-#include "DestinationFolder.h"
+#include "client/DestinationFolder.h"
 
 #include <sys/stat.h>
 

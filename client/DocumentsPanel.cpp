@@ -1,4 +1,4 @@
-#include "DocumentsPanel.h"
+#include "client/DocumentsPanel.h"
 
 #include <QAction>
 #include <QCheckBox>

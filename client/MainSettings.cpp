@@ -1,11 +1,11 @@
-#include "MainSettings.h"
+#include "client/MainSettings.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "ChoiceFields.h"
-#include "ChoiceRules.h"
+#include "client/ChoiceFields.h"
+#include "client/ChoiceRules.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QSettings>
 #include <QString>
 
-#include "ScanChoices.h"
-#include "ServerOffers.h"
+#include "client/ScanChoices.h"
+#include "client/ServerOffers.h"
 
 // The main window's values in QSettings("Brightfen", "Lanternquill"). Reads are
 // strict: a value that is missing or of the wrong kind throws BadValue, so that

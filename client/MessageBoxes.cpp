@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "client/MessageBoxes.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>

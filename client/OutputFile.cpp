@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "client/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "SessionFailure.h"
+#include "client/SessionFailure.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "ByteStream.h"
+#include "common/ByteStream.h"
 
 // A received file in the destination folder: created anew (never over an
 // existing file), set to its announced size in one step, written as the bytes

@@ -1,4 +1,4 @@
-#include "OutputFileNames.h"
+#include "client/OutputFileNames.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "PresetSettings.h"
+#include "client/PresetSettings.h"
 
-#include "ChoiceFields.h"
+#include "client/ChoiceFields.h"
 
 PresetSettings::PresetSettings() : settings_("Brightfen", "Lanternquill")
 {

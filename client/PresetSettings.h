@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ScanChoices.h"
+#include "client/ScanChoices.h"
 
 // A preset as the window stores it: a name and the choices.
 struct Preset : ScanChoices {

@@ -1,4 +1,4 @@
-#include "PresetsPanel.h"
+#include "client/PresetsPanel.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ClientLog.h"
-#include "MessageBoxes.h"
+#include "client/ClientLog.h"
+#include "client/MessageBoxes.h"
 
 PresetsPanel::PresetsPanel(QWidget* parent) : ChoicePanel(parent)
 {

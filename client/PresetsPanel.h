@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "ChoicePanel.h"
-#include "PresetSettings.h"
+#include "client/ChoicePanel.h"
+#include "client/PresetSettings.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "PreviewPane.h"
+#include "client/PreviewPane.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ScanRegion.h"
+#include "client/ScanRegion.h"
 
 // The preview of the whole glass, fitted into the pane, with the region of
 // the next scan drawn on it. Dragging a rectangle draws a new region when

@@ -1,4 +1,4 @@
-#include "PreviewPanel.h"
+#include "client/PreviewPanel.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "PreviewPane.h"
+#include "client/PreviewPane.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChoicePanel.h"
+#include "client/ChoicePanel.h"
 
 class QDoubleSpinBox;
 class QGroupBox;

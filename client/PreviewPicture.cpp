@@ -1,4 +1,4 @@
-#include "PreviewPicture.h"
+#include "client/PreviewPicture.h"
 
 #include <QByteArray>
 

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "ByteStream.h"
+#include "common/ByteStream.h"
 
 // Reads a preview's file of exactly `length` bytes from the stream and
 // returns its picture (null when the bytes are no picture Qt can read). The

@@ -1,13 +1,13 @@
-#include "PreviewSession.h"
+#include "client/PreviewSession.h"
 
 #include <stdexcept>
 
-#include "ClientLog.h"
-#include "PreviewPicture.h"
-#include "Protocol.h"
-#include "SessionHost.h"
-#include "SessionTarget.h"
-#include "Wire.h"
+#include "client/ClientLog.h"
+#include "client/PreviewPicture.h"
+#include "client/SessionHost.h"
+#include "client/SessionTarget.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
 
 PreviewSession::PreviewSession(SessionHost& host, QString serverText, QString targetText, QString scanner,
                                std::function<void(const QImage&, int)> shown)

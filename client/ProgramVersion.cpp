@@ -1,4 +1,4 @@
-#include "ProgramVersion.h"
+#include "client/ProgramVersion.h"
 
 lq::VersionNumbers ProgramVersion::numbers()
 {

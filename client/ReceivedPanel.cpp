@@ -1,4 +1,4 @@
-#include "ReceivedPanel.h"
+#include "client/ReceivedPanel.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ReceivedStrip.h"
-#include "ThumbnailMaker.h"
+#include "client/ReceivedStrip.h"
+#include "client/ThumbnailMaker.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ChoicePanel.h"
+#include "client/ChoicePanel.h"
 
 class QGroupBox;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "ReceivedStrip.h"
+#include "client/ReceivedStrip.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ScanRegion.h"
+#include "client/ScanRegion.h"
 
 // Every choice of the main window in one plain value: what settings, presets
 // and scan requests are made from. The window reads it from its controls and

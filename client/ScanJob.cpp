@@ -1,4 +1,4 @@
-#include "ScanJob.h"
+#include "client/ScanJob.h"
 
 #include <sys/stat.h>
 
@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "ClientLog.h"
-#include "DestinationFolder.h"
-#include "Protocol.h"
-#include "ScanJobHost.h"
-#include "SessionTarget.h"
-#include "Unitverosinfo.h"
-#include "Wire.h"
+#include "client/ClientLog.h"
+#include "client/DestinationFolder.h"
+#include "client/ScanJobHost.h"
+#include "client/SessionTarget.h"
+#include "common/Protocol.h"
+#include "common/Unitverosinfo.h"
+#include "common/Wire.h"
 
 namespace {
 

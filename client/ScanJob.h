@@ -5,10 +5,10 @@
 
 #include <QString>
 
-#include "ByteStream.h"
-#include "OutputFile.h"
-#include "OutputFileNames.h"
-#include "ScanRequest.h"
+#include "client/OutputFile.h"
+#include "client/OutputFileNames.h"
+#include "client/ScanRequest.h"
+#include "common/ByteStream.h"
 
 class ScanJobHost;
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "SessionHost.h"
+#include "client/SessionHost.h"
 
 // What a scan job needs of the window beyond any session: the second status
 // panel, the destination folder question, the timer fields read afresh, and

@@ -1,4 +1,4 @@
-#include "ScanRegion.h"
+#include "client/ScanRegion.h"
 
 #include <QStringList>
 

@@ -1,13 +1,13 @@
-#include "ScanRequest.h"
+#include "client/ScanRequest.h"
 
 #include <QHash>
 
 #include <cmath>
 #include <limits>
 
-#include "ChoiceRules.h"
-#include "Protocol.h"
-#include "SessionFailure.h"
+#include "client/ChoiceRules.h"
+#include "client/SessionFailure.h"
+#include "common/Protocol.h"
 
 int ScanRequest::fieldNumber(const char* captionId, const QString& text)
 {

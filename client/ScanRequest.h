@@ -7,11 +7,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "JobRequest.h"
-#include "Protocol.h"
-#include "ScanChoices.h"
-#include "ServerOffers.h"
-#include "StartOptions.h"
+#include "client/ScanChoices.h"
+#include "client/ServerOffers.h"
+#include "client/StartOptions.h"
+#include "common/JobRequest.h"
+#include "common/Protocol.h"
 
 // Everything a scan job needs from the window, read on the window's thread
 // when the job starts and copied to the session worker. The timer's quantity

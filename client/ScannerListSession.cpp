@@ -1,17 +1,17 @@
-#include "ScannerListSession.h"
+#include "client/ScannerListSession.h"
 
 #include <chrono>
 #include <stdexcept>
 
-#include "ClientLog.h"
-#include "JobOffers.h"
-#include "ProgramVersion.h"
-#include "Protocol.h"
-#include "ScannerList.h"
-#include "SessionHost.h"
-#include "SessionTarget.h"
-#include "VersionExchange.h"
-#include "Wire.h"
+#include "client/ClientLog.h"
+#include "client/ProgramVersion.h"
+#include "client/SessionHost.h"
+#include "client/SessionTarget.h"
+#include "common/JobOffers.h"
+#include "common/Protocol.h"
+#include "common/ScannerList.h"
+#include "common/VersionExchange.h"
+#include "common/Wire.h"
 
 ScannerListSession::ScannerListSession(SessionHost& host, QString serverText, QString targetText,
                                        std::function<void(const QStringList&)> listed,

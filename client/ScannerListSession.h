@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "ByteStream.h"
-#include "ServerOffers.h"
+#include "client/ServerOffers.h"
+#include "common/ByteStream.h"
 
 class SessionHost;
 

@@ -1,7 +1,7 @@
-#include "ServerListSettings.h"
+#include "client/ServerListSettings.h"
 
-#include "Discovery.h"
-#include "Protocol.h"
+#include "common/Discovery.h"
+#include "common/Protocol.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ServerPanel.h"
+#include "client/ServerPanel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "MainSettings.h"
-#include "ServerListSettings.h"
+#include "client/MainSettings.h"
+#include "client/ServerListSettings.h"
 
 ServerPanel::ServerPanel(QWidget* parent) : ChoicePanel(parent)
 {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ChoicePanel.h"
+#include "client/ChoicePanel.h"
 
 class QComboBox;
 class QGroupBox;

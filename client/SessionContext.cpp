@@ -1,9 +1,9 @@
-#include "SessionContext.h"
+#include "client/SessionContext.h"
 
 #include <QMetaObject>
 #include <QObject>
 
-#include "SessionHost.h"
+#include "client/SessionHost.h"
 
 SessionContext::SessionContext(QObject* receiver) : receiver_(receiver) {}
 

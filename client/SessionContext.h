@@ -10,8 +10,8 @@
 #include <mutex>
 #include <string>
 
-#include "ByteStream.h"
-#include "SocketStream.h"
+#include "common/ByteStream.h"
+#include "common/SocketStream.h"
 
 class QObject;
 

@@ -1,4 +1,4 @@
-#include "SessionFailure.h"
+#include "client/SessionFailure.h"
 
 SessionFailure::SessionFailure(Kind kind, const std::string& what, QString subject, int systemError)
     : std::runtime_error(what), kind_(kind), subject_(std::move(subject)), systemError_(systemError)

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "ByteStream.h"
+#include "common/ByteStream.h"
 
 // A failure of a session, by its meaning. Sessions run on the worker thread
 // and build no text for the user: the window chooses the text in the active

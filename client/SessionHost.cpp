@@ -1,7 +1,7 @@
-#include "SessionHost.h"
+#include "client/SessionHost.h"
 
-#include "ProgramVersion.h"
-#include "VersionExchange.h"
+#include "client/ProgramVersion.h"
+#include "common/VersionExchange.h"
 
 lq::protocol::VersionVerdict SessionHost::CheckVersion(lq::ByteStream& stream)
 {

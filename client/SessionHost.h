@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ByteStream.h"
-#include "Protocol.h"
-#include "SessionFailure.h"
+#include "client/SessionFailure.h"
+#include "common/ByteStream.h"
+#include "common/Protocol.h"
 
 // The status texts a session asks the window to show, by meaning; the window
 // adds the server, scanner and target texts it shows itself.

@@ -1,8 +1,8 @@
-#include "SessionTarget.h"
+#include "client/SessionTarget.h"
 
 #include <stdexcept>
 
-#include "ServerListSettings.h"
+#include "client/ServerListSettings.h"
 
 SessionTarget SessionTarget::parse(const QString& text)
 {

@@ -1,4 +1,4 @@
-#include "SessionTexts.h"
+#include "client/SessionTexts.h"
 
 #include <QDir>
 

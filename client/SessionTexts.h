@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "SessionFailure.h"
-#include "SessionHost.h"
+#include "client/SessionFailure.h"
+#include "client/SessionHost.h"
 
 // The texts the main window shows for what sessions report: statuses,
 // failures and version verdicts, in the active language, picked on the

@@ -1,8 +1,8 @@
-#include "SessionWorker.h"
+#include "client/SessionWorker.h"
 
 #include <optional>
 
-#include "SessionHost.h"
+#include "client/SessionHost.h"
 
 SessionWorker::SessionWorker(QObject* parent) : QObject(parent), context_(std::make_shared<SessionContext>(this))
 {

@@ -6,8 +6,8 @@
 
 #include <QObject>
 
-#include "SessionContext.h"
-#include "SessionFailure.h"
+#include "client/SessionContext.h"
+#include "client/SessionFailure.h"
 
 // The thread on which the client's sessions run, one after the other in the
 // order they were asked for, with the blocking wire calls of the common unit.

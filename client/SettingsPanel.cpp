@@ -1,4 +1,4 @@
-#include "SettingsPanel.h"
+#include "client/SettingsPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "UpDownEdit.h"
+#include "client/UpDownEdit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "StartOptions.h"
+#include "client/StartOptions.h"
 
 #include <QRegularExpression>
 

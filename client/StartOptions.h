@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ScanRegion.h"
+#include "client/ScanRegion.h"
 
 // What the command line gave. Every field is empty or 0 when its option is
 // absent; a value that is not a whole number takes the option's default.

@@ -1,4 +1,4 @@
-#include "StatusPanel.h"
+#include "client/StatusPanel.h"
 
 #include <QPainter>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "ThumbnailMaker.h"
+#include "client/ThumbnailMaker.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

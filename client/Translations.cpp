@@ -1,4 +1,4 @@
-#include "Translations.h"
+#include "client/Translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

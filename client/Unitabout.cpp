@@ -1,4 +1,4 @@
-#include "Unitabout.h"
+#include "client/Unitabout.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -14,9 +14,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "Named.h"
-#include "ProgramVersion.h"
-#include "WindowFont.h"
+#include "client/Named.h"
+#include "client/ProgramVersion.h"
+#include "client/WindowFont.h"
 
 namespace {
 

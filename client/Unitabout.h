@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "Unitverosinfo.h"
+#include "common/Unitverosinfo.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "Unitaddserver.h"
+#include "client/Unitaddserver.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -14,11 +14,11 @@
 #include <QUdpSocket>
 #include <QVBoxLayout>
 
-#include "Discovery.h"
-#include "MessageBoxes.h"
-#include "Named.h"
-#include "ServerListSettings.h"
-#include "WindowFont.h"
+#include "client/MessageBoxes.h"
+#include "client/Named.h"
+#include "client/ServerListSettings.h"
+#include "client/WindowFont.h"
+#include "common/Discovery.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "ScanChoices.h"
-#include "ServerOffers.h"
-#include "SessionFailure.h"
-#include "SessionHost.h"
-#include "StartOptions.h"
+#include "client/ScanChoices.h"
+#include "client/ServerOffers.h"
+#include "client/SessionFailure.h"
+#include "client/SessionHost.h"
+#include "client/StartOptions.h"
 
 class QAction;
 class QActionGroup;

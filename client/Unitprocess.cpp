@@ -1,4 +1,4 @@
-#include "Unitprocess.h"
+#include "client/Unitprocess.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -8,8 +8,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "Named.h"
-#include "WindowFont.h"
+#include "client/Named.h"
+#include "client/WindowFont.h"
 
 Tfrm_Process::Tfrm_Process(QWidget* parent) : QDialog(parent)
 {

@@ -1,4 +1,4 @@
-#include "UpDownEdit.h"
+#include "client/UpDownEdit.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "WindowFont.h"
+#include "client/WindowFont.h"
 
 #include <QStringList>
 

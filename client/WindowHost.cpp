@@ -1,12 +1,12 @@
-#include "WindowHost.h"
+#include "client/WindowHost.h"
 
-#include "ClientLog.h"
+#include "client/ClientLog.h"
 
-#include "PreviewSession.h"
-#include "ScannerListSession.h"
-#include "SessionContext.h"
-#include "Unitmain.h"
-#include "Unitprocess.h"
+#include "client/PreviewSession.h"
+#include "client/ScannerListSession.h"
+#include "client/SessionContext.h"
+#include "client/Unitmain.h"
+#include "client/Unitprocess.h"
 
 WindowHost::WindowHost(SessionContext& ctx, Tfrm_Main& window, Tfrm_Process* prompt)
     : ctx_(ctx), window_(window), prompt_(prompt)

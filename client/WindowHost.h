@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "ScanJobHost.h"
+#include "client/ScanJobHost.h"
 
 class SessionContext;
 class Tfrm_Main;

@@ -4,11 +4,11 @@
 
 #include <exception>
 
-#include "ClientShell.h"
-#include "MessageBoxes.h"
-#include "SingleInstance.h"
-#include "Translations.h"
-#include "Unitmain.h"
+#include "client/ClientShell.h"
+#include "client/MessageBoxes.h"
+#include "client/SingleInstance.h"
+#include "client/Translations.h"
+#include "client/Unitmain.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,4 +1,4 @@
-#include "ByteStream.h"
+#include "common/ByteStream.h"
 
 #include <unistd.h>
 

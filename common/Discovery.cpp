@@ -1,9 +1,9 @@
-#include "Discovery.h"
+#include "common/Discovery.h"
 
 #include <cstring>
 
-#include "Protocol.h"
-#include "Wire.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
 
 namespace lq {
 

@@ -1,8 +1,8 @@
-#include "JobOffers.h"
+#include "common/JobOffers.h"
 
 #include <algorithm>
 
-#include "Wire.h"
+#include "common/Wire.h"
 
 namespace lq {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ByteStream.h"
+#include "common/ByteStream.h"
 
 namespace lq {
 

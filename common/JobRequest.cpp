@@ -1,7 +1,7 @@
-#include "JobRequest.h"
+#include "common/JobRequest.h"
 
-#include "Protocol.h"
-#include "Wire.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
 
 namespace lq {
 

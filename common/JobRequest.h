@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "ByteStream.h"
-#include "WireRecords.h"
+#include "common/ByteStream.h"
+#include "common/WireRecords.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "MemoryStream.h"
+#include "common/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ByteStream.h"
+#include "common/ByteStream.h"
 
 namespace lq {
 

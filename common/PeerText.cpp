@@ -1,4 +1,4 @@
-#include "PeerText.h"
+#include "common/PeerText.h"
 
 #include <algorithm>
 

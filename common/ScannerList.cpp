@@ -1,7 +1,7 @@
-#include "ScannerList.h"
+#include "common/ScannerList.h"
 
-#include "Protocol.h"
-#include "Wire.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
 
 namespace lq {
 

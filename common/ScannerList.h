@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ByteStream.h"
+#include "common/ByteStream.h"
 
 namespace lq {
 

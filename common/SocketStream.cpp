@@ -1,4 +1,4 @@
-#include "SocketStream.h"
+#include "common/SocketStream.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>

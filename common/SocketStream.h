@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ByteStream.h"
+#include "common/ByteStream.h"
 
 namespace lq {
 

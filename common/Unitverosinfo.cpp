@@ -1,4 +1,4 @@
-#include "Unitverosinfo.h"
+#include "common/Unitverosinfo.h"
 
 #include <elf.h>
 #include <fcntl.h>

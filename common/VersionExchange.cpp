@@ -1,8 +1,8 @@
-#include "VersionExchange.h"
+#include "common/VersionExchange.h"
 
 #include <array>
 
-#include "Wire.h"
+#include "common/Wire.h"
 
 namespace lq {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "ByteStream.h"
-#include "Protocol.h"
-#include "WireRecords.h"
+#include "common/ByteStream.h"
+#include "common/Protocol.h"
+#include "common/WireRecords.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "Wire.h"
+#include "common/Wire.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ByteStream.h"
+#include "common/ByteStream.h"
 
 // The five items every session exchange is built from. All reads block until
 // the item is complete and throw ProtocolError (StreamClosedError when the

@@ -1,10 +1,10 @@
-#include "WireRecords.h"
+#include "common/WireRecords.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "Wire.h"
+#include "common/Wire.h"
 
 namespace lq {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "MemoryStream.h"
-#include "ScanJobHost.h"
+#include "client/ScanJobHost.h"
+#include "common/MemoryStream.h"
 
 // The window as a fuzzer plays it: every session the client opens reads the
 // same server replies from memory; waits return at once; the page prompt is

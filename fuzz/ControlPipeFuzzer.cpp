@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "ControlPipe.h"
-#include "ControlTarget.h"
-#include "FuzzCheck.h"
+#include "fuzz/FuzzCheck.h"
+#include "server/service/ControlPipe.h"
+#include "server/service/ControlTarget.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "Discovery.h"
-#include "FuzzCheck.h"
+#include "common/Discovery.h"
+#include "fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -6,10 +6,10 @@
 
 #include <pugixml.hpp>
 
-#include "CapabilitiesWriter.h"
-#include "EsclScanner.h"
-#include "EsclXml.h"
-#include "StatusWriter.h"
+#include "server/escl/CapabilitiesWriter.h"
+#include "server/escl/EsclScanner.h"
+#include "server/escl/EsclXml.h"
+#include "server/escl/StatusWriter.h"
 
 namespace {
 

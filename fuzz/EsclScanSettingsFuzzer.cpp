@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ScanSettingsReader.h"
+#include "server/escl/ScanSettingsReader.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "HostCheck.h"
-#include "HttpRouter.h"
-#include "HttpServer.h"
-#include "RefusalLog.h"
+#include "server/http/HostCheck.h"
+#include "server/http/HttpRouter.h"
+#include "server/http/HttpServer.h"
+#include "server/http/RefusalLog.h"
 
 namespace {
 

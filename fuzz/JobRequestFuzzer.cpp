@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzCheck.h"
-#include "JobRequest.h"
-#include "MemoryStream.h"
-#include "Protocol.h"
-#include "StandardJob.h"
-#include "Wire.h"
+#include "common/JobRequest.h"
+#include "common/MemoryStream.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
+#include "fuzz/FuzzCheck.h"
+#include "server/session/StandardJob.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

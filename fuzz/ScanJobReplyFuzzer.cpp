@@ -11,11 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "ClientRepliesHost.h"
-#include "FuzzCheck.h"
-#include "OutputFileNames.h"
-#include "ScanJob.h"
-#include "SessionFailure.h"
+#include "client/OutputFileNames.h"
+#include "client/ScanJob.h"
+#include "client/SessionFailure.h"
+#include "fuzz/ClientRepliesHost.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <QStringList>
 
-#include "ClientRepliesHost.h"
-#include "FuzzCheck.h"
-#include "JobOffers.h"
-#include "ScannerListSession.h"
+#include "client/ScannerListSession.h"
+#include "common/JobOffers.h"
+#include "fuzz/ClientRepliesHost.h"
+#include "fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "CommandProcessor.h"
-#include "DisabledScannerList.h"
-#include "Lqservice.h"
-#include "MemoryStream.h"
-#include "PrivateTempFolder.h"
-#include "ScanSession.h"
-#include "ScannerLease.h"
-#include "StandardJob.h"
-#include "Unitverosinfo.h"
+#include "common/MemoryStream.h"
+#include "common/Unitverosinfo.h"
+#include "server/jobs/PrivateTempFolder.h"
+#include "server/jobs/ScannerLease.h"
+#include "server/service/Lqservice.h"
+#include "server/session/CommandProcessor.h"
+#include "server/session/ScanSession.h"
+#include "server/session/StandardJob.h"
+#include "server/settings/DisabledScannerList.h"
 
 namespace {
 

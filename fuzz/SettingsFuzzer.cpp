@@ -6,11 +6,11 @@
 
 #include <asio/ip/address.hpp>
 
-#include "ClientAccessList.h"
-#include "DisabledScannerList.h"
-#include "FuzzCheck.h"
-#include "ServerLimits.h"
-#include "ServerSettings.h"
+#include "fuzz/FuzzCheck.h"
+#include "server/service/ClientAccessList.h"
+#include "server/service/ServerLimits.h"
+#include "server/settings/DisabledScannerList.h"
+#include "server/settings/ServerSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "FuzzCheck.h"
-#include "MemoryStream.h"
-#include "Wire.h"
-#include "WireRecords.h"
+#include "common/MemoryStream.h"
+#include "common/Wire.h"
+#include "common/WireRecords.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "ClientShell.h"
-#include "PreviewPane.h"
-#include "PreviewPanel.h"
-#include "ReceivedPanel.h"
-#include "ReceivedStrip.h"
-#include "SessionWorker.h"
-#include "ThumbnailMaker.h"
-#include "Translations.h"
-#include "Unitmain.h"
+#include "client/ClientShell.h"
+#include "client/PreviewPane.h"
+#include "client/PreviewPanel.h"
+#include "client/ReceivedPanel.h"
+#include "client/ReceivedStrip.h"
+#include "client/SessionWorker.h"
+#include "client/ThumbnailMaker.h"
+#include "client/Translations.h"
+#include "client/Unitmain.h"
 
 namespace {
 

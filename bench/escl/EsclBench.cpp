@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "HttpTestClient.h"
+#include "tests/escl/HttpTestClient.h"
 
 namespace {
 

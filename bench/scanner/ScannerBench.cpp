@@ -22,7 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ScannerLibrary.h"
+#include "server/scanner/ScannerLibrary.h"
 
 extern char** environ;
 

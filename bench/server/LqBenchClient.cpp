@@ -19,14 +19,14 @@
 #include <string>
 #include <thread>
 
-#include "JobRequest.h"
-#include "Protocol.h"
-#include "ScannerList.h"
-#include "SocketStream.h"
-#include "Unitverosinfo.h"
-#include "VersionExchange.h"
-#include "Wire.h"
-#include "WireRecords.h"
+#include "common/JobRequest.h"
+#include "common/Protocol.h"
+#include "common/ScannerList.h"
+#include "common/SocketStream.h"
+#include "common/Unitverosinfo.h"
+#include "common/VersionExchange.h"
+#include "common/Wire.h"
+#include "common/WireRecords.h"
 
 namespace {
 

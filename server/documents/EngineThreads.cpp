@@ -1,4 +1,4 @@
-#include "EngineThreads.h"
+#include "server/documents/EngineThreads.h"
 
 #include <dlfcn.h>
 

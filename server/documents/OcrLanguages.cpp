@@ -1,4 +1,4 @@
-#include "OcrLanguages.h"
+#include "server/documents/OcrLanguages.h"
 
 #include <algorithm>
 #include <cstdlib>

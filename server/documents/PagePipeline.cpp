@@ -1,14 +1,14 @@
-#include "PagePipeline.h"
+#include "server/documents/PagePipeline.h"
 
 #include <algorithm>
 #include <exception>
 
 #include <leptonica/allheaders.h>
 
-#include "OcrLanguages.h"
-#include "PageStep.h"
-#include "PixDeleter.h"
-#include "ScannerImage.h"
+#include "server/documents/OcrLanguages.h"
+#include "server/documents/PageStep.h"
+#include "server/scanner/PixDeleter.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "DocumentSteps.h"
-#include "ProcessedPage.h"
-#include "ScannerLibrary.h"
+#include "server/documents/DocumentSteps.h"
+#include "server/documents/ProcessedPage.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

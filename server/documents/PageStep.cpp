@@ -1,7 +1,7 @@
-#include "PageStep.h"
+#include "server/documents/PageStep.h"
 
-#include "RecognizeStep.h"
-#include "StraightenStep.h"
+#include "server/documents/RecognizeStep.h"
+#include "server/documents/StraightenStep.h"
 
 namespace lq {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "DocumentSteps.h"
+#include "server/documents/DocumentSteps.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "PageStraightener.h"
+#include "server/documents/PageStraightener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include <leptonica/allheaders.h>
 
-#include "PixDeleter.h"
-#include "ScannerImage.h"
+#include "server/scanner/PixDeleter.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

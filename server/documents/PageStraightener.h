@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ScannerLibrary.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "PageStraightener.h"
-#include "PageText.h"
-#include "ScannerLibrary.h"
+#include "server/documents/PageStraightener.h"
+#include "server/scanner/PageText.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

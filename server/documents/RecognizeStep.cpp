@@ -1,7 +1,7 @@
-#include "RecognizeStep.h"
+#include "server/documents/RecognizeStep.h"
 
-#include "ProcessedPage.h"
-#include "TextRecognizer.h"
+#include "server/documents/ProcessedPage.h"
+#include "server/documents/TextRecognizer.h"
 
 namespace lq {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "PageStep.h"
+#include "server/documents/PageStep.h"
 
 namespace lq {
 

@@ -1,7 +1,7 @@
-#include "StraightenStep.h"
+#include "server/documents/StraightenStep.h"
 
-#include "PageStraightener.h"
-#include "ProcessedPage.h"
+#include "server/documents/PageStraightener.h"
+#include "server/documents/ProcessedPage.h"
 
 namespace lq {
 

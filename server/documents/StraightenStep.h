@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageStep.h"
+#include "server/documents/PageStep.h"
 
 namespace lq {
 

@@ -1,8 +1,8 @@
-#include "TextFile.h"
+#include "server/documents/TextFile.h"
 
-#include "FileFolder.h"
-#include "OutputFile.h"
-#include "PageText.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/FolderFile.h"
+#include "server/scanner/PageText.h"
 
 namespace lq {
 
@@ -13,7 +13,7 @@ std::string TextFile::PageBytes(const PageText& text, int number)
 
 bool TextFile::Begin(const FileFolder& folder, const std::string& path, std::string& failure)
 {
-    OutputFile file(folder, path, "wb");
+    FolderFile file(folder, path, "wb");
     if (!file.Close()) {
         failure = file.Failure();
         return false;
@@ -31,7 +31,7 @@ bool TextFile::AddPage(const PageText& text, std::string& failure)
         failure = "No text document was begun";
         return false;
     }
-    OutputFile file(*folder_, path_, "ab");
+    FolderFile file(*folder_, path_, "ab");
     if (!file.IsOpen()) {
         failure = file.Failure();
         return false;

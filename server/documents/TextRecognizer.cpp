@@ -1,4 +1,4 @@
-#include "TextRecognizer.h"
+#include "server/documents/TextRecognizer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,10 +9,10 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
-#include "EngineThreads.h"
-#include "PageText.h"
-#include "PixDeleter.h"
-#include "ScannerImage.h"
+#include "server/documents/EngineThreads.h"
+#include "server/scanner/PageText.h"
+#include "server/scanner/PixDeleter.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "OcrLanguages.h"
+#include "server/documents/OcrLanguages.h"
 
 namespace lq {
 

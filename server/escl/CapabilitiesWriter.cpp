@@ -1,10 +1,10 @@
-#include "CapabilitiesWriter.h"
+#include "server/escl/CapabilitiesWriter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "EsclScanner.h"
-#include "EsclXml.h"
+#include "server/escl/EsclScanner.h"
+#include "server/escl/EsclXml.h"
 
 namespace lq {
 

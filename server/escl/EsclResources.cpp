@@ -1,22 +1,22 @@
-#include "EsclResources.h"
+#include "server/escl/EsclResources.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "CapabilitiesWriter.h"
-#include "HttpRouter.h"
-#include "PeerText.h"
-#include "RefusalLog.h"
-#include "ScanImageInfoWriter.h"
-#include "ScanJob.h"
-#include "ScanJobTable.h"
-#include "ScannerCatalog.h"
-#include "ScannerLease.h"
-#include "ScannerLibrary.h"
-#include "StatusWriter.h"
-#include "StepsChoice.h"
-#include "Unitverosinfo.h"
+#include "common/PeerText.h"
+#include "common/Unitverosinfo.h"
+#include "server/escl/CapabilitiesWriter.h"
+#include "server/escl/EsclJob.h"
+#include "server/escl/ScanImageInfoWriter.h"
+#include "server/escl/ScanJobTable.h"
+#include "server/escl/ScannerCatalog.h"
+#include "server/escl/StatusWriter.h"
+#include "server/http/HttpRouter.h"
+#include "server/http/RefusalLog.h"
+#include "server/jobs/ScannerLease.h"
+#include "server/output/StepsChoice.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 
@@ -53,24 +53,24 @@ long long Pixels(double inches, int resolution, double slack)
     return static_cast<long long>(std::floor(inches * resolution + slack + 1e-9));
 }
 
-std::string StateName(ScanJob::State state)
+std::string StateName(EsclJob::State state)
 {
     switch (state) {
-        case ScanJob::State::Pending: return "Pending";
-        case ScanJob::State::Processing: return "Processing";
-        case ScanJob::State::Completed: return "Completed";
-        case ScanJob::State::Canceled: return "Canceled";
+        case EsclJob::State::Pending: return "Pending";
+        case EsclJob::State::Processing: return "Processing";
+        case EsclJob::State::Completed: return "Completed";
+        case EsclJob::State::Canceled: return "Canceled";
         default: return "Aborted";
     }
 }
 
-std::string StateReason(ScanJob::State state)
+std::string StateReason(EsclJob::State state)
 {
     switch (state) {
-        case ScanJob::State::Processing: return "JobScanning";
-        case ScanJob::State::Completed: return "JobCompletedSuccessfully";
-        case ScanJob::State::Canceled: return "JobCanceledByUser";
-        case ScanJob::State::Aborted: return "AbortedBySystem";
+        case EsclJob::State::Processing: return "JobScanning";
+        case EsclJob::State::Completed: return "JobCompletedSuccessfully";
+        case EsclJob::State::Canceled: return "JobCanceledByUser";
+        case EsclJob::State::Aborted: return "AbortedBySystem";
         default: return "";
     }
 }
@@ -171,7 +171,7 @@ void EsclResources::Status(const HttpRequest& req, HttpResponse& res)
     const bool processing = holder == ScannerLease::User::Session || holder == ScannerLease::User::EsclJob;
     std::vector<StatusWriter::Job> jobs;
     for (const auto& job : jobs_.JobsOf(scanner->path)) {
-        const ScanJob::Status status = job->GetStatus();
+        const EsclJob::Status status = job->GetStatus();
         jobs.push_back(StatusWriter::Job{"/" + scanner->path + "/ScanJobs/" + job->Uuid(), job->Uuid(),
                                          status.age.count(), status.pages, StateName(status.state),
                                          StateReason(status.state)});
@@ -207,7 +207,7 @@ DocumentSteps EsclResources::EsclSteps(const EsclScanRequest& request) const
     return choice.steps;
 }
 
-std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, EsclScanRequest request,
+std::shared_ptr<EsclJob> EsclResources::StartJob(const EsclScanner& scanner, EsclScanRequest request,
                                                  const HttpRequest& req, HttpResponse& res, const std::string& kind,
                                                  bool asked, DocumentSteps steps)
 {
@@ -219,7 +219,7 @@ std::shared_ptr<ScanJob> EsclResources::StartJob(const EsclScanner& scanner, Esc
         return nullptr;
     }
     return jobs_.Add(
-        std::make_unique<ScanJob>(std::move(hold), scanner, std::move(request), req.peer, kind, std::move(steps)),
+        std::make_unique<EsclJob>(std::move(hold), scanner, std::move(request), req.peer, kind, std::move(steps)),
         req.peer, asked);
 }
 
@@ -253,7 +253,7 @@ void EsclResources::CreateJob(const HttpRequest& req, HttpResponse& res)
     res.SetHeader("Location", BaseUrl(req) + "/" + scanner->path + "/ScanJobs/" + job->Uuid());
 }
 
-std::shared_ptr<ScanJob> EsclResources::FindJob(const HttpRequest& req, bool ask) const
+std::shared_ptr<EsclJob> EsclResources::FindJob(const HttpRequest& req, bool ask) const
 {
     // Another address gets what it would get for no job at all.
     auto job = jobs_.FindFor(req.captures[2], req.peer, ask);
@@ -261,7 +261,7 @@ std::shared_ptr<ScanJob> EsclResources::FindJob(const HttpRequest& req, bool ask
     return job;
 }
 
-void EsclResources::StreamPage(const std::shared_ptr<ScanJob>& job, HttpResponse& res)
+void EsclResources::StreamPage(const std::shared_ptr<EsclJob>& job, HttpResponse& res)
 {
     res.status = 200;
     const std::string& format = job->Request().format;
@@ -277,11 +277,11 @@ void EsclResources::NextDocument(const HttpRequest& req, HttpResponse& res)
     // A page is scanned for each GET; HEAD would scan one nobody takes.
     if (req.method == "HEAD") return Plain(res, 405, "Ask for the page with GET");
     switch (job->NextPage()) {
-        case ScanJob::Next::Page: return StreamPage(job, res);
+        case EsclJob::Next::Page: return StreamPage(job, res);
         // The end of the pages, also of a feeder that held none. Never 409:
         // some clients take that for a jam.
-        case ScanJob::Next::NoMorePages: return Plain(res, 404, "No further page");
-        case ScanJob::Next::Busy:
+        case EsclJob::Next::NoMorePages: return Plain(res, 404, "No further page");
+        case EsclJob::Next::Busy:
             res.SetHeader("Retry-After", std::to_string(kRetryAfterSeconds));
             return Plain(res, 503, "A page of this job is under way");
         default: return Plain(res, 500, "The scanner gave no page");

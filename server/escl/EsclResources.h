@@ -7,18 +7,18 @@
 #include <optional>
 #include <string>
 
-#include "DocumentSettings.h"
-#include "DocumentSteps.h"
-#include "FeederStateCache.h"
-#include "HttpRequest.h"
-#include "HttpResponse.h"
-#include "ScanSettingsReader.h"
+#include "server/documents/DocumentSteps.h"
+#include "server/escl/FeederStateCache.h"
+#include "server/escl/ScanSettingsReader.h"
+#include "server/http/HttpRequest.h"
+#include "server/http/HttpResponse.h"
+#include "server/settings/DocumentSettings.h"
 
 namespace lq {
 
 class HttpRouter;
 class RefusalLog;
-class ScanJob;
+class EsclJob;
 class ScanJobTable;
 class ScannerCatalog;
 class ScannerLease;
@@ -39,7 +39,7 @@ public:
     // request's peer; null when the scanners are in use, with res already
     // answered 503 and Retry-After. `asked`: its first page is asked for at
     // once. `steps`: what is done to its pages.
-    std::shared_ptr<ScanJob> StartJob(const EsclScanner& scanner, EsclScanRequest request, const HttpRequest& req,
+    std::shared_ptr<EsclJob> StartJob(const EsclScanner& scanner, EsclScanRequest request, const HttpRequest& req,
                                       HttpResponse& res, const std::string& kind, bool asked, DocumentSteps steps = {});
 
     // The [Documents] settings, which decide the steps of eSCL jobs and the
@@ -52,7 +52,7 @@ public:
     DocumentSteps EsclSteps(const EsclScanRequest& request) const;
     // Answers with the page the job has taken, streamed while it is scanned
     // (chunked); a page the connection never takes ends the job.
-    static void StreamPage(const std::shared_ptr<ScanJob>& job, HttpResponse& res);
+    static void StreamPage(const std::shared_ptr<EsclJob>& job, HttpResponse& res);
 
     // "http://host:port" (https on the TLS port) as the client reached this
     // server; the Host header has been checked before.
@@ -70,7 +70,7 @@ private:
     void ImageInfo(const HttpRequest& req, HttpResponse& res);
     void DeleteJob(const HttpRequest& req, HttpResponse& res);
     // The job of the request's path if its peer made it.
-    std::shared_ptr<ScanJob> FindJob(const HttpRequest& req, bool ask) const;
+    std::shared_ptr<EsclJob> FindJob(const HttpRequest& req, bool ask) const;
     // 404, or 503 while the scanners were never read.
     void NoScanner(HttpResponse& res) const;
     // ScannerAdfLoaded, ScannerAdfEmpty or ScannerAdfJam, for a scanner with a

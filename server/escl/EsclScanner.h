@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ScannerFacts.h"
+#include "server/scanner/ScannerFacts.h"
 
 namespace lq {
 

@@ -1,18 +1,18 @@
-#include "EsclService.h"
+#include "server/escl/EsclService.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "HttpServer.h"
-#include "MdnsAdvertiser.h"
-#include "PeerText.h"
-#include "RefusalLog.h"
-#include "ScannerLease.h"
-#include "ServerSettings.h"
-#include "TlsCredentials.h"
-#include "Unitverosinfo.h"
+#include "common/PeerText.h"
+#include "common/Unitverosinfo.h"
+#include "server/escl/MdnsAdvertiser.h"
+#include "server/http/HttpServer.h"
+#include "server/http/RefusalLog.h"
+#include "server/http/TlsCredentials.h"
+#include "server/jobs/ScannerLease.h"
+#include "server/settings/ServerSettings.h"
 
 namespace lq {
 

@@ -5,15 +5,15 @@
 #include <mutex>
 #include <string>
 
-#include "EsclEndpoint.h"
-#include "EsclResources.h"
-#include "EsclSettings.h"
-#include "HostCheck.h"
-#include "HttpRouter.h"
-#include "OwnDeviceFilter.h"
-#include "ScanJobTable.h"
-#include "ScannerCatalog.h"
-#include "WebPage.h"
+#include "server/escl/EsclEndpoint.h"
+#include "server/escl/EsclResources.h"
+#include "server/escl/EsclSettings.h"
+#include "server/escl/OwnDeviceFilter.h"
+#include "server/escl/ScanJobTable.h"
+#include "server/escl/ScannerCatalog.h"
+#include "server/escl/WebPage.h"
+#include "server/http/HostCheck.h"
+#include "server/http/HttpRouter.h"
 
 namespace lq {
 

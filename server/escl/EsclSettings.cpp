@@ -1,8 +1,8 @@
-#include "EsclSettings.h"
+#include "server/escl/EsclSettings.h"
 
 #include <cctype>
 
-#include "ServerSettings.h"
+#include "server/settings/ServerSettings.h"
 
 namespace lq {
 

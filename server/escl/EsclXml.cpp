@@ -1,4 +1,4 @@
-#include "EsclXml.h"
+#include "server/escl/EsclXml.h"
 
 #include <sstream>
 

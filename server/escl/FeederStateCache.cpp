@@ -1,4 +1,4 @@
-#include "FeederStateCache.h"
+#include "server/escl/FeederStateCache.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "IconImage.h"
+#include "server/escl/IconImage.h"
 
 #include <zlib.h>
 

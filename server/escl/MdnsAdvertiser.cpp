@@ -1,4 +1,4 @@
-#include "MdnsAdvertiser.h"
+#include "server/escl/MdnsAdvertiser.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>
@@ -9,7 +9,7 @@
 #include <avahi-common/thread-watch.h>
 #include <avahi-common/timeval.h>
 
-#include "Unitverosinfo.h"
+#include "common/Unitverosinfo.h"
 
 namespace lq {
 

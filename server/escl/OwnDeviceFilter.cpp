@@ -1,4 +1,4 @@
-#include "OwnDeviceFilter.h"
+#include "server/escl/OwnDeviceFilter.h"
 
 #include <unistd.h>
 
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "HostCheck.h"
-#include "PeerText.h"
-#include "Unitverosinfo.h"
+#include "common/PeerText.h"
+#include "common/Unitverosinfo.h"
+#include "server/http/HostCheck.h"
 
 namespace lq {
 

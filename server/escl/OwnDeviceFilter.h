@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SaneRuntime.h"
+#include "server/scanner/SaneRuntime.h"
 
 namespace lq {
 

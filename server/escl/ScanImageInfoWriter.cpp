@@ -1,6 +1,6 @@
-#include "ScanImageInfoWriter.h"
+#include "server/escl/ScanImageInfoWriter.h"
 
-#include "EsclXml.h"
+#include "server/escl/EsclXml.h"
 
 namespace lq {
 

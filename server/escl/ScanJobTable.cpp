@@ -1,9 +1,9 @@
-#include "ScanJobTable.h"
+#include "server/escl/ScanJobTable.h"
 
 #include <algorithm>
 
-#include "ScanJob.h"
-#include "Unitverosinfo.h"
+#include "common/Unitverosinfo.h"
+#include "server/escl/EsclJob.h"
 
 namespace lq {
 
@@ -36,15 +36,15 @@ ScanJobTable::~ScanJobTable()
     CancelAll();
 }
 
-std::shared_ptr<ScanJob> ScanJobTable::Add(std::unique_ptr<ScanJob> job, std::string owner, bool asked)
+std::shared_ptr<EsclJob> ScanJobTable::Add(std::unique_ptr<EsclJob> job, std::string owner, bool asked)
 {
-    std::shared_ptr<ScanJob> shared(std::move(job));
+    std::shared_ptr<EsclJob> shared(std::move(job));
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(Entry{shared, std::move(owner), asked});
     return shared;
 }
 
-std::shared_ptr<ScanJob> ScanJobTable::Find(std::string_view uuid) const
+std::shared_ptr<EsclJob> ScanJobTable::Find(std::string_view uuid) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Entry& entry : jobs_) {
@@ -53,7 +53,7 @@ std::shared_ptr<ScanJob> ScanJobTable::Find(std::string_view uuid) const
     return nullptr;
 }
 
-std::shared_ptr<ScanJob> ScanJobTable::FindFor(std::string_view uuid, std::string_view owner, bool ask)
+std::shared_ptr<EsclJob> ScanJobTable::FindFor(std::string_view uuid, std::string_view owner, bool ask)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Entry& entry : jobs_) {
@@ -65,9 +65,9 @@ std::shared_ptr<ScanJob> ScanJobTable::FindFor(std::string_view uuid, std::strin
     return nullptr;
 }
 
-std::vector<std::shared_ptr<ScanJob>> ScanJobTable::JobsOf(std::string_view scannerPath) const
+std::vector<std::shared_ptr<EsclJob>> ScanJobTable::JobsOf(std::string_view scannerPath) const
 {
-    std::vector<std::shared_ptr<ScanJob>> jobs;
+    std::vector<std::shared_ptr<EsclJob>> jobs;
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Entry& entry : jobs_) {
         if (entry.job->Scanner().path == scannerPath) jobs.push_back(entry.job);
@@ -87,7 +87,7 @@ std::chrono::seconds ScanJobTable::BarredFor(const std::string& owner) const
 
 void ScanJobTable::CancelAll()
 {
-    std::vector<std::shared_ptr<ScanJob>> jobs;
+    std::vector<std::shared_ptr<EsclJob>> jobs;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const Entry& entry : jobs_) jobs.push_back(entry.job);

@@ -12,7 +12,7 @@
 
 namespace lq {
 
-class ScanJob;
+class EsclJob;
 
 // The eSCL jobs by UUID, each with the address that made it (its owner). A
 // sweeper ends jobs no request has touched for the idle limit (so a client
@@ -36,13 +36,13 @@ public:
 
     // A job made by `owner` (an address); `asked` when its first page is
     // asked for at once (the web page).
-    std::shared_ptr<ScanJob> Add(std::unique_ptr<ScanJob> job, std::string owner = {}, bool asked = false);
-    std::shared_ptr<ScanJob> Find(std::string_view uuid) const;
+    std::shared_ptr<EsclJob> Add(std::unique_ptr<EsclJob> job, std::string owner = {}, bool asked = false);
+    std::shared_ptr<EsclJob> Find(std::string_view uuid) const;
     // The job if `owner` made it, else null; `ask` notes that a page of it
     // is being asked for.
-    std::shared_ptr<ScanJob> FindFor(std::string_view uuid, std::string_view owner, bool ask = false);
+    std::shared_ptr<EsclJob> FindFor(std::string_view uuid, std::string_view owner, bool ask = false);
     // The jobs of one scanner (by its path), newest last.
-    std::vector<std::shared_ptr<ScanJob>> JobsOf(std::string_view scannerPath) const;
+    std::vector<std::shared_ptr<EsclJob>> JobsOf(std::string_view scannerPath) const;
     // How long `owner` may make no job yet (0: it may), after a job of its
     // was dropped unread.
     std::chrono::seconds BarredFor(const std::string& owner) const;
@@ -51,7 +51,7 @@ public:
 
 private:
     struct Entry {
-        std::shared_ptr<ScanJob> job;
+        std::shared_ptr<EsclJob> job;
         std::string owner;
         bool asked = false;
     };

@@ -1,4 +1,4 @@
-#include "ScanSettingsReader.h"
+#include "server/escl/ScanSettingsReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "EsclXml.h"
+#include "server/escl/EsclXml.h"
 
 namespace lq {
 

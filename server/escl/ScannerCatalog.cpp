@@ -1,11 +1,11 @@
-#include "ScannerCatalog.h"
+#include "server/escl/ScannerCatalog.h"
 
 #include <algorithm>
 
-#include "Protocol.h"
-#include "ScannerLease.h"
-#include "ScannerLibrary.h"
-#include "ScannerUuid.h"
+#include "common/Protocol.h"
+#include "server/escl/ScannerUuid.h"
+#include "server/jobs/ScannerLease.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

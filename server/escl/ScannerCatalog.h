@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "DisabledScannerList.h"
-#include "EsclScanner.h"
-#include "ScannerLease.h"
+#include "server/escl/EsclScanner.h"
+#include "server/jobs/ScannerLease.h"
+#include "server/settings/DisabledScannerList.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "ScannerUuid.h"
+#include "server/escl/ScannerUuid.h"
 
 #include <unistd.h>
 

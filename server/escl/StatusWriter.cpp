@@ -1,6 +1,6 @@
-#include "StatusWriter.h"
+#include "server/escl/StatusWriter.h"
 
-#include "EsclXml.h"
+#include "server/escl/EsclXml.h"
 
 namespace lq {
 

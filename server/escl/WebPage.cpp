@@ -1,4 +1,4 @@
-#include "WebPage.h"
+#include "server/escl/WebPage.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,16 +8,16 @@
 #include <ctime>
 #include <memory>
 
-#include "DocumentSettings.h"
-#include "EsclResources.h"
-#include "HttpRouter.h"
-#include "IconImage.h"
-#include "PrivateTempFolder.h"
-#include "ScanJob.h"
-#include "ScannerCatalog.h"
-#include "StepsChoice.h"
-#include "UniqueFd.h"
-#include "Unitverosinfo.h"
+#include "common/UniqueFd.h"
+#include "common/Unitverosinfo.h"
+#include "server/escl/EsclJob.h"
+#include "server/escl/EsclResources.h"
+#include "server/escl/IconImage.h"
+#include "server/escl/ScannerCatalog.h"
+#include "server/http/HttpRouter.h"
+#include "server/jobs/PrivateTempFolder.h"
+#include "server/output/StepsChoice.h"
+#include "server/settings/DocumentSettings.h"
 
 namespace lq {
 
@@ -272,7 +272,7 @@ void WebPage::Scan(const HttpRequest& req, HttpResponse& res)
     if (!job) return Error(res, 503, "The scanner is busy", "Someone is scanning. Try again in a moment.");
     const std::string name = "scan-" + Timestamp() + "." + job->Extension();
     if (!feeder) {
-        if (job->NextPage() != ScanJob::Next::Page)
+        if (job->NextPage() != EsclJob::Next::Page)
             return Error(res, 500, "No page", "The scanner gave no page. Check the scanner and try again.");
         res.SetHeader("Content-Disposition", "attachment; filename=\"" + name + "\"");
         EsclResources::StreamPage(job, res);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "HttpRequest.h"
-#include "HttpResponse.h"
+#include "server/http/HttpRequest.h"
+#include "server/http/HttpResponse.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "ConnectionWatch.h"
+#include "server/http/ConnectionWatch.h"
 
 #include <sys/socket.h>
 

@@ -1,4 +1,4 @@
-#include "HostCheck.h"
+#include "server/http/HostCheck.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

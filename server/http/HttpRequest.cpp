@@ -1,4 +1,4 @@
-#include "HttpRequest.h"
+#include "server/http/HttpRequest.h"
 
 #include <cctype>
 

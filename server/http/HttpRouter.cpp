@@ -1,4 +1,4 @@
-#include "HttpRouter.h"
+#include "server/http/HttpRouter.h"
 
 namespace lq {
 

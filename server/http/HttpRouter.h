@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "HttpRequest.h"
-#include "HttpResponse.h"
+#include "server/http/HttpRequest.h"
+#include "server/http/HttpResponse.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "HttpServer.h"
+#include "server/http/HttpServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <thread>
 
-#include "ConnectionWatch.h"
-#include "RefusalLog.h"
-#include "StreamBuffer.h"
+#include "server/http/ConnectionWatch.h"
+#include "server/http/RefusalLog.h"
+#include "server/http/StreamBuffer.h"
 
 namespace lq {
 

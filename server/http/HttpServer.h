@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "HttpRequest.h"
-#include "HttpResponse.h"
-#include "TlsCredentials.h"
+#include "server/http/HttpRequest.h"
+#include "server/http/HttpResponse.h"
+#include "server/http/TlsCredentials.h"
 
 struct MHD_Daemon;
 

@@ -1,8 +1,8 @@
-#include "RefusalLog.h"
+#include "server/http/RefusalLog.h"
 
 #include <algorithm>
 
-#include "Unitverosinfo.h"
+#include "common/Unitverosinfo.h"
 
 namespace lq {
 

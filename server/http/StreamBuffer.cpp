@@ -1,4 +1,4 @@
-#include "StreamBuffer.h"
+#include "server/http/StreamBuffer.h"
 
 #include <algorithm>
 #include <cstring>

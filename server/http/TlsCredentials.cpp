@@ -1,4 +1,4 @@
-#include "TlsCredentials.h"
+#include "server/http/TlsCredentials.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "DocumentSteps.h"
-#include "Protocol.h"
+#include "common/Protocol.h"
+#include "server/documents/DocumentSteps.h"
 
 namespace lq {
 

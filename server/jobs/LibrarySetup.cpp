@@ -1,6 +1,6 @@
-#include "LibrarySetup.h"
+#include "server/jobs/LibrarySetup.h"
 
-#include "ScannerLibrary.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

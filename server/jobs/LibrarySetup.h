@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "SaneRuntime.h"
+#include "server/scanner/SaneRuntime.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "PageJob.h"
+#include "server/jobs/PageJob.h"
 
 #include <sched.h>
 
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <thread>
 
-#include "FloatText.h"
-#include "ScannerUse.h"
-#include "Unitverosinfo.h"
+#include "common/FloatText.h"
+#include "common/Unitverosinfo.h"
+#include "server/jobs/ScannerUse.h"
 
 namespace lq {
 

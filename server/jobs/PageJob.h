@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "JobSettings.h"
-#include "PagePipeline.h"
-#include "ScannerLibrary.h"
+#include "server/documents/PagePipeline.h"
+#include "server/jobs/JobSettings.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

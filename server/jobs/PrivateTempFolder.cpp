@@ -1,4 +1,4 @@
-#include "PrivateTempFolder.h"
+#include "server/jobs/PrivateTempFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Unitverosinfo.h"
+#include "common/Unitverosinfo.h"
 
 namespace lq {
 

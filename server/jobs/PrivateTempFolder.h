@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "FileFolder.h"
-#include "UniqueFd.h"
+#include "common/UniqueFd.h"
+#include "server/scanner/FileFolder.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "ScannerLease.h"
+#include "server/jobs/ScannerLease.h"
 
 #include <stdexcept>
 

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <optional>
 
-#include "LibrarySetup.h"
-#include "ScannerLibrary.h"
-#include "ScannerUse.h"
+#include "server/jobs/LibrarySetup.h"
+#include "server/jobs/ScannerUse.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

@@ -1,9 +1,9 @@
-#include "DocumentSink.h"
+#include "server/output/DocumentSink.h"
 
-#include "FileFolder.h"
-#include "MultipageSink.h"
-#include "ScannerLibrary.h"
-#include "TextDocumentSink.h"
+#include "server/output/MultipageSink.h"
+#include "server/output/TextDocumentSink.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

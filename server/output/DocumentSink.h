@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "DocumentSteps.h"
-#include "PageSink.h"
+#include "server/documents/DocumentSteps.h"
+#include "server/output/PageSink.h"
 
 namespace lq {
 

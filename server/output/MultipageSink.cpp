@@ -1,8 +1,8 @@
-#include "MultipageSink.h"
+#include "server/output/MultipageSink.h"
 
-#include "ProcessedPage.h"
-#include "ScannerImage.h"
-#include "ScannerLibrary.h"
+#include "server/documents/ProcessedPage.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

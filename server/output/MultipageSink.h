@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "PageSink.h"
+#include "server/output/PageSink.h"
 
 namespace lq {
 

@@ -1,9 +1,9 @@
-#include "PageFileSink.h"
+#include "server/output/PageFileSink.h"
 
-#include "FileFolder.h"
-#include "ProcessedPage.h"
-#include "ScannerLibrary.h"
-#include "TextFile.h"
+#include "server/documents/ProcessedPage.h"
+#include "server/documents/TextFile.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "PageSink.h"
+#include "server/output/PageSink.h"
 
 namespace lq {
 

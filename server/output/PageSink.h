@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "DeviceStatus.h"
+#include "server/scanner/DeviceStatus.h"
 
 namespace lq {
 

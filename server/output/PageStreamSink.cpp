@@ -1,7 +1,7 @@
-#include "PageStreamSink.h"
+#include "server/output/PageStreamSink.h"
 
-#include "ProcessedPage.h"
-#include "TextFile.h"
+#include "server/documents/ProcessedPage.h"
+#include "server/documents/TextFile.h"
 
 namespace lq {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "PageSink.h"
-#include "ScannerLibrary.h"
+#include "server/output/PageSink.h"
+#include "server/scanner/ScannerLibrary.h"
 
 namespace lq {
 

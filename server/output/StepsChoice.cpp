@@ -1,11 +1,11 @@
-#include "StepsChoice.h"
+#include "server/output/StepsChoice.h"
 
 #include <cctype>
 #include <cstdio>
 
-#include "DocumentSettings.h"
-#include "OcrLanguages.h"
-#include "ProcessedPage.h"
+#include "server/documents/OcrLanguages.h"
+#include "server/documents/ProcessedPage.h"
+#include "server/settings/DocumentSettings.h"
 
 namespace lq {
 

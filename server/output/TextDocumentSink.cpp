@@ -1,6 +1,6 @@
-#include "TextDocumentSink.h"
+#include "server/output/TextDocumentSink.h"
 
-#include "ProcessedPage.h"
+#include "server/documents/ProcessedPage.h"
 
 namespace lq {
 

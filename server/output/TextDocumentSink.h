@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "PageSink.h"
-#include "TextFile.h"
+#include "server/documents/TextFile.h"
+#include "server/output/PageSink.h"
 
 namespace lq {
 

@@ -1,9 +1,9 @@
-#include "BlankPageMeter.h"
+#include "server/scanner/BlankPageMeter.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "ScannerImage.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "BmpWriter.h"
+#include "server/scanner/BmpWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ScannerImage.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

@@ -1,8 +1,8 @@
-#include "CodecErrors.h"
+#include "server/scanner/CodecErrors.h"
 
 #include <string>
 
-#include "TraceWriter.h"
+#include "server/scanner/TraceWriter.h"
 
 namespace lq {
 

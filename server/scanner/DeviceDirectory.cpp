@@ -1,4 +1,4 @@
-#include "DeviceDirectory.h"
+#include "server/scanner/DeviceDirectory.h"
 
 #include <map>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SaneRuntime.h"
+#include "server/scanner/SaneRuntime.h"
 
 namespace lq {
 

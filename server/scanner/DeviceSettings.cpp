@@ -1,4 +1,4 @@
-#include "DeviceSettings.h"
+#include "server/scanner/DeviceSettings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "NumberText.h"
+#include "server/scanner/NumberText.h"
 
 namespace lq {
 

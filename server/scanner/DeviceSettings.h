@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "SaneDevice.h"
-#include "TraceWriter.h"
+#include "server/scanner/SaneDevice.h"
+#include "server/scanner/TraceWriter.h"
 
 namespace lq {
 

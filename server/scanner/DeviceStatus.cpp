@@ -1,4 +1,4 @@
-#include "DeviceStatus.h"
+#include "server/scanner/DeviceStatus.h"
 
 #include <sane/sane.h>
 

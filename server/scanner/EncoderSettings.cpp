@@ -1,4 +1,4 @@
-#include "EncoderSettings.h"
+#include "server/scanner/EncoderSettings.h"
 
 #include <algorithm>
 

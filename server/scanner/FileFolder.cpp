@@ -1,4 +1,4 @@
-#include "FileFolder.h"
+#include "server/scanner/FileFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "FileFormat.h"
+#include "server/scanner/FileFormat.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
-#include "FileLines.h"
+#include "server/scanner/FileLines.h"
 
 #include <cstring>
 
-#include "CodecErrors.h"
-#include "WordOrder.h"
+#include "server/scanner/CodecErrors.h"
+#include "server/scanner/WordOrder.h"
 
 namespace lq {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PageLines.h"
+#include "server/scanner/PageLines.h"
 
 namespace lq {
 

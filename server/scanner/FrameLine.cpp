@@ -1,8 +1,8 @@
-#include "FrameLine.h"
+#include "server/scanner/FrameLine.h"
 
 #include <cstring>
 
-#include "WordOrder.h"
+#include "server/scanner/WordOrder.h"
 
 namespace lq {
 

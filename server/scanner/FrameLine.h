@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SaneDevice.h"
+#include "server/scanner/SaneDevice.h"
 
 namespace lq {
 

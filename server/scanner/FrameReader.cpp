@@ -1,13 +1,13 @@
-#include "FrameReader.h"
+#include "server/scanner/FrameReader.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include <leptonica/allheaders.h>
 
-#include "LineWindow.h"
-#include "PageBuffer.h"
-#include "WordOrder.h"
+#include "server/scanner/LineWindow.h"
+#include "server/scanner/PageBuffer.h"
+#include "server/scanner/WordOrder.h"
 
 namespace lq {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "DeviceStatus.h"
-#include "FrameLine.h"
-#include "LineWindow.h"
-#include "PagePool.h"
-#include "PageStream.h"
-#include "PixDeleter.h"
-#include "SaneDevice.h"
-#include "TraceWriter.h"
+#include "server/scanner/DeviceStatus.h"
+#include "server/scanner/FrameLine.h"
+#include "server/scanner/LineWindow.h"
+#include "server/scanner/PagePool.h"
+#include "server/scanner/PageStream.h"
+#include "server/scanner/PixDeleter.h"
+#include "server/scanner/SaneDevice.h"
+#include "server/scanner/TraceWriter.h"
 
 namespace lq {
 

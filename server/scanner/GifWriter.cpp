@@ -1,9 +1,9 @@
-#include "GifWriter.h"
+#include "server/scanner/GifWriter.h"
 
 #include <leptonica/allheaders.h>
 
-#include "PixDeleter.h"
-#include "ScannerImage.h"
+#include "server/scanner/PixDeleter.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

@@ -1,11 +1,11 @@
-#include "ImageCropper.h"
+#include "server/scanner/ImageCropper.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include <leptonica/allheaders.h>
 
-#include "ScannerImage.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PixDeleter.h"
+#include "server/scanner/PixDeleter.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "ImageFileWriter.h"
+#include "server/scanner/ImageFileWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,16 +7,16 @@
 #include <limits>
 #include <memory>
 
-#include "BmpWriter.h"
-#include "FileFormat.h"
-#include "FileLines.h"
-#include "GifWriter.h"
-#include "JpegWriter.h"
-#include "OutputFile.h"
-#include "PdfWriter.h"
-#include "PngWriter.h"
-#include "ScannerImage.h"
-#include "TiffWriter.h"
+#include "server/scanner/BmpWriter.h"
+#include "server/scanner/FileFormat.h"
+#include "server/scanner/FileLines.h"
+#include "server/scanner/FolderFile.h"
+#include "server/scanner/GifWriter.h"
+#include "server/scanner/JpegWriter.h"
+#include "server/scanner/PdfWriter.h"
+#include "server/scanner/PngWriter.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/TiffWriter.h"
 
 namespace lq {
 
@@ -117,7 +117,7 @@ bool ImageFileWriter::WriteLines(const ScannerImage& image, const std::string& p
     }
     const int declared = image.ExpectedHeight();
     {
-        OutputFile file(folder_, path, "wb");
+        FolderFile file(folder_, path, "wb");
         if (!file.IsOpen()) {
             failure = file.Failure();
             return false;
@@ -155,7 +155,7 @@ bool ImageFileWriter::Shorten(const ScannerImage& image, const std::string& path
     ScannerImage again(std::unique_ptr<PageLines>(std::move(lines)), width, depth, image.XResolution());
     again.SetResolution(image.XResolution(), image.YResolution());
     // The file read stays open while one of its name is made afresh.
-    OutputFile file(folder_, path, "wb");
+    FolderFile file(folder_, path, "wb");
     if (!file.IsOpen()) {
         failure = file.Failure();
         return false;
@@ -182,7 +182,7 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
         return pdf.Begin(folder_, path, failure) &&
                pdf.AddPage(image, settings_.JpegQuality(), kNoLimit, failure, text) && pdf.End(failure);
     }
-    OutputFile file(folder_, path, "wb");
+    FolderFile file(folder_, path, "wb");
     if (!file.IsOpen()) {
         failure = file.Failure();
         return false;
@@ -190,7 +190,7 @@ bool ImageFileWriter::WriteFormat(const ScannerImage& image, const std::string& 
     return WriteSequential(image, file, format, failure, text);
 }
 
-bool ImageFileWriter::WriteSequential(const ScannerImage& image, OutputFile& file, int format, std::string& failure,
+bool ImageFileWriter::WriteSequential(const ScannerImage& image, FolderFile& file, int format, std::string& failure,
                                       const PageText* text, bool connection, bool finishShort)
 {
     bool ok = false;
@@ -214,7 +214,7 @@ bool ImageFileWriter::WriteSequential(const ScannerImage& image, OutputFile& fil
     return ok;
 }
 
-bool ImageFileWriter::WriteStream(const ScannerImage& image, const std::string& extension, const OutputFile::Sink& sink,
+bool ImageFileWriter::WriteStream(const ScannerImage& image, const std::string& extension, const FolderFile::Sink& sink,
                                   std::string& failure, const PageText* text)
 {
     const FileFormat::Kind format = FileFormat::FromPath("page." + extension);
@@ -234,7 +234,7 @@ bool ImageFileWriter::WriteStream(const ScannerImage& image, const std::string& 
         failure = image.Failure();
         return false;
     }
-    OutputFile stream(std::string(FileFormat::Name(format)) + " stream", sink);
+    FolderFile stream(std::string(FileFormat::Name(format)) + " stream", sink);
     if (!stream.IsOpen()) {
         failure = stream.Failure();
         return false;

@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "EncoderSettings.h"
-#include "FileFolder.h"
-#include "OutputFile.h"
-#include "TraceWriter.h"
+#include "server/scanner/EncoderSettings.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/FolderFile.h"
+#include "server/scanner/TraceWriter.h"
 
 namespace lq {
 
@@ -33,7 +33,7 @@ public:
     // into sink, as it is encoded: a page still coming goes out while it
     // comes. Nothing can be taken back, so a page that fails or ends early on
     // the way fails the whole write.
-    bool WriteStream(const ScannerImage& image, const std::string& extension, const OutputFile::Sink& sink,
+    bool WriteStream(const ScannerImage& image, const std::string& extension, const FolderFile::Sink& sink,
                      std::string& failure, const PageText* text = nullptr);
 
     // Runs `write`, which puts the page into `path` and, when it fails,
@@ -56,7 +56,7 @@ private:
                      const PageText* text);
     // A format that is written front to back into an open stream; a stream
     // to a connection favours time over size.
-    bool WriteSequential(const ScannerImage& image, OutputFile& file, int format, std::string& failure,
+    bool WriteSequential(const ScannerImage& image, FolderFile& file, int format, std::string& failure,
                          const PageText* text, bool connection = false, bool finishShort = false);
 
     const EncoderSettings& settings_;

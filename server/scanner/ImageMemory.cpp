@@ -1,4 +1,4 @@
-#include "ImageMemory.h"
+#include "server/scanner/ImageMemory.h"
 
 #include <cstdlib>
 

@@ -1,12 +1,12 @@
-#include "JpegWriter.h"
+#include "server/scanner/JpegWriter.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "CodecErrors.h"
-#include "ScannerImage.h"
+#include "server/scanner/CodecErrors.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

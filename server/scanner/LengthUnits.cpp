@@ -1,4 +1,4 @@
-#include "LengthUnits.h"
+#include "server/scanner/LengthUnits.h"
 
 #include <cmath>
 

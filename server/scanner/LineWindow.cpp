@@ -1,11 +1,11 @@
-#include "LineWindow.h"
+#include "server/scanner/LineWindow.h"
 
 #include <algorithm>
 
 #include <leptonica/allheaders.h>
 
-#include "PagePool.h"
-#include "PixelTypeConverter.h"
+#include "server/scanner/PagePool.h"
+#include "server/scanner/PixelTypeConverter.h"
 
 namespace lq {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "FrameLine.h"
-#include "PageLines.h"
-#include "PageStream.h"
-#include "PixDeleter.h"
-#include "TraceWriter.h"
+#include "server/scanner/FrameLine.h"
+#include "server/scanner/PageLines.h"
+#include "server/scanner/PageStream.h"
+#include "server/scanner/PixDeleter.h"
+#include "server/scanner/TraceWriter.h"
 
 namespace lq {
 

@@ -1,11 +1,11 @@
-#include "MultipageFile.h"
+#include "server/scanner/MultipageFile.h"
 
-#include "FileFormat.h"
-#include "ImageFileWriter.h"
-#include "OutputFile.h"
-#include "PageText.h"
-#include "ScannerImage.h"
-#include "TiffWriter.h"
+#include "server/scanner/FileFormat.h"
+#include "server/scanner/FolderFile.h"
+#include "server/scanner/ImageFileWriter.h"
+#include "server/scanner/PageText.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/TiffWriter.h"
 
 namespace lq {
 
@@ -39,7 +39,7 @@ bool MultipageFile::Begin(const std::string& path, std::string& failure)
         ok = pdfWriter_.Begin(folder_, path, failure);
     } else {
         // The first page creates the TIFF; this only makes sure it can be written.
-        OutputFile file(folder_, path, "wb");
+        FolderFile file(folder_, path, "wb");
         ok = file.Close();
         if (!ok) failure = file.Failure();
     }

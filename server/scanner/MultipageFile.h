@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "EncoderSettings.h"
-#include "FileFolder.h"
-#include "PdfWriter.h"
-#include "TraceWriter.h"
+#include "server/scanner/EncoderSettings.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/PdfWriter.h"
+#include "server/scanner/TraceWriter.h"
 
 namespace lq {
 

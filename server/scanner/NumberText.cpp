@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "server/scanner/NumberText.h"
 
 #include <charconv>
 

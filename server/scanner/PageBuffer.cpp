@@ -1,4 +1,4 @@
-#include "PageBuffer.h"
+#include "server/scanner/PageBuffer.h"
 
 #include <algorithm>
 #include <cstring>

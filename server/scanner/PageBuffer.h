@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "PagePool.h"
-#include "PixDeleter.h"
+#include "server/scanner/PagePool.h"
+#include "server/scanner/PixDeleter.h"
 
 namespace lq {
 

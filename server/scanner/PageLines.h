@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DeviceStatus.h"
+#include "server/scanner/DeviceStatus.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "PagePool.h"
+#include "server/scanner/PagePool.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "PixDeleter.h"
+#include "server/scanner/PixDeleter.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "PageSource.h"
+#include "server/scanner/PageSource.h"
 
 namespace lq {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DeviceStatus.h"
-#include "FrameReader.h"
-#include "SaneDevice.h"
-#include "TraceWriter.h"
+#include "server/scanner/DeviceStatus.h"
+#include "server/scanner/FrameReader.h"
+#include "server/scanner/SaneDevice.h"
+#include "server/scanner/TraceWriter.h"
 
 namespace lq {
 

@@ -1,11 +1,11 @@
-#include "PageStream.h"
+#include "server/scanner/PageStream.h"
 
 #include <algorithm>
 #include <utility>
 
 #include <leptonica/allheaders.h>
 
-#include "WordOrder.h"
+#include "server/scanner/WordOrder.h"
 
 namespace lq {
 

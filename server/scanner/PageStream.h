@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "DeviceStatus.h"
-#include "SaneDevice.h"
-#include "TraceWriter.h"
+#include "server/scanner/DeviceStatus.h"
+#include "server/scanner/SaneDevice.h"
+#include "server/scanner/TraceWriter.h"
 
 struct Pix;
 

@@ -1,4 +1,4 @@
-#include "PageText.h"
+#include "server/scanner/PageText.h"
 
 namespace lq {
 

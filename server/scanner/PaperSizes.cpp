@@ -1,4 +1,4 @@
-#include "PaperSizes.h"
+#include "server/scanner/PaperSizes.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "PdfTextFont.h"
+#include "server/scanner/PdfTextFont.h"
 
 #include <cstdint>
 #include <map>

@@ -1,12 +1,12 @@
-#include "PdfTextLayer.h"
+#include "server/scanner/PdfTextLayer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "NumberText.h"
-#include "PageText.h"
-#include "PdfTextFont.h"
+#include "server/scanner/NumberText.h"
+#include "server/scanner/PageText.h"
+#include "server/scanner/PdfTextFont.h"
 
 namespace lq {
 

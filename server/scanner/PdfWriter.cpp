@@ -1,4 +1,4 @@
-#include "PdfWriter.h"
+#include "server/scanner/PdfWriter.h"
 
 #include <cstdio>
 #include <ctime>
@@ -6,14 +6,14 @@
 
 #include <leptonica/allheaders.h>
 
-#include "FileFolder.h"
-#include "JpegWriter.h"
-#include "NumberText.h"
-#include "OutputFile.h"
-#include "PageText.h"
-#include "PdfTextFont.h"
-#include "PdfTextLayer.h"
-#include "ScannerImage.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/FolderFile.h"
+#include "server/scanner/JpegWriter.h"
+#include "server/scanner/NumberText.h"
+#include "server/scanner/PageText.h"
+#include "server/scanner/PdfTextFont.h"
+#include "server/scanner/PdfTextLayer.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 
@@ -71,7 +71,7 @@ bool PdfWriter::Begin(const FileFolder& folder, const std::string& path, std::st
 {
     folder_ = &folder;
     path_ = path;
-    OutputFile file(folder, path, "wb");
+    FolderFile file(folder, path, "wb");
     const bool ok = WriteStart(file);
     if (!file.IsOpen()) {
         failure = file.Failure();
@@ -85,7 +85,7 @@ bool PdfWriter::Begin(const FileFolder& folder, const std::string& path, std::st
     return true;
 }
 
-bool PdfWriter::WriteStart(OutputFile& file)
+bool PdfWriter::WriteStart(FolderFile& file)
 {
     offsets_.assign(1, 0);
     pages_.clear();
@@ -102,7 +102,7 @@ bool PdfWriter::WriteStart(OutputFile& file)
     return ok;
 }
 
-bool PdfWriter::WriteDocument(const ScannerImage& image, int jpegQuality, OutputFile& out, std::string& failure,
+bool PdfWriter::WriteDocument(const ScannerImage& image, int jpegQuality, FolderFile& out, std::string& failure,
                               const PageText* text)
 {
     PdfWriter pdf;
@@ -111,7 +111,7 @@ bool PdfWriter::WriteDocument(const ScannerImage& image, int jpegQuality, Output
     return false;
 }
 
-bool PdfWriter::Reopen(OutputFile& file, std::string& failure) const
+bool PdfWriter::Reopen(FolderFile& file, std::string& failure) const
 {
     if (!file.IsOpen()) {
         failure = file.Failure();
@@ -131,7 +131,7 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_
         failure = "No PDF document was begun";
         return false;
     }
-    OutputFile file(*folder_, path_, "ab");
+    FolderFile file(*folder_, path_, "ab");
     if (!Reopen(file, failure)) return false;
     const std::size_t objectsBefore = offsets_.size();
     const std::size_t pagesBefore = pages_.size();
@@ -162,7 +162,7 @@ bool PdfWriter::AddPage(const ScannerImage& image, int jpegQuality, std::uint64_
     return true;
 }
 
-bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQuality, std::string& failure,
+bool PdfWriter::WritePage(FolderFile& file, const ScannerImage& image, int jpegQuality, std::string& failure,
                           const PageText* text)
 {
     // Group 4 encodes the whole page at once.
@@ -240,7 +240,7 @@ bool PdfWriter::WritePage(OutputFile& file, const ScannerImage& image, int jpegQ
     return true;
 }
 
-bool PdfWriter::WriteFont(OutputFile& file, int font, const PdfTextLayer& layer)
+bool PdfWriter::WriteFont(FolderFile& file, int font, const PdfTextLayer& layer)
 {
     const auto stream = [&](int object, const std::string& extra, const std::string& data) {
         offsets_[object] = file.Size();
@@ -285,7 +285,7 @@ bool PdfWriter::End(std::string& failure)
         failure = "A PDF document needs at least one page";
         return false;
     }
-    OutputFile file(*folder_, path_, "ab");
+    FolderFile file(*folder_, path_, "ab");
     if (!Reopen(file, failure)) return false;
     const bool ok = WriteEnd(file);
     if (!file.Close() || !ok) {
@@ -296,7 +296,7 @@ bool PdfWriter::End(std::string& failure)
     return true;
 }
 
-bool PdfWriter::WriteEnd(OutputFile& file)
+bool PdfWriter::WriteEnd(FolderFile& file)
 {
     std::string kids;
     for (int page : pages_) kids += (kids.empty() ? "" : " ") + Ref(page);

@@ -9,7 +9,7 @@ namespace lq {
 class FileFolder;
 class PdfTextLayer;
 class ScannerImage;
-class OutputFile;
+class FolderFile;
 struct PageText;
 
 // A PDF document written page by page: each page is one image filling it,
@@ -34,19 +34,19 @@ public:
     int Pages() const { return static_cast<int>(pages_.size()); }
 
     // Writes a whole document of one page into an open stream, front to back.
-    static bool WriteDocument(const ScannerImage& image, int jpegQuality, OutputFile& out, std::string& failure,
+    static bool WriteDocument(const ScannerImage& image, int jpegQuality, FolderFile& out, std::string& failure,
                               const PageText* text = nullptr);
 
 private:
-    bool WriteStart(OutputFile& file);
-    bool WriteEnd(OutputFile& file);
+    bool WriteStart(FolderFile& file);
+    bool WriteEnd(FolderFile& file);
     int NewObject();
-    bool Reopen(OutputFile& file, std::string& failure) const;
-    bool WritePage(OutputFile& file, const ScannerImage& image, int jpegQuality, std::string& failure,
+    bool Reopen(FolderFile& file, std::string& failure) const;
+    bool WritePage(FolderFile& file, const ScannerImage& image, int jpegQuality, std::string& failure,
                    const PageText* text);
     // Writes the page's font (and, the first time, the font program the
     // document's text layers share); false when a write failed.
-    bool WriteFont(OutputFile& file, int font, const PdfTextLayer& layer);
+    bool WriteFont(FolderFile& file, int font, const PdfTextLayer& layer);
 
     const FileFolder* folder_ = nullptr;
     std::string path_;

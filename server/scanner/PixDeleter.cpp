@@ -1,4 +1,4 @@
-#include "PixDeleter.h"
+#include "server/scanner/PixDeleter.h"
 
 #include <leptonica/allheaders.h>
 

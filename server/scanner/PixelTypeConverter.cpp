@@ -1,4 +1,4 @@
-#include "PixelTypeConverter.h"
+#include "server/scanner/PixelTypeConverter.h"
 
 #include <algorithm>
 

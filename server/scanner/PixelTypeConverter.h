@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "PixDeleter.h"
+#include "server/scanner/PixDeleter.h"
 
 struct Pix;
 

@@ -1,4 +1,4 @@
-#include "PngWriter.h"
+#include "server/scanner/PngWriter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,8 +8,8 @@
 
 #include <zlib.h>
 
-#include "CodecErrors.h"
-#include "ScannerImage.h"
+#include "server/scanner/CodecErrors.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

@@ -1,10 +1,10 @@
-#include "SaneDevice.h"
+#include "server/scanner/SaneDevice.h"
 
 #include <thread>
 
 #include <sane/sane.h>
 
-#include "SaneRuntime.h"
+#include "server/scanner/SaneRuntime.h"
 
 namespace lq {
 

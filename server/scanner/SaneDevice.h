@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "DeviceStatus.h"
-#include "SaneOption.h"
+#include "server/scanner/DeviceStatus.h"
+#include "server/scanner/SaneOption.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "SaneOption.h"
+#include "server/scanner/SaneOption.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <sane/sane.h>
 
-#include "SaneDevice.h"
+#include "server/scanner/SaneDevice.h"
 
 namespace lq {
 

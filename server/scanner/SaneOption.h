@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceStatus.h"
+#include "server/scanner/DeviceStatus.h"
 
 namespace lq {
 

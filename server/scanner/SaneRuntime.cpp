@@ -1,4 +1,4 @@
-#include "SaneRuntime.h"
+#include "server/scanner/SaneRuntime.h"
 
 #include <pthread.h>
 

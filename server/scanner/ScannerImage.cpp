@@ -1,13 +1,13 @@
-#include "ScannerImage.h"
+#include "server/scanner/ScannerImage.h"
 
 #include <cstring>
 
 #include <leptonica/allheaders.h>
 
-#include "PageLines.h"
-#include "PagePool.h"
-#include "PageStream.h"
-#include "WordOrder.h"
+#include "server/scanner/PageLines.h"
+#include "server/scanner/PagePool.h"
+#include "server/scanner/PageStream.h"
+#include "server/scanner/WordOrder.h"
 
 namespace lq {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "DeviceStatus.h"
-#include "PixDeleter.h"
+#include "server/scanner/DeviceStatus.h"
+#include "server/scanner/PixDeleter.h"
 
 namespace lq {
 

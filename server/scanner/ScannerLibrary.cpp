@@ -1,4 +1,4 @@
-#include "ScannerLibrary.h"
+#include "server/scanner/ScannerLibrary.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,25 +12,25 @@
 
 #include <leptonica/allheaders.h>
 
-#include "BlankPageMeter.h"
-#include "DeviceDirectory.h"
-#include "DeviceSettings.h"
-#include "EncoderSettings.h"
-#include "FileFolder.h"
-#include "FileFormat.h"
-#include "GifWriter.h"
-#include "ImageCropper.h"
-#include "ImageFileWriter.h"
-#include "LengthUnits.h"
-#include "MultipageFile.h"
-#include "NumberText.h"
-#include "PageSource.h"
-#include "PaperSizes.h"
-#include "PeerText.h"
-#include "PixelTypeConverter.h"
-#include "SaneDevice.h"
-#include "ScannerImage.h"
-#include "TraceWriter.h"
+#include "common/PeerText.h"
+#include "server/scanner/BlankPageMeter.h"
+#include "server/scanner/DeviceDirectory.h"
+#include "server/scanner/DeviceSettings.h"
+#include "server/scanner/EncoderSettings.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/FileFormat.h"
+#include "server/scanner/GifWriter.h"
+#include "server/scanner/ImageCropper.h"
+#include "server/scanner/ImageFileWriter.h"
+#include "server/scanner/LengthUnits.h"
+#include "server/scanner/MultipageFile.h"
+#include "server/scanner/NumberText.h"
+#include "server/scanner/PageSource.h"
+#include "server/scanner/PaperSizes.h"
+#include "server/scanner/PixelTypeConverter.h"
+#include "server/scanner/SaneDevice.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/TraceWriter.h"
 
 namespace lq {
 

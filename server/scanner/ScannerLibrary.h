@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "DeviceStatus.h"
-#include "SaneRuntime.h"
-#include "ScannerFacts.h"
+#include "server/scanner/DeviceStatus.h"
+#include "server/scanner/SaneRuntime.h"
+#include "server/scanner/ScannerFacts.h"
 
 namespace lq {
 

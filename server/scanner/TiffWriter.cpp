@@ -1,4 +1,4 @@
-#include "TiffWriter.h"
+#include "server/scanner/TiffWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +13,8 @@
 
 #include <tiffio.h>
 
-#include "FileFolder.h"
-#include "ScannerImage.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

@@ -1,4 +1,4 @@
-#include "TraceWriter.h"
+#include "server/scanner/TraceWriter.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <leptonica/allheaders.h>
 #include <tiffio.h>
 
-#include "Unitverosinfo.h"
+#include "common/Unitverosinfo.h"
 
 namespace lq {
 

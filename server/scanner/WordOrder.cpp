@@ -1,4 +1,4 @@
-#include "WordOrder.h"
+#include "server/scanner/WordOrder.h"
 
 #include <bit>
 #include <cstring>

@@ -2,8 +2,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 
-#include "ClientFixture.h"
-#include "Unitabout.h"
+#include "client/Unitabout.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 
-#include "ChoicePanel.h"
-#include "ClientFixture.h"
-#include "DocumentsPanel.h"
-#include "Unitmain.h"
+#include "client/ChoicePanel.h"
+#include "client/DocumentsPanel.h"
+#include "client/Unitmain.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <vector>
 
-#include "ChoiceRules.h"
-#include "PresetSettings.h"
-#include "ScanRequest.h"
-#include "StartOptions.h"
+#include "client/ChoiceRules.h"
+#include "client/PresetSettings.h"
+#include "client/ScanRequest.h"
+#include "client/StartOptions.h"
 
 namespace {
 

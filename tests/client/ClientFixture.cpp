@@ -1,4 +1,4 @@
-#include "ClientFixture.h"
+#include "tests/client/ClientFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -6,11 +6,11 @@
 #include <QSettings>
 #include <QThread>
 
-#include "ClientLog.h"
-#include "MessageBoxes.h"
-#include "OutputFileNames.h"
-#include "SessionWorker.h"
-#include "Unitmain.h"
+#include "client/ClientLog.h"
+#include "client/MessageBoxes.h"
+#include "client/OutputFileNames.h"
+#include "client/SessionWorker.h"
+#include "client/Unitmain.h"
 
 void ClientTest::SetUp()
 {

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "ImageCheck.h"
-#include "ServerProcess.h"
-#include "SocketStream.h"
-#include "VersionExchange.h"
+#include "common/SocketStream.h"
+#include "common/VersionExchange.h"
+#include "tests/server/ImageCheck.h"
+#include "tests/server/ServerProcess.h"
 
 namespace {
 

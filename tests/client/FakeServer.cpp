@@ -1,14 +1,14 @@
-#include "FakeServer.h"
+#include "tests/client/FakeServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "Protocol.h"
-#include "SocketStream.h"
-#include "VersionExchange.h"
-#include "Wire.h"
+#include "common/Protocol.h"
+#include "common/SocketStream.h"
+#include "common/VersionExchange.h"
+#include "common/Wire.h"
 
 FakeServer::FakeServer(Script script) : script_(std::move(script))
 {

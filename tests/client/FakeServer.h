@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "JobOffers.h"
-#include "WireRecords.h"
+#include "common/JobOffers.h"
+#include "common/WireRecords.h"
 
 // A scanner-list server on 127.0.0.1 for answers the real server never gives
 // (version verdicts other than 0, any line count). Serves sessions one after

@@ -9,9 +9,9 @@
 #include <QObject>
 #include <QUrl>
 
-#include "ClientFixture.h"
-#include "Unitabout.h"
-#include "Unitmain.h"
+#include "client/Unitabout.h"
+#include "client/Unitmain.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
-#include "ClientFixture.h"
-#include "FakeServer.h"
-#include "SettingsPanel.h"
-#include "Unitabout.h"
-#include "Unitaddserver.h"
-#include "Unitmain.h"
-#include "Unitprocess.h"
+#include "client/SettingsPanel.h"
+#include "client/Unitabout.h"
+#include "client/Unitaddserver.h"
+#include "client/Unitmain.h"
+#include "client/Unitprocess.h"
+#include "tests/client/ClientFixture.h"
+#include "tests/client/FakeServer.h"
 
 namespace {
 

@@ -19,19 +19,19 @@
 
 #include <vector>
 
-#include "ChoiceRules.h"
+#include "client/ChoiceRules.h"
 
-#include "ClientFixture.h"
-#include "DocumentsPanel.h"
-#include "MessageBoxes.h"
-#include "PresetsPanel.h"
-#include "ServerPanel.h"
-#include "SettingsPanel.h"
-#include "StatusPanel.h"
-#include "Unitabout.h"
-#include "Unitaddserver.h"
-#include "Unitmain.h"
-#include "UpDownEdit.h"
+#include "client/DocumentsPanel.h"
+#include "client/MessageBoxes.h"
+#include "client/PresetsPanel.h"
+#include "client/ServerPanel.h"
+#include "client/SettingsPanel.h"
+#include "client/StatusPanel.h"
+#include "client/Unitabout.h"
+#include "client/Unitaddserver.h"
+#include "client/Unitmain.h"
+#include "client/UpDownEdit.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

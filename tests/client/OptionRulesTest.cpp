@@ -8,11 +8,11 @@
 
 #include <vector>
 
-#include "ClientFixture.h"
-#include "DocumentsPanel.h"
-#include "SettingsPanel.h"
-#include "Unitmain.h"
-#include "UpDownEdit.h"
+#include "client/DocumentsPanel.h"
+#include "client/SettingsPanel.h"
+#include "client/Unitmain.h"
+#include "client/UpDownEdit.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

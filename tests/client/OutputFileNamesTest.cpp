@@ -4,7 +4,7 @@
 
 #include <QSet>
 
-#include "OutputFileNames.h"
+#include "client/OutputFileNames.h"
 
 namespace {
 

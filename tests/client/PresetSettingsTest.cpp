@@ -4,7 +4,7 @@
 
 #include <QSettings>
 
-#include "PresetSettings.h"
+#include "client/PresetSettings.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <QRadioButton>
 #include <QSettings>
 
-#include "ClientFixture.h"
-#include "DocumentsPanel.h"
-#include "FakeServer.h"
-#include "MessageBoxes.h"
-#include "PresetSettings.h"
-#include "PresetsPanel.h"
-#include "ServerPanel.h"
-#include "SettingsPanel.h"
-#include "Unitmain.h"
-#include "UpDownEdit.h"
+#include "client/DocumentsPanel.h"
+#include "client/MessageBoxes.h"
+#include "client/PresetSettings.h"
+#include "client/PresetsPanel.h"
+#include "client/ServerPanel.h"
+#include "client/SettingsPanel.h"
+#include "client/Unitmain.h"
+#include "client/UpDownEdit.h"
+#include "tests/client/ClientFixture.h"
+#include "tests/client/FakeServer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "ByteStream.h"
-#include "MemoryStream.h"
-#include "PreviewPicture.h"
+#include "client/PreviewPicture.h"
+#include "common/ByteStream.h"
+#include "common/MemoryStream.h"
 
 namespace {
 

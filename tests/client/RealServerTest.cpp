@@ -12,11 +12,11 @@
 #include <array>
 #include <memory>
 
-#include "ClientFixture.h"
-#include "ServerPanel.h"
-#include "ServerProcess.h"
-#include "Unitmain.h"
-#include "WireRecords.h"
+#include "client/ServerPanel.h"
+#include "client/Unitmain.h"
+#include "common/WireRecords.h"
+#include "tests/client/ClientFixture.h"
+#include "tests/server/ServerProcess.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <functional>
 #include <memory>
 
-#include "ClientLog.h"
-#include "MemoryStream.h"
-#include "Protocol.h"
-#include "ScanJob.h"
-#include "ScanJobHost.h"
-#include "Wire.h"
-#include "WireRecords.h"
+#include "client/ClientLog.h"
+#include "client/ScanJob.h"
+#include "client/ScanJobHost.h"
+#include "common/MemoryStream.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
+#include "common/WireRecords.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // block a request puts on the wire.
 #include <gtest/gtest.h>
 
-#include "Protocol.h"
-#include "ScanRequest.h"
+#include "client/ScanRequest.h"
+#include "common/Protocol.h"
 
 namespace {
 

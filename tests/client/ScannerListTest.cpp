@@ -8,14 +8,14 @@
 #include <QThread>
 #include <QTimer>
 
-#include "ClientFixture.h"
-#include "FakeServer.h"
-#include "Protocol.h"
-#include "ReceivedPanel.h"
-#include "ServerPanel.h"
-#include "SessionFailure.h"
-#include "SessionWorker.h"
-#include "Unitmain.h"
+#include "client/ReceivedPanel.h"
+#include "client/ServerPanel.h"
+#include "client/SessionFailure.h"
+#include "client/SessionWorker.h"
+#include "client/Unitmain.h"
+#include "common/Protocol.h"
+#include "tests/client/ClientFixture.h"
+#include "tests/client/FakeServer.h"
 
 namespace {
 

@@ -24,22 +24,22 @@
 #include <cstdio>
 #include <functional>
 
-#include "ClientShell.h"
-#include "DocumentsPanel.h"
-#include "PresetsPanel.h"
-#include "PreviewPane.h"
-#include "PreviewPanel.h"
-#include "ReceivedPanel.h"
-#include "ReceivedStrip.h"
-#include "ServerPanel.h"
-#include "SessionWorker.h"
-#include "SettingsPanel.h"
-#include "ThumbnailMaker.h"
-#include "Translations.h"
-#include "Unitabout.h"
-#include "Unitaddserver.h"
-#include "Unitmain.h"
-#include "Unitprocess.h"
+#include "client/ClientShell.h"
+#include "client/DocumentsPanel.h"
+#include "client/PresetsPanel.h"
+#include "client/PreviewPane.h"
+#include "client/PreviewPanel.h"
+#include "client/ReceivedPanel.h"
+#include "client/ReceivedStrip.h"
+#include "client/ServerPanel.h"
+#include "client/SessionWorker.h"
+#include "client/SettingsPanel.h"
+#include "client/ThumbnailMaker.h"
+#include "client/Translations.h"
+#include "client/Unitabout.h"
+#include "client/Unitaddserver.h"
+#include "client/Unitmain.h"
+#include "client/Unitprocess.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include <optional>
 
-#include "ClientFixture.h"
-#include "ServerProcess.h"
-#include "Unitaddserver.h"
+#include "client/Unitaddserver.h"
+#include "tests/client/ClientFixture.h"
+#include "tests/server/ServerProcess.h"
 
 namespace {
 

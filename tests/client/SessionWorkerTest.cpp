@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "ClientFixture.h"
-#include "SessionHost.h"
-#include "SessionWorker.h"
-#include "Wire.h"
+#include "client/SessionHost.h"
+#include "client/SessionWorker.h"
+#include "common/Wire.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <initializer_list>
 #include <utility>
 
-#include "ClientFixture.h"
-#include "DocumentsPanel.h"
-#include "ServerPanel.h"
-#include "SettingsPanel.h"
-#include "Unitmain.h"
-#include "UpDownEdit.h"
+#include "client/DocumentsPanel.h"
+#include "client/ServerPanel.h"
+#include "client/SettingsPanel.h"
+#include "client/Unitmain.h"
+#include "client/UpDownEdit.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

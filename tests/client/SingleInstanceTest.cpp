@@ -13,9 +13,9 @@
 
 #include <cstring>
 
-#include "ClientFixture.h"
-#include "SingleInstance.h"
-#include "Unitmain.h"
+#include "client/SingleInstance.h"
+#include "client/Unitmain.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

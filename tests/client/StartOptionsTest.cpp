@@ -7,13 +7,13 @@
 #include <QRadioButton>
 #include <QSettings>
 
-#include "ClientFixture.h"
-#include "DocumentsPanel.h"
-#include "ServerPanel.h"
-#include "SessionWorker.h"
-#include "SettingsPanel.h"
-#include "StartOptions.h"
-#include "Unitmain.h"
+#include "client/DocumentsPanel.h"
+#include "client/ServerPanel.h"
+#include "client/SessionWorker.h"
+#include "client/SettingsPanel.h"
+#include "client/StartOptions.h"
+#include "client/Unitmain.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

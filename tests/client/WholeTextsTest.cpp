@@ -11,14 +11,14 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "ClientFixture.h"
-#include "DocumentsPanel.h"
-#include "PreviewPanel.h"
-#include "SettingsPanel.h"
-#include "Unitabout.h"
-#include "Unitaddserver.h"
-#include "Unitmain.h"
-#include "Unitprocess.h"
+#include "client/DocumentsPanel.h"
+#include "client/PreviewPanel.h"
+#include "client/SettingsPanel.h"
+#include "client/Unitabout.h"
+#include "client/Unitaddserver.h"
+#include "client/Unitmain.h"
+#include "client/Unitprocess.h"
+#include "tests/client/ClientFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Discovery.h"
+#include "common/Discovery.h"
 
 using namespace lq;
 

@@ -4,7 +4,7 @@ using namespace std::string_literals;
 
 #include <gtest/gtest.h>
 
-#include "PeerText.h"
+#include "common/PeerText.h"
 
 using lq::PeerText;
 

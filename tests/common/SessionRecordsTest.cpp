@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "JobOffers.h"
-#include "JobRequest.h"
-#include "MemoryStream.h"
-#include "ScannerList.h"
-#include "VersionExchange.h"
-#include "Wire.h"
+#include "common/JobOffers.h"
+#include "common/JobRequest.h"
+#include "common/MemoryStream.h"
+#include "common/ScannerList.h"
+#include "common/VersionExchange.h"
+#include "common/Wire.h"
 
 using namespace lq;
 

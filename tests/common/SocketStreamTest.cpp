@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <asio.hpp>
 
-#include "SocketStream.h"
-#include "Wire.h"
+#include "common/SocketStream.h"
+#include "common/Wire.h"
 
 using namespace lq;
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Unitverosinfo.h"
+#include "common/Unitverosinfo.h"
 
 using namespace lq;
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WireRecords.h"
+#include "common/WireRecords.h"
 
 using namespace lq;
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryStream.h"
-#include "Wire.h"
+#include "common/MemoryStream.h"
+#include "common/Wire.h"
 
 using namespace lq;
 

@@ -16,11 +16,11 @@
 #include <memory>
 #include <thread>
 
-#include "DocumentTestSupport.h"
-#include "EsclTestKit.h"
-#include "HttpTestClient.h"
-#include "ScannerUuid.h"
-#include "ServerProcess.h"
+#include "server/escl/ScannerUuid.h"
+#include "tests/documents/DocumentTestSupport.h"
+#include "tests/escl/EsclTestKit.h"
+#include "tests/escl/HttpTestClient.h"
+#include "tests/server/ServerProcess.h"
 
 namespace lq::test {
 namespace {

@@ -1,11 +1,11 @@
-#include "DocumentTestSupport.h"
+#include "tests/documents/DocumentTestSupport.h"
 
 #include <cstdlib>
 
 #include <leptonica/allheaders.h>
 
-#include "PixDeleter.h"
-#include "ScannerImage.h"
+#include "server/scanner/PixDeleter.h"
+#include "server/scanner/ScannerImage.h"
 
 namespace lq::test {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ScannerLibrary.h"
-#include "ScannerTestSupport.h"
+#include "server/scanner/ScannerLibrary.h"
+#include "tests/scanner/ScannerTestSupport.h"
 
 namespace lq::test {
 

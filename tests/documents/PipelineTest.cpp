@@ -5,14 +5,14 @@
 #include <limits>
 #include <regex>
 
-#include "DocumentTestSupport.h"
-#include "EncoderSettings.h"
-#include "FileFolder.h"
-#include "MultipageFile.h"
-#include "PagePipeline.h"
-#include "ScannerImage.h"
-#include "TextFile.h"
-#include "TraceWriter.h"
+#include "server/documents/PagePipeline.h"
+#include "server/documents/TextFile.h"
+#include "server/scanner/EncoderSettings.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/MultipageFile.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/TraceWriter.h"
+#include "tests/documents/DocumentTestSupport.h"
 
 namespace lq::test {
 namespace {

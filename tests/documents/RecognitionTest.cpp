@@ -7,21 +7,21 @@
 #include <limits>
 #include <regex>
 
-#include "DocumentTestSupport.h"
-#include "EncoderSettings.h"
-#include "FileFolder.h"
-#include "FrameReader.h"
-#include "MultipageFile.h"
-#include "OcrLanguages.h"
-#include "PagePipeline.h"
-#include "PageText.h"
-#include "PdfWriter.h"
-#include "SaneDevice.h"
-#include "SaneRuntime.h"
-#include "ScannerImage.h"
-#include "TextFile.h"
-#include "TextRecognizer.h"
-#include "TraceWriter.h"
+#include "server/documents/OcrLanguages.h"
+#include "server/documents/PagePipeline.h"
+#include "server/documents/TextFile.h"
+#include "server/documents/TextRecognizer.h"
+#include "server/scanner/EncoderSettings.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/FrameReader.h"
+#include "server/scanner/MultipageFile.h"
+#include "server/scanner/PageText.h"
+#include "server/scanner/PdfWriter.h"
+#include "server/scanner/SaneDevice.h"
+#include "server/scanner/SaneRuntime.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/TraceWriter.h"
+#include "tests/documents/DocumentTestSupport.h"
 
 namespace lq::test {
 namespace {

@@ -11,18 +11,18 @@
 
 #include <leptonica/allheaders.h>
 
-#include "DocumentTestSupport.h"
-#include "EncoderSettings.h"
-#include "FileFolder.h"
-#include "ImageFileWriter.h"
-#include "MultipageFile.h"
-#include "PageText.h"
-#include "PdfTextFont.h"
-#include "PdfWriter.h"
-#include "PixDeleter.h"
-#include "ScannerImage.h"
-#include "TextFile.h"
-#include "TraceWriter.h"
+#include "server/documents/TextFile.h"
+#include "server/scanner/EncoderSettings.h"
+#include "server/scanner/FileFolder.h"
+#include "server/scanner/ImageFileWriter.h"
+#include "server/scanner/MultipageFile.h"
+#include "server/scanner/PageText.h"
+#include "server/scanner/PdfTextFont.h"
+#include "server/scanner/PdfWriter.h"
+#include "server/scanner/PixDeleter.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/TraceWriter.h"
+#include "tests/documents/DocumentTestSupport.h"
 
 namespace lq::test {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "DocumentSettings.h"
-#include "FileFolder.h"
-#include "ProcessedPage.h"
-#include "StepsChoice.h"
-#include "TextDocumentSink.h"
+#include "server/documents/ProcessedPage.h"
+#include "server/output/StepsChoice.h"
+#include "server/output/TextDocumentSink.h"
+#include "server/scanner/FileFolder.h"
+#include "server/settings/DocumentSettings.h"
 
 namespace lq {
 namespace {

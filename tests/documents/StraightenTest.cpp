@@ -3,9 +3,9 @@
 
 #include <leptonica/allheaders.h>
 
-#include "DocumentTestSupport.h"
-#include "PageStraightener.h"
-#include "ScannerImage.h"
+#include "server/documents/PageStraightener.h"
+#include "server/scanner/ScannerImage.h"
+#include "tests/documents/DocumentTestSupport.h"
 
 namespace lq::test {
 namespace {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "EsclTestKit.h"
-#include "ImageCheck.h"
-#include "ProtocolClient.h"
-#include "ServerProcess.h"
+#include "tests/escl/EsclTestKit.h"
+#include "tests/server/ImageCheck.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
 
 namespace lqtest {
 namespace {

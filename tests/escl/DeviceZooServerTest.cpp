@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "HttpTestClient.h"
-#include "ImageCheck.h"
-#include "ProtocolClient.h"
-#include "ScannerUuid.h"
-#include "ServerProcess.h"
-#include "ZooDevices.h"
+#include "server/escl/ScannerUuid.h"
+#include "tests/escl/HttpTestClient.h"
+#include "tests/server/ImageCheck.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
+#include "tests/server/fakesane/ZooDevices.h"
 
 namespace lqtest {
 namespace {

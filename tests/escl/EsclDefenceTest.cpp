@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "EsclTestKit.h"
-#include "HttpTestClient.h"
-#include "ImageCheck.h"
-#include "ProtocolClient.h"
-#include "ServerProcess.h"
+#include "tests/escl/EsclTestKit.h"
+#include "tests/escl/HttpTestClient.h"
+#include "tests/server/ImageCheck.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
 
 namespace lqtest {
 namespace {

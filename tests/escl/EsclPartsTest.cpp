@@ -8,20 +8,20 @@
 #include <random>
 #include <thread>
 
-#include "CapabilitiesWriter.h"
-#include "EsclScanner.h"
-#include "EsclTestKit.h"
-#include "FeederStateCache.h"
-#include "MdnsAdvertiser.h"
-#include "OwnDeviceFilter.h"
-#include "ScanJob.h"
-#include "ScanJobTable.h"
-#include "ScanSettingsReader.h"
-#include "ScannerLease.h"
-#include "ScannerLibrary.h"
-#include "ScannerUuid.h"
-#include "ServerProcess.h"
-#include "StatusWriter.h"
+#include "server/escl/CapabilitiesWriter.h"
+#include "server/escl/EsclJob.h"
+#include "server/escl/EsclScanner.h"
+#include "server/escl/FeederStateCache.h"
+#include "server/escl/MdnsAdvertiser.h"
+#include "server/escl/OwnDeviceFilter.h"
+#include "server/escl/ScanJobTable.h"
+#include "server/escl/ScanSettingsReader.h"
+#include "server/escl/ScannerUuid.h"
+#include "server/escl/StatusWriter.h"
+#include "server/jobs/ScannerLease.h"
+#include "server/scanner/ScannerLibrary.h"
+#include "tests/escl/EsclTestKit.h"
+#include "tests/server/ServerProcess.h"
 
 namespace lqtest {
 namespace {
@@ -458,17 +458,17 @@ TEST(ScanJobTable, DropsJobsLeftAlone)
     request.resolution = 75;
 
     const auto alone = table.Add(
-        std::make_unique<lq::ScanJob>(lease.TryAcquire(User::EsclJob), scanner, request, "192.0.2.1", "eSCL"));
+        std::make_unique<lq::EsclJob>(lease.TryAcquire(User::EsclJob), scanner, request, "192.0.2.1", "eSCL"));
     EXPECT_EQ(lease.Holder(), User::EsclJob);
     for (int i = 0; i < 200 && !alone->Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(alone->Finished());
-    EXPECT_EQ(alone->GetStatus().state, lq::ScanJob::State::Aborted);
+    EXPECT_EQ(alone->GetStatus().state, lq::EsclJob::State::Aborted);
     EXPECT_FALSE(lease.Busy());
-    EXPECT_EQ(alone->NextPage(), lq::ScanJob::Next::NoMorePages);
+    EXPECT_EQ(alone->NextPage(), lq::EsclJob::Next::NoMorePages);
 
     const auto taking = table.Add(
-        std::make_unique<lq::ScanJob>(lease.TryAcquire(User::EsclJob), scanner, request, "192.0.2.1", "eSCL"));
-    ASSERT_EQ(taking->NextPage(), lq::ScanJob::Next::Page);
+        std::make_unique<lq::EsclJob>(lease.TryAcquire(User::EsclJob), scanner, request, "192.0.2.1", "eSCL"));
+    ASSERT_EQ(taking->NextPage(), lq::EsclJob::Next::Page);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(taking->Finished());
     std::string bytes;
@@ -477,7 +477,7 @@ TEST(ScanJobTable, DropsJobsLeftAlone)
         return true;
     }));
     EXPECT_TRUE(taking->Finished());
-    EXPECT_EQ(taking->GetStatus().state, lq::ScanJob::State::Completed);
+    EXPECT_EQ(taking->GetStatus().state, lq::EsclJob::State::Completed);
     int w = 0, h = 0, samples = 0;
     EXPECT_TRUE(imageSize(bytes, w, h, samples));
     EXPECT_FALSE(lease.Busy());

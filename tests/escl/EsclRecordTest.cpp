@@ -10,9 +10,9 @@
 #include <optional>
 #include <regex>
 
-#include "EsclTestKit.h"
-#include "HttpTestClient.h"
-#include "ServerProcess.h"
+#include "tests/escl/EsclTestKit.h"
+#include "tests/escl/HttpTestClient.h"
+#include "tests/server/ServerProcess.h"
 
 namespace lqtest {
 namespace {

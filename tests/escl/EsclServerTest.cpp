@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "EsclTestKit.h"
-#include "HttpTestClient.h"
-#include "ImageCheck.h"
-#include "LocalChannels.h"
-#include "ProtocolClient.h"
-#include "ScannerUuid.h"
-#include "ServerProcess.h"
+#include "server/escl/ScannerUuid.h"
+#include "tests/escl/EsclTestKit.h"
+#include "tests/escl/HttpTestClient.h"
+#include "tests/server/ImageCheck.h"
+#include "tests/server/LocalChannels.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
 
 namespace lqtest {
 namespace {

@@ -1,4 +1,4 @@
-#include "EsclTestKit.h"
+#include "tests/escl/EsclTestKit.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "ServerProcess.h"
+#include "tests/server/ServerProcess.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageCheck.h"
+#include "tests/server/ImageCheck.h"
 
 namespace lqtest {
 

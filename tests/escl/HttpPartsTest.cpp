@@ -2,9 +2,9 @@
 // refusals are logged, form fields.
 #include <gtest/gtest.h>
 
-#include "HostCheck.h"
-#include "HttpRequest.h"
-#include "RefusalLog.h"
+#include "server/http/HostCheck.h"
+#include "server/http/HttpRequest.h"
+#include "server/http/RefusalLog.h"
 
 namespace lqtest {
 namespace {

@@ -7,9 +7,9 @@
 #include <regex>
 #include <sstream>
 
-#include "DeviceDirectory.h"
-#include "ScannerLibrary.h"
-#include "ScannerTestSupport.h"
+#include "server/scanner/DeviceDirectory.h"
+#include "server/scanner/ScannerLibrary.h"
+#include "tests/scanner/ScannerTestSupport.h"
 
 namespace lq::test {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "ScannerFacts.h"
-#include "ScannerImage.h"
-#include "ScannerLibrary.h"
-#include "ScannerTestSupport.h"
-#include "ZooDevices.h"
+#include "server/scanner/ScannerFacts.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/ScannerLibrary.h"
+#include "tests/scanner/ScannerTestSupport.h"
+#include "tests/server/fakesane/ZooDevices.h"
 
 namespace lq::test {
 namespace {

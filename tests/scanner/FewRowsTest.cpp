@@ -6,9 +6,9 @@
 #include <fstream>
 #include <functional>
 
-#include "ScannerImage.h"
-#include "ScannerLibrary.h"
-#include "ScannerTestSupport.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/ScannerLibrary.h"
+#include "tests/scanner/ScannerTestSupport.h"
 
 namespace lq::test {
 namespace {

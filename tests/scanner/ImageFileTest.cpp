@@ -9,8 +9,8 @@
 #include <regex>
 #include <sstream>
 
-#include "ScannerLibrary.h"
-#include "ScannerTestSupport.h"
+#include "server/scanner/ScannerLibrary.h"
+#include "tests/scanner/ScannerTestSupport.h"
 
 namespace lq::test {
 namespace {

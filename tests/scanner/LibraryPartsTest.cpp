@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
-#include "BlankPageMeter.h"
-#include "EncoderSettings.h"
-#include "FileFormat.h"
-#include "ImageMemory.h"
-#include "LengthUnits.h"
-#include "ScannerImage.h"
-#include "ScannerTestSupport.h"
-#include "TraceWriter.h"
+#include "server/scanner/BlankPageMeter.h"
+#include "server/scanner/EncoderSettings.h"
+#include "server/scanner/FileFormat.h"
+#include "server/scanner/ImageMemory.h"
+#include "server/scanner/LengthUnits.h"
+#include "server/scanner/ScannerImage.h"
+#include "server/scanner/TraceWriter.h"
+#include "tests/scanner/ScannerTestSupport.h"
 
 namespace lq::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "ScannerLibrary.h"
-#include "ScannerTestSupport.h"
+#include "server/scanner/ScannerLibrary.h"
+#include "tests/scanner/ScannerTestSupport.h"
 
 namespace lq::test {
 namespace {

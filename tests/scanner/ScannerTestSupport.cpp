@@ -1,4 +1,4 @@
-#include "ScannerTestSupport.h"
+#include "tests/scanner/ScannerTestSupport.h"
 
 #include <array>
 #include <cstdio>

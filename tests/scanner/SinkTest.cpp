@@ -2,8 +2,8 @@
 // device offers, and devices kept out of the listings.
 #include <fstream>
 
-#include "ScannerLibrary.h"
-#include "ScannerTestSupport.h"
+#include "server/scanner/ScannerLibrary.h"
+#include "tests/scanner/ScannerTestSupport.h"
 
 namespace lq::test {
 namespace {

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "ImageCheck.h"
-#include "JobOffers.h"
-#include "JobRequest.h"
-#include "MemoryStream.h"
-#include "OcrLanguages.h"
-#include "Protocol.h"
-#include "ProtocolClient.h"
-#include "ServerProcess.h"
-#include "Wire.h"
+#include "common/JobOffers.h"
+#include "common/JobRequest.h"
+#include "common/MemoryStream.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
+#include "server/documents/OcrLanguages.h"
+#include "tests/server/ImageCheck.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
 
 using namespace lqtest;
 namespace protocol = lq::protocol;

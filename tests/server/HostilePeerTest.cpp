@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "Discovery.h"
-#include "LocalChannels.h"
-#include "Protocol.h"
-#include "ProtocolClient.h"
-#include "ServerProcess.h"
-#include "Wire.h"
+#include "common/Discovery.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
+#include "tests/server/LocalChannels.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
 
 using namespace lqtest;
 namespace protocol = lq::protocol;

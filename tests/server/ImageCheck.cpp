@@ -1,4 +1,4 @@
-#include "ImageCheck.h"
+#include "tests/server/ImageCheck.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <regex>
 
-#include "ServerProcess.h"
+#include "tests/server/ServerProcess.h"
 
 extern char** environ;
 

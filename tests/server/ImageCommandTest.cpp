@@ -7,11 +7,11 @@
 #include <limits>
 #include <sstream>
 
-#include "ImageCheck.h"
-#include "Protocol.h"
-#include "ProtocolClient.h"
-#include "ServerProcess.h"
-#include "Wire.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
+#include "tests/server/ImageCheck.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
 
 using namespace lqtest;
 namespace protocol = lq::protocol;

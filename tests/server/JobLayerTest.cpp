@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "PageJob.h"
-#include "ScannerLease.h"
+#include "server/jobs/PageJob.h"
+#include "server/jobs/ScannerLease.h"
 
 namespace {
 

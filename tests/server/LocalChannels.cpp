@@ -1,4 +1,4 @@
-#include "LocalChannels.h"
+#include "tests/server/LocalChannels.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "UniqueFd.h"
+#include "common/UniqueFd.h"
 
 namespace lqtest {
 

@@ -1,10 +1,10 @@
-#include "ProtocolClient.h"
+#include "tests/server/ProtocolClient.h"
 
-#include "JobRequest.h"
-#include "Protocol.h"
-#include "ScannerList.h"
-#include "VersionExchange.h"
-#include "Wire.h"
+#include "common/JobRequest.h"
+#include "common/Protocol.h"
+#include "common/ScannerList.h"
+#include "common/VersionExchange.h"
+#include "common/Wire.h"
 
 namespace lqtest {
 

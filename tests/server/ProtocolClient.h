@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Protocol.h"
-#include "SocketStream.h"
-#include "WireRecords.h"
+#include "common/Protocol.h"
+#include "common/SocketStream.h"
+#include "common/WireRecords.h"
 
 namespace lqtest {
 

@@ -7,20 +7,20 @@
 #include <limits>
 #include <random>
 
-#include "BlankMeterStore.h"
-#include "ClientAccessList.h"
-#include "CommandProcessor.h"
-#include "DisabledScannerList.h"
-#include "FileCompressor.h"
-#include "FileFolder.h"
-#include "FloatText.h"
-#include "PageJob.h"
-#include "ScanParameters.h"
-#include "ServerLimits.h"
-#include "ServerProcess.h"
-#include "ServerSettings.h"
-#include "StandardJob.h"
-#include "StartupReport.h"
+#include "common/FloatText.h"
+#include "server/jobs/PageJob.h"
+#include "server/scanner/FileFolder.h"
+#include "server/service/ClientAccessList.h"
+#include "server/service/ServerLimits.h"
+#include "server/service/StartupReport.h"
+#include "server/session/BlankMeterStore.h"
+#include "server/session/CommandProcessor.h"
+#include "server/session/FileCompressor.h"
+#include "server/session/ScanParameters.h"
+#include "server/session/StandardJob.h"
+#include "server/settings/DisabledScannerList.h"
+#include "server/settings/ServerSettings.h"
+#include "tests/server/ServerProcess.h"
 
 using namespace lqtest;
 

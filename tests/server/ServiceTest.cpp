@@ -19,10 +19,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "LocalChannels.h"
-#include "Protocol.h"
-#include "ProtocolClient.h"
-#include "ServerProcess.h"
+#include "common/Protocol.h"
+#include "tests/server/LocalChannels.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
 
 using namespace lqtest;
 

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <functional>
 
-#include "JobRequest.h"
-#include "MemoryStream.h"
-#include "Protocol.h"
-#include "ServerProcess.h"
-#include "SocketStream.h"
-#include "VersionExchange.h"
-#include "Wire.h"
-#include "WireRecords.h"
+#include "common/JobRequest.h"
+#include "common/MemoryStream.h"
+#include "common/Protocol.h"
+#include "common/SocketStream.h"
+#include "common/VersionExchange.h"
+#include "common/Wire.h"
+#include "common/WireRecords.h"
+#include "tests/server/ServerProcess.h"
 
 using namespace lqtest;
 namespace protocol = lq::protocol;

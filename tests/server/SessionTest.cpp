@@ -3,10 +3,10 @@
 
 #include <thread>
 
-#include "Protocol.h"
-#include "ProtocolClient.h"
-#include "ServerProcess.h"
-#include "Wire.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
 
 using namespace lqtest;
 

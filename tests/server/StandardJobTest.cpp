@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "ImageCheck.h"
-#include "Protocol.h"
-#include "ProtocolClient.h"
-#include "ServerProcess.h"
-#include "Wire.h"
+#include "common/Protocol.h"
+#include "common/Wire.h"
+#include "tests/server/ImageCheck.h"
+#include "tests/server/ProtocolClient.h"
+#include "tests/server/ServerProcess.h"
 
 using namespace lqtest;
 
