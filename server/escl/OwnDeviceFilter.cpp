@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/AsciiText.h"
 #include "common/PeerText.h"
 #include "common/Unitverosinfo.h"
 #include "server/http/HostCheck.h"
@@ -17,23 +18,9 @@ namespace lq {
 
 namespace {
 
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
-
 std::string Unquoted(std::string_view text)
 {
-    text = Trim(text);
+    text = TrimBlanks(text);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
     return std::string(text);
 }
@@ -61,10 +48,10 @@ void ReadAirscanFile(const std::filesystem::path& path, std::map<std::string, st
     std::string line;
     bool inDevices = false;
     while (std::getline(file, line)) {
-        const std::string_view text = Trim(line);
+        const std::string_view text = TrimBlanks(line);
         if (text.empty() || text.front() == ';' || text.front() == '#') continue;
         if (text.front() == '[') {
-            inDevices = Lower(text) == "[devices]";
+            inDevices = AsciiLower(text) == "[devices]";
             continue;
         }
         const std::size_t equals = text.find('=');
@@ -79,7 +66,7 @@ void ReadAirscanFile(const std::filesystem::path& path, std::map<std::string, st
 
 bool IsLocalHost(std::string host)
 {
-    host = Lower(host);
+    host = AsciiLower(host);
     if (host == "0.0.0.0" || host == "::" || host == "[::]") return true;
     // An IPv6 address in a URL comes in brackets, in a TXT record or a
     // configuration it may not.
@@ -103,10 +90,10 @@ void OwnDeviceFilter::SetAnnouncedNames(std::vector<std::string> names)
 
 bool OwnDeviceFilter::IsOwnUrl(std::string_view url, std::uint16_t port)
 {
-    std::string_view rest = Trim(url);
+    std::string_view rest = TrimBlanks(url);
     const std::size_t scheme = rest.find("://");
     if (scheme == std::string_view::npos || port == 0) return false;
-    const std::string protocol = Lower(rest.substr(0, scheme));
+    const std::string protocol = AsciiLower(rest.substr(0, scheme));
     if (protocol != "http" && protocol != "https") return false;
     rest.remove_prefix(scheme + 3);
     rest = rest.substr(0, rest.find('/'));

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "common/AsciiText.h"
 #include "server/escl/EsclXml.h"
 
 namespace lq {
@@ -18,17 +19,9 @@ namespace {
 constexpr long long kLargestLength = 1'000'000;
 constexpr int kLargestResolution = 100'000;
 
-std::string_view Trim(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool Number(const pugi::xml_node& node, long long limit, long long& out)
 {
-    const std::string_view text = Trim(node.child_value());
+    const std::string_view text = TrimBlanks(node.child_value());
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 || value > limit)
@@ -85,7 +78,7 @@ private:
 
     bool ReadField(const pugi::xml_node& node)
     {
-        const std::string_view value = Trim(node.child_value());
+        const std::string_view value = TrimBlanks(node.child_value());
         if (Is(node, "InputSource")) {
             if (value == "Platen")
                 request_.source = EsclScanRequest::Source::Platen;
@@ -148,7 +141,7 @@ private:
                 ok = Number(node, kLargestLength, r.height);
                 height = true;
             } else if (Is(node, "ContentRegionUnits")) {
-                if (EsclXml::LocalName(Trim(node.child_value())) != "ThreeHundredthsOfInches")
+                if (EsclXml::LocalName(TrimBlanks(node.child_value())) != "ThreeHundredthsOfInches")
                     return Fail("the region is not given in 1/300 inch");
             }
             if (!ok) return Fail("a region length is not a valid number");

@@ -9,6 +9,8 @@
 
 #include <openssl/evp.h>
 
+#include "common/AsciiText.h"
+
 namespace lq {
 
 namespace {
@@ -16,12 +18,6 @@ namespace {
 // This program's own namespace for name-based scanner UUIDs.
 constexpr std::array<std::uint8_t, 16> kNamespace = {0x6b, 0x3e, 0x0f, 0x52, 0x9a, 0x4d, 0x4c, 0x1e,
                                                      0x8f, 0x27, 0x51, 0xc0, 0x3d, 0x94, 0xa8, 0x16};
-
-std::string Trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text;
-}
 
 }  // namespace
 
@@ -69,7 +65,7 @@ std::string ScannerUuid::MachineIdentity()
     for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
         std::ifstream file(path);
         std::string id;
-        if (file && std::getline(file, id) && !Trimmed(id).empty()) return Trimmed(id);
+        if (file && std::getline(file, id) && !TrimBlanks(id).empty()) return std::string(TrimBlanks(id));
     }
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) == 0) return host;

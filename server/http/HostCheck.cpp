@@ -9,16 +9,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/AsciiText.h"
+
 namespace lq {
 
 namespace {
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The addresses of this computer's interfaces, read again every few seconds.
 std::vector<in6_addr> InterfaceAddresses()
@@ -81,12 +76,12 @@ bool SplitUrl(std::string_view url, std::string& scheme, std::string& authority)
 {
     const std::size_t colon = url.find("://");
     if (colon == std::string_view::npos || colon == 0) return false;
-    scheme = Lower(url.substr(0, colon));
+    scheme = AsciiLower(url.substr(0, colon));
     std::string_view rest = url.substr(colon + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
     // No user information is part of a site.
     if (rest.find('@') != std::string_view::npos) return false;
-    authority = Lower(rest);
+    authority = AsciiLower(rest);
     return true;
 }
 
@@ -114,7 +109,7 @@ std::string HostCheck::OwnHostName()
 {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) return {};
-    return Lower(name);
+    return AsciiLower(name);
 }
 
 std::string HostCheck::HostPart(std::string_view authority)
@@ -125,7 +120,7 @@ std::string HostCheck::HostPart(std::string_view authority)
         if (close == std::string_view::npos) return {};
         const std::string_view after = authority.substr(close + 1);
         if (!after.empty() && after.front() != ':') return {};
-        host = Lower(authority.substr(1, close - 1));
+        host = AsciiLower(authority.substr(1, close - 1));
         // A zone (fe80::1%eth0, or %25 as URLs write it) does not change
         // whose address it is.
         host = host.substr(0, host.find('%'));
@@ -133,7 +128,7 @@ std::string HostCheck::HostPart(std::string_view authority)
         if (::inet_pton(AF_INET6, host.c_str(), &address) != 1) return {};
     } else {
         const std::size_t colon = authority.find(':');
-        host = Lower(authority.substr(0, colon));
+        host = AsciiLower(authority.substr(0, colon));
         if (colon != std::string_view::npos) {
             const std::string_view port = authority.substr(colon + 1);
             if (port.empty() || port.size() > 5 ||
@@ -178,7 +173,7 @@ bool HostCheck::SameSite(std::string_view origin, std::string_view host, bool tl
     std::string authority;
     if (!SplitUrl(origin, scheme, authority)) return false;
     if (scheme != (tls ? "https" : "http")) return false;
-    return WithPort(authority, tls) == WithPort(Lower(host), tls);
+    return WithPort(authority, tls) == WithPort(AsciiLower(host), tls);
 }
 
 }  // namespace lq

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/AsciiText.h"
+
 namespace lq {
 
 namespace {
@@ -18,12 +20,7 @@ int HexValue(char c)
 
 bool HttpRequest::SameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return AsciiEqualNoCase(a, b);
 }
 
 std::optional<std::string> HttpRequest::Header(std::string_view name) const
@@ -37,13 +34,7 @@ std::optional<std::string> HttpRequest::Header(std::string_view name) const
 std::string HttpRequest::MediaType() const
 {
     std::string type = Header("Content-Type").value_or(std::string());
-    type = type.substr(0, type.find(';'));
-    while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.pop_back();
-    std::size_t start = 0;
-    while (start < type.size() && std::isspace(static_cast<unsigned char>(type[start]))) ++start;
-    type.erase(0, start);
-    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return type;
+    return AsciiLower(TrimBlanks(std::string_view(type).substr(0, type.find(';'))));
 }
 
 std::string HttpRequest::FormDecode(std::string_view text)

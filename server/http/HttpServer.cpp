@@ -192,6 +192,43 @@ bool SameSocket(int a, int b)
            first.st_dev == second.st_dev;
 }
 
+// A TCP socket of the family bound to port on every address, with address
+// reuse for quick restarts but never a shared port; an IPv6 socket takes
+// IPv4 peers too. -1, with errno's value in error, when it cannot be had.
+int BoundSocket(int family, std::uint16_t port, int& error)
+{
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    const int yes = 1;
+    const int no = 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (family == AF_INET6) {
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+        auto* six = reinterpret_cast<sockaddr_in6*>(&address);
+        six->sin6_family = AF_INET6;
+        six->sin6_addr = in6addr_any;
+        six->sin6_port = htons(port);
+        length = sizeof *six;
+    } else {
+        auto* four = reinterpret_cast<sockaddr_in*>(&address);
+        four->sin_family = AF_INET;
+        four->sin_addr.s_addr = htonl(INADDR_ANY);
+        four->sin_port = htons(port);
+        length = sizeof *four;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 struct HttpServer::Callbacks {
@@ -389,47 +426,11 @@ std::string HttpServer::AddressText(const void* address)
 
 bool HttpServer::Open(std::uint16_t port, std::string& failure)
 {
-    // Address reuse for quick restarts, but never a shared port: a port
-    // another process listens on must stay taken. One socket takes IPv4
-    // peers too.
+    // A port another process listens on must stay taken.
     int error = 0;
-    int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd >= 0) {
-        const int yes = 1;
-        const int no = 0;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_addr = in6addr_any;
-        address.sin6_port = htons(port);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            error = errno;
-            ::close(fd);
-            fd = -1;
-        }
-    } else {
-        error = errno;
-    }
-    if (fd < 0 && error != EADDRINUSE && error != EACCES) {
-        // A host without IPv6.
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd >= 0) {
-            const int yes = 1;
-            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_ANY);
-            address.sin_port = htons(port);
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-                error = errno;
-                ::close(fd);
-                fd = -1;
-            }
-        } else {
-            error = errno;
-        }
-    }
+    int fd = BoundSocket(AF_INET6, port, error);
+    // A host without IPv6.
+    if (fd < 0 && error != EADDRINUSE && error != EACCES) fd = BoundSocket(AF_INET, port, error);
     if (fd >= 0 && ::listen(fd, options_.limits.backlog) != 0) {
         error = errno;
         ::close(fd);

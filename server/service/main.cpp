@@ -18,6 +18,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/AsciiText.h"
 #include "server/escl/EsclService.h"
 #include "server/jobs/PrivateTempFolder.h"
 #include "server/jobs/ScannerLease.h"
@@ -44,7 +45,7 @@ Switches readSwitches(int argc, char** argv)
         std::string word = argv[i];
         const bool marked = !word.empty() && (word[0] == '-' || word[0] == '/');
         if (marked) word.erase(0, 1);
-        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        word = lq::AsciiLower(word);
         if (marked && word == "install") s.install = true;
         if (marked && word == "uninstall") s.uninstall = true;
         if (word == "silent") s.silent = true;

@@ -6,26 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/AsciiText.h"
+
 namespace lq {
-
-namespace {
-
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
 
 std::string ServerSettings::SettingsPath(const std::string& dataFolder)
 {
@@ -34,7 +17,7 @@ std::string ServerSettings::SettingsPath(const std::string& dataFolder)
 
 std::string ServerSettings::keyOf(std::string_view section, std::string_view key)
 {
-    return lower(section) + '\n' + lower(key);
+    return AsciiLower(section) + '\n' + AsciiLower(key);
 }
 
 bool ServerSettings::load(const std::string& path)
@@ -64,19 +47,19 @@ void ServerSettings::parse(std::string_view text)
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = trimmed(text.substr(at, end - at));
+        const std::string_view line = TrimBlanks(text.substr(at, end - at));
         at = end + 1;
         if (line.empty()) continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
             inSection = close != std::string_view::npos;
-            if (inSection) section = std::string(trimmed(line.substr(1, close - 1)));
+            if (inSection) section = std::string(TrimBlanks(line.substr(1, close - 1)));
             continue;
         }
         const std::size_t equals = line.find('=');
         if (!inSection || equals == std::string_view::npos) continue;
-        const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
+        const std::string_view key = TrimBlanks(line.substr(0, equals));
+        const std::string_view value = TrimBlanks(line.substr(equals + 1));
         // A key listed twice keeps its first value.
         if (!key.empty()) values_.emplace(keyOf(section, key), std::string(value));
     }
