@@ -21,6 +21,7 @@
 #include "EsclService.h"
 #include "ImageMemory.h"
 #include "Lqservice.h"
+#include "OneThreadOpenMp.h"
 #include "PrivateTempFolder.h"
 #include "ScannerLease.h"
 #include "ServiceInstaller.h"
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
             std::cerr << "LanternquillServer: " << e.what() << "\n";
             return 1;
         }
-        report.Started(service);
+        report.Started(service, lq::OneThreadOpenMp::InEffect());
         int signal = 0;
         while (sigwait(&stopSignals, &signal) != 0) {}
         const bool shutdown = systemShuttingDown();
