@@ -24,12 +24,31 @@ fi
 fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -30 "$log"; exit 1; }
 
 work=$(mktemp -d /tmp/lq-mdns-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# Where the fresh /run below is made: beside the work folder, never in it,
+# since that is removed with everything in it.
+fresh=$(mktemp -d /tmp/lq-mdns-run-XXXXXX)
+trap 'rm -rf "$work"; rmdir "$fresh" 2>/dev/null || true' EXIT
 ip link set lo up
 # avahi-daemon only serves interfaces that can multicast.
 ip link set lo multicast on
-# The system bus and avahi's socket, private to this namespace.
-mount -t tmpfs tmpfs /run
+# The system bus and avahi's socket, private to this namespace: a fresh /run.
+# The server program and the SANE configuration keep their paths when they
+# lie below /run (a checkout there): the real /run is kept below the fresh
+# one, and they are links to it.
+keep=()
+for path in "$(dirname "$(realpath "$server_bin")")" "$(realpath "$sane_dir")"; do
+  case $path in /run/*) keep+=("$path") ;; esac
+done
+mount -t tmpfs tmpfs "$fresh"
+if [ ${#keep[@]} -gt 0 ]; then
+  mkdir "$fresh/.lq-real-run"
+  mount --rbind /run "$fresh/.lq-real-run"
+fi
+mount --no-mtab --move "$fresh" /run
+for path in "${keep[@]}"; do
+  mkdir -p "$(dirname "$path")"
+  ln -s "/run/.lq-real-run/${path#/run/}" "$path"
+done
 mkdir -p /run/dbus /run/avahi-daemon
 start_avahi() {
   avahi-daemon --no-chroot -D
