@@ -10,9 +10,9 @@ namespace lq {
 // cannot set it for itself. What a running process can set is the number of
 // nested parallel levels that may be active: at 0, every parallel region
 // started on the thread runs on that thread alone, its num_threads clause
-// notwithstanding. (The program also has its own entries to parallel
-// regions, in EngineThreads.cpp, so that a region of one thread does not go
-// through the runtime at all.)
+// notwithstanding. (The server also has its own entries to parallel regions,
+// OneThreadOpenMp, so that a region of one thread does not go through the
+// runtime at all.)
 class EngineThreads {
 public:
     // Makes the OpenMP regions that the calling thread starts from now on run

@@ -63,6 +63,12 @@ std::vector<std::string> StartupReport::ScannerLines(bool listed, const std::vec
     return lines;
 }
 
+std::string StartupReport::OpenMpLine(bool ownEntries)
+{
+    return ownEntries ? "OpenMP regions: on the thread that starts them (the program's own entries)"
+                      : "OpenMP regions: through the OpenMP runtime (the program's own entries are not in effect)";
+}
+
 std::string StartupReport::ControlSocketLine(const ServiceFacts& facts)
 {
     if (facts.controlSocketError == 0) return "Control socket: " + facts.controlSocket;
@@ -83,7 +89,7 @@ std::string StartupReport::LogFileLine(const std::string& dataFolder)
     return "Log file: " + path;
 }
 
-void StartupReport::Started(TLanternquill& service)
+void StartupReport::Started(TLanternquill& service, bool ownOpenMpEntries)
 {
     const ServiceFacts facts = service.Facts();
     for (const std::string& text : ListenerLines(facts)) line(text);
@@ -91,6 +97,7 @@ void StartupReport::Started(TLanternquill& service)
     std::string failure;
     const bool listed = service.ScannerNames(names, failure);
     for (const std::string& text : ScannerLines(listed, names, failure, service.DisabledScanners())) line(text);
+    line(OpenMpLine(ownOpenMpEntries));
     line(ControlSocketLine(facts));
     line(LogFileLine(facts.dataFolder));
 }

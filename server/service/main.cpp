@@ -26,6 +26,7 @@
 #include "server/service/Lqservice.h"
 #include "server/service/ServiceInstaller.h"
 #include "server/service/StartupReport.h"
+#include "server/documents/OneThreadOpenMp.h"
 
 extern char** environ;
 
@@ -182,7 +183,7 @@ int main(int argc, char** argv)
             std::cerr << "LanternquillServer: " << e.what() << "\n";
             return 1;
         }
-        report.Started(service);
+        report.Started(service, lq::OneThreadOpenMp::InEffect());
         int signal = 0;
         while (sigwait(&stopSignals, &signal) != 0) {}
         const bool shutdown = systemShuttingDown();

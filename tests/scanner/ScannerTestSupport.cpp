@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kChildMarker = "LQ_SCANNER_TEST_CHILD";
 // Where a child notes that it ran its test to the end without a failure.
 constexpr const char* kChildPassed = "LQ_SCANNER_TEST_PASSED";
+// The real /tmp's place in a private one.
+constexpr const char* kRealTmp = ".lq-real-tmp";
 
 // The temporary folder the process started with; tests point TMPDIR at
 // their own folders, which they remove again.
@@ -170,15 +172,30 @@ bool ScannerTest::PrivateTmp()
         std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-    // The folder of the test's first process holds everything of this one
-    // (TEMP, the child's own folder, the mark that it passed). Its paths keep
-    // working when it lies in /tmp itself: a link of its name there leads
-    // back to it.
-    const char* passed = std::getenv(kChildPassed);
-    const std::filesystem::path top =
-        passed != nullptr ? std::filesystem::path(passed).parent_path() : std::filesystem::path(root_);
-    if (top.parent_path() == "/tmp") std::filesystem::create_directory_symlink(".", top / top.filename());
-    return ::mount(top.c_str(), "/tmp", nullptr, MS_BIND, nullptr) == 0;
+    // A fresh /tmp that keeps the real one below it, with a link to each of
+    // its entries, so that whatever lies there (the test's folders, the
+    // source and build trees of a checkout in /tmp) keeps its path. It is
+    // made in the test's folder and then moved into place.
+    const std::string fresh = Path("private-tmp");
+    const std::string real = fresh + "/" + kRealTmp;
+    std::filesystem::create_directory(fresh);
+    if (::mount("lqtest", fresh.c_str(), "tmpfs", 0, "mode=1777") != 0) return false;
+    std::filesystem::create_directory(real);
+    if (::mount("/tmp", real.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        ::mount(fresh.c_str(), "/tmp", nullptr, MS_MOVE, nullptr) != 0) {
+        // Never leave the real /tmp below the test's folder, which is removed
+        // with everything in it.
+        if (::umount2(fresh.c_str(), MNT_DETACH) != 0) std::abort();
+        return false;
+    }
+    const std::filesystem::path kept = std::filesystem::path("/tmp") / kRealTmp;
+    for (const auto& entry : std::filesystem::directory_iterator(kept)) {
+        const std::filesystem::path name = entry.path().filename();
+        // The test writes its own input.ppm.
+        if (name == kRealTmp || name == "input.ppm") continue;
+        std::filesystem::create_symlink(entry.path(), "/tmp" / name);
+    }
+    return true;
 }
 
 bool ScannerTest::InProcessWithConfig(const std::map<std::string, std::string>& testConf,

@@ -65,9 +65,10 @@ protected:
                              const std::vector<std::string>& backends = {});
 
     // In the test's own process (after InProcessWithConfig): this process
-    // gets a mount namespace of its own whose /tmp is the test's folder, so
-    // that SANE's pnm backend reads its /tmp/input.ppm from there; false when
-    // no such namespace can be made.
+    // gets a mount namespace of its own with a /tmp of its own, so that SANE's
+    // pnm backend reads the /tmp/input.ppm the test writes; every other entry
+    // of the real /tmp is still there by its own path. False when no such
+    // namespace can be made.
     bool PrivateTmp();
 
     std::string root_;

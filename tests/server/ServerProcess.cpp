@@ -341,18 +341,24 @@ bool ServerProcess::startOnce()
     std::vector<std::string> words = {program};
     if (options_.privateTmp) {
         // unshare and sh replace themselves by the server: pid_ stays its.
-        // The namespace's /tmp is a fresh one holding links to what the real
-        // one held (the real one stays reachable below /mnt, in a folder of
-        // the namespace's own) and input.ppm from the server's folder.
+        // The namespace's /tmp is a fresh one that keeps the real one below
+        // it, with a link to each of its entries (the test's folders, the
+        // source and build trees of a checkout in /tmp), and input.ppm from
+        // the server's folder. It is made in the server's folder and then
+        // moved into place; should a step fail, the namespace ends with sh.
         static const char* const kScript = R"(set -e
-mount -t tmpfs lqtest /mnt
-mkdir /mnt/tmp
-mount --bind /tmp /mnt/tmp
-mount -t tmpfs lqtest /tmp
-for entry in /mnt/tmp/* /mnt/tmp/.[!.]*; do
-    if [ -e "$entry" ] || [ -L "$entry" ]; then ln -s "$entry" /tmp/; fi
+fresh="$1/private-tmp"
+mkdir -p "$fresh"
+mount -t tmpfs -o mode=1777 lqtest "$fresh"
+mkdir "$fresh/.lq-real-tmp"
+mount --rbind /tmp "$fresh/.lq-real-tmp"
+mount --move "$fresh" /tmp
+for entry in /tmp/.lq-real-tmp/* /tmp/.lq-real-tmp/.[!.]*; do
+    if [ -e "$entry" ] || [ -L "$entry" ]; then
+        [ -e "/tmp/${entry##*/}" ] || [ -L "/tmp/${entry##*/}" ] || ln -s "$entry" /tmp/
+    fi
 done
-ln -sfn "/mnt$1/input.ppm" /tmp/input.ppm
+ln -sfn "$1/input.ppm" /tmp/input.ppm
 exec "$2")";
         words = {"/usr/bin/unshare", "--mount", "--propagation", "private"};
         if (::geteuid() != 0) words.push_back("--map-root-user");

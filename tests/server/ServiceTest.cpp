@@ -113,6 +113,8 @@ std::vector<std::string> startLines(const ServerProcess& server)
 
 TEST(Service, StartAndStopSayWhatTheServerDoes)
 {
+    // The server links its own OpenMP region entries and exports them.
+    static const char* const kOpenMpLine = "OpenMP regions: on the thread that starts them (the program's own entries)";
     struct Case {
         const char* name;
         std::vector<std::string> server;
@@ -127,7 +129,7 @@ TEST(Service, StartAndStopSayWhatTheServerDoes)
          false,
          {"Lanternquill Server 2.30.0.0 starting", "Scan sessions: TCP port @TCP@", "Discovery: UDP port @UDP@",
           "eSCL scanning and web page: off (EsclPort=0)", "Scanner: Noname frontend-tester (test:0)",
-          "Scanner: Noname frontend-tester (test:1) (disabled in Settings.ini)", "Control socket: @PIPE@",
+          "Scanner: Noname frontend-tester (test:1) (disabled in Settings.ini)", kOpenMpLine, "Control socket: @PIPE@",
           "Log file: @LOG@"}},
         {"waiting for the control socket, no discovery, no socket",
          {"Mode=1", "AllowUDP=0"},
@@ -136,7 +138,7 @@ TEST(Service, StartAndStopSayWhatTheServerDoes)
          {"Lanternquill Server 2.30.0.0 starting",
           "Scan sessions: not listening until a Start or Restart command comes on the control socket (Mode=1)",
           "Discovery: off (AllowUDP=0)", "eSCL scanning and web page: off (EsclPort=0)",
-          "Scanner: Noname frontend-tester (test:0)", "Scanner: Noname frontend-tester (test:1)",
+          "Scanner: Noname frontend-tester (test:0)", "Scanner: Noname frontend-tester (test:1)", kOpenMpLine,
           "Control socket: none, /proc/lanternquill-none/pipe: No such file or directory", "Log file: @LOG@"}},
     };
     for (const Case& c : cases) {
