@@ -7,8 +7,8 @@
 
 #include "server/documents/OcrLanguages.h"
 #include "server/documents/PageStep.h"
-#include "server/scanner/PixDeleter.h"
-#include "server/scanner/ScannerImage.h"
+#include "server/imagefiles/PixDeleter.h"
+#include "server/imagefiles/ScannerImage.h"
 
 namespace lq {
 

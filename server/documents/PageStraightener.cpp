@@ -6,8 +6,8 @@
 
 #include <leptonica/allheaders.h>
 
-#include "server/scanner/PixDeleter.h"
-#include "server/scanner/ScannerImage.h"
+#include "server/imagefiles/PixDeleter.h"
+#include "server/imagefiles/ScannerImage.h"
 
 namespace lq {
 

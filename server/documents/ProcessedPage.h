@@ -3,7 +3,7 @@
 #include <string>
 
 #include "server/documents/PageStraightener.h"
-#include "server/scanner/PageText.h"
+#include "server/imagefiles/PageText.h"
 #include "server/scanner/ScannerLibrary.h"
 
 namespace lq {

@@ -1,8 +1,8 @@
 #include "server/documents/TextFile.h"
 
-#include "server/scanner/FileFolder.h"
-#include "server/scanner/FolderFile.h"
-#include "server/scanner/PageText.h"
+#include "server/imagefiles/FileFolder.h"
+#include "server/imagefiles/FolderFile.h"
+#include "server/imagefiles/PageText.h"
 
 namespace lq {
 

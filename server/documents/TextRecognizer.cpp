@@ -10,9 +10,9 @@
 #include <tesseract/resultiterator.h>
 
 #include "server/documents/EngineThreads.h"
-#include "server/scanner/PageText.h"
-#include "server/scanner/PixDeleter.h"
-#include "server/scanner/ScannerImage.h"
+#include "server/imagefiles/PageText.h"
+#include "server/imagefiles/PixDeleter.h"
+#include "server/imagefiles/ScannerImage.h"
 
 namespace lq {
 

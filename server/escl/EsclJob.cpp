@@ -6,11 +6,11 @@
 #include "common/PeerText.h"
 #include "common/Unitverosinfo.h"
 #include "server/escl/ScannerUuid.h"
+#include "server/imagefiles/ScannerImage.h"
 #include "server/jobs/ScannerUse.h"
 #include "server/output/DocumentSink.h"
 #include "server/output/PageStreamSink.h"
 #include "server/output/StepsChoice.h"
-#include "server/scanner/ScannerImage.h"
 
 namespace lq {
 

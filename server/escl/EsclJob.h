@@ -11,10 +11,10 @@
 
 #include "server/escl/EsclScanner.h"
 #include "server/escl/ScanSettingsReader.h"
+#include "server/imagefiles/DeviceStatus.h"
+#include "server/imagefiles/FileFolder.h"
 #include "server/jobs/PageJob.h"
 #include "server/jobs/ScannerLease.h"
-#include "server/scanner/DeviceStatus.h"
-#include "server/scanner/FileFolder.h"
 #include "server/scanner/ScannerLibrary.h"
 
 namespace lq {

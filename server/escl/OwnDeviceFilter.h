@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/scanner/SaneRuntime.h"
+#include "server/device/SaneRuntime.h"
 
 namespace lq {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "server/scanner/SaneRuntime.h"
+#include "server/device/SaneRuntime.h"
 
 namespace lq {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/UniqueFd.h"
-#include "server/scanner/FileFolder.h"
+#include "server/imagefiles/FileFolder.h"
 
 namespace lq {
 

@@ -1,8 +1,8 @@
 #include "server/output/DocumentSink.h"
 
+#include "server/imagefiles/FileFolder.h"
 #include "server/output/MultipageSink.h"
 #include "server/output/TextDocumentSink.h"
-#include "server/scanner/FileFolder.h"
 #include "server/scanner/ScannerLibrary.h"
 
 namespace lq {

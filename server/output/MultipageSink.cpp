@@ -1,7 +1,7 @@
 #include "server/output/MultipageSink.h"
 
 #include "server/documents/ProcessedPage.h"
-#include "server/scanner/ScannerImage.h"
+#include "server/imagefiles/ScannerImage.h"
 #include "server/scanner/ScannerLibrary.h"
 
 namespace lq {

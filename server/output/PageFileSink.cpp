@@ -2,7 +2,7 @@
 
 #include "server/documents/ProcessedPage.h"
 #include "server/documents/TextFile.h"
-#include "server/scanner/FileFolder.h"
+#include "server/imagefiles/FileFolder.h"
 #include "server/scanner/ScannerLibrary.h"
 
 namespace lq {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "server/scanner/DeviceStatus.h"
+#include "server/imagefiles/DeviceStatus.h"
 
 namespace lq {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "server/scanner/DeviceStatus.h"
-#include "server/scanner/SaneRuntime.h"
+#include "server/device/SaneRuntime.h"
+#include "server/imagefiles/DeviceStatus.h"
 #include "server/scanner/ScannerFacts.h"
 
 namespace lq {

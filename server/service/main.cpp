@@ -20,9 +20,9 @@
 
 #include "common/AsciiText.h"
 #include "server/escl/EsclService.h"
+#include "server/imagefiles/ImageMemory.h"
 #include "server/jobs/PrivateTempFolder.h"
 #include "server/jobs/ScannerLease.h"
-#include "server/scanner/ImageMemory.h"
 #include "server/service/Lqservice.h"
 #include "server/service/ServiceInstaller.h"
 #include "server/service/StartupReport.h"

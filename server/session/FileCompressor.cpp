@@ -9,7 +9,7 @@
 #include <zlib.h>
 
 #include "common/UniqueFd.h"
-#include "server/scanner/FileFolder.h"
+#include "server/imagefiles/FileFolder.h"
 
 namespace lq {
 

@@ -7,11 +7,11 @@
 
 #include "server/documents/PagePipeline.h"
 #include "server/documents/TextFile.h"
-#include "server/scanner/EncoderSettings.h"
-#include "server/scanner/FileFolder.h"
-#include "server/scanner/MultipageFile.h"
-#include "server/scanner/ScannerImage.h"
-#include "server/scanner/TraceWriter.h"
+#include "server/imagefiles/EncoderSettings.h"
+#include "server/imagefiles/FileFolder.h"
+#include "server/imagefiles/MultipageFile.h"
+#include "server/imagefiles/ScannerImage.h"
+#include "server/imagefiles/TraceWriter.h"
 #include "tests/documents/DocumentTestSupport.h"
 
 namespace lq::test {

@@ -7,20 +7,20 @@
 #include <limits>
 #include <regex>
 
+#include "server/device/FrameReader.h"
+#include "server/device/SaneDevice.h"
+#include "server/device/SaneRuntime.h"
 #include "server/documents/OcrLanguages.h"
 #include "server/documents/PagePipeline.h"
 #include "server/documents/TextFile.h"
 #include "server/documents/TextRecognizer.h"
-#include "server/scanner/EncoderSettings.h"
-#include "server/scanner/FileFolder.h"
-#include "server/scanner/FrameReader.h"
-#include "server/scanner/MultipageFile.h"
-#include "server/scanner/PageText.h"
-#include "server/scanner/PdfWriter.h"
-#include "server/scanner/SaneDevice.h"
-#include "server/scanner/SaneRuntime.h"
-#include "server/scanner/ScannerImage.h"
-#include "server/scanner/TraceWriter.h"
+#include "server/imagefiles/EncoderSettings.h"
+#include "server/imagefiles/FileFolder.h"
+#include "server/imagefiles/MultipageFile.h"
+#include "server/imagefiles/PageText.h"
+#include "server/imagefiles/PdfWriter.h"
+#include "server/imagefiles/ScannerImage.h"
+#include "server/imagefiles/TraceWriter.h"
 #include "tests/documents/DocumentTestSupport.h"
 
 namespace lq::test {

@@ -12,16 +12,16 @@
 #include <leptonica/allheaders.h>
 
 #include "server/documents/TextFile.h"
-#include "server/scanner/EncoderSettings.h"
-#include "server/scanner/FileFolder.h"
-#include "server/scanner/ImageFileWriter.h"
-#include "server/scanner/MultipageFile.h"
-#include "server/scanner/PageText.h"
-#include "server/scanner/PdfTextFont.h"
-#include "server/scanner/PdfWriter.h"
-#include "server/scanner/PixDeleter.h"
-#include "server/scanner/ScannerImage.h"
-#include "server/scanner/TraceWriter.h"
+#include "server/imagefiles/EncoderSettings.h"
+#include "server/imagefiles/FileFolder.h"
+#include "server/imagefiles/ImageFileWriter.h"
+#include "server/imagefiles/MultipageFile.h"
+#include "server/imagefiles/PageText.h"
+#include "server/imagefiles/PdfTextFont.h"
+#include "server/imagefiles/PdfWriter.h"
+#include "server/imagefiles/PixDeleter.h"
+#include "server/imagefiles/ScannerImage.h"
+#include "server/imagefiles/TraceWriter.h"
 #include "tests/documents/DocumentTestSupport.h"
 
 namespace lq::test {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "server/documents/ProcessedPage.h"
+#include "server/imagefiles/FileFolder.h"
 #include "server/output/StepsChoice.h"
 #include "server/output/TextDocumentSink.h"
-#include "server/scanner/FileFolder.h"
 #include "server/settings/DocumentSettings.h"
 
 namespace lq {

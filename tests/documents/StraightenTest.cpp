@@ -4,7 +4,7 @@
 #include <leptonica/allheaders.h>
 
 #include "server/documents/PageStraightener.h"
-#include "server/scanner/ScannerImage.h"
+#include "server/imagefiles/ScannerImage.h"
 #include "tests/documents/DocumentTestSupport.h"
 
 namespace lq::test {

@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "server/scanner/DeviceDirectory.h"
+#include "server/device/DeviceDirectory.h"
 #include "server/scanner/ScannerLibrary.h"
 #include "tests/scanner/ScannerTestSupport.h"
 

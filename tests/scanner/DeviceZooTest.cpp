@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "server/imagefiles/ScannerImage.h"
 #include "server/scanner/ScannerFacts.h"
-#include "server/scanner/ScannerImage.h"
 #include "server/scanner/ScannerLibrary.h"
 #include "tests/scanner/ScannerTestSupport.h"
 #include "tests/server/fakesane/ZooDevices.h"

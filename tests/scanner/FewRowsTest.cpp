@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "server/scanner/ScannerImage.h"
+#include "server/imagefiles/ScannerImage.h"
 #include "server/scanner/ScannerLibrary.h"
 #include "tests/scanner/ScannerTestSupport.h"
 

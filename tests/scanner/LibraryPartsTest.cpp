@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
-#include "server/scanner/BlankPageMeter.h"
-#include "server/scanner/EncoderSettings.h"
-#include "server/scanner/FileFormat.h"
-#include "server/scanner/ImageMemory.h"
+#include "server/imagefiles/BlankPageMeter.h"
+#include "server/imagefiles/EncoderSettings.h"
+#include "server/imagefiles/FileFormat.h"
+#include "server/imagefiles/ImageMemory.h"
+#include "server/imagefiles/ScannerImage.h"
+#include "server/imagefiles/TraceWriter.h"
 #include "server/scanner/LengthUnits.h"
-#include "server/scanner/ScannerImage.h"
-#include "server/scanner/TraceWriter.h"
 #include "tests/scanner/ScannerTestSupport.h"
 
 namespace lq::test {

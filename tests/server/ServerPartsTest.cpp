@@ -8,8 +8,8 @@
 #include <random>
 
 #include "common/FloatText.h"
+#include "server/imagefiles/FileFolder.h"
 #include "server/jobs/PageJob.h"
-#include "server/scanner/FileFolder.h"
 #include "server/service/ClientAccessList.h"
 #include "server/service/ServerLimits.h"
 #include "server/service/StartupReport.h"
