@@ -19,6 +19,7 @@
 #include <string>
 
 #include "common/AsciiText.h"
+#include "server/documents/OneThreadOpenMp.h"
 #include "server/escl/EsclService.h"
 #include "server/imagefiles/ImageMemory.h"
 #include "server/jobs/PrivateTempFolder.h"
@@ -26,7 +27,6 @@
 #include "server/service/Lqservice.h"
 #include "server/service/ServiceInstaller.h"
 #include "server/service/StartupReport.h"
-#include "server/documents/OneThreadOpenMp.h"
 
 extern char** environ;
 
