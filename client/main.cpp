@@ -4,11 +4,11 @@
 
 #include <exception>
 
-#include "client/ClientShell.h"
-#include "client/MessageBoxes.h"
-#include "client/SingleInstance.h"
-#include "client/Translations.h"
-#include "client/Unitmain.h"
+#include "client/window/ClientShell.h"
+#include "client/window/MessageBoxes.h"
+#include "client/window/SingleInstance.h"
+#include "client/window/Translations.h"
+#include "client/window/Unitmain.h"
 
 int main(int argc, char* argv[])
 {

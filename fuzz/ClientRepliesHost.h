@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ScanJobHost.h"
+#include "client/sessions/ScanJobHost.h"
 #include "common/MemoryStream.h"
 
 // The window as a fuzzer plays it: every session the client opens reads the

@@ -11,9 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "client/OutputFileNames.h"
-#include "client/ScanJob.h"
-#include "client/SessionFailure.h"
+#include "client/files/OutputFileNames.h"
+#include "client/sessions/ScanJob.h"
+#include "client/sessions/SessionFailure.h"
 #include "fuzz/ClientRepliesHost.h"
 #include "fuzz/FuzzCheck.h"
 

@@ -8,7 +8,7 @@
 
 #include <QStringList>
 
-#include "client/ScannerListSession.h"
+#include "client/sessions/ScannerListSession.h"
 #include "common/JobOffers.h"
 #include "fuzz/ClientRepliesHost.h"
 #include "fuzz/FuzzCheck.h"

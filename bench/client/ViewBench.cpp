@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "client/ClientShell.h"
-#include "client/PreviewPane.h"
-#include "client/PreviewPanel.h"
-#include "client/ReceivedPanel.h"
-#include "client/ReceivedStrip.h"
-#include "client/SessionWorker.h"
-#include "client/ThumbnailMaker.h"
-#include "client/Translations.h"
-#include "client/Unitmain.h"
+#include "client/files/ThumbnailMaker.h"
+#include "client/panels/PreviewPane.h"
+#include "client/panels/PreviewPanel.h"
+#include "client/panels/ReceivedPanel.h"
+#include "client/panels/ReceivedStrip.h"
+#include "client/sessions/SessionWorker.h"
+#include "client/window/ClientShell.h"
+#include "client/window/Translations.h"
+#include "client/window/Unitmain.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 
-#include "client/Unitabout.h"
+#include "client/window/Unitabout.h"
 #include "tests/client/ClientFixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 
-#include "client/ChoicePanel.h"
-#include "client/DocumentsPanel.h"
-#include "client/Unitmain.h"
+#include "client/panels/ChoicePanel.h"
+#include "client/panels/DocumentsPanel.h"
+#include "client/window/Unitmain.h"
 #include "tests/client/ClientFixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <functional>
 #include <vector>
 
-#include "client/ChoiceRules.h"
-#include "client/PresetSettings.h"
-#include "client/ScanRequest.h"
-#include "client/StartOptions.h"
+#include "client/settings/ChoiceRules.h"
+#include "client/settings/PresetSettings.h"
+#include "client/settings/ScanRequest.h"
+#include "client/settings/StartOptions.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QSettings>
 #include <QThread>
 
-#include "client/ClientLog.h"
-#include "client/MessageBoxes.h"
-#include "client/OutputFileNames.h"
-#include "client/SessionWorker.h"
-#include "client/Unitmain.h"
+#include "client/files/ClientLog.h"
+#include "client/files/OutputFileNames.h"
+#include "client/sessions/SessionWorker.h"
+#include "client/window/MessageBoxes.h"
+#include "client/window/Unitmain.h"
 
 void ClientTest::SetUp()
 {

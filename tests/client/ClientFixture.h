@@ -11,8 +11,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "client/ClientShell.h"
-#include "client/Translations.h"
+#include "client/window/ClientShell.h"
+#include "client/window/Translations.h"
 
 // Processes events until pred holds or the time is up.
 bool processEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds time = std::chrono::seconds(30));

@@ -9,8 +9,9 @@
 #include <QObject>
 #include <QUrl>
 
-#include "client/Unitabout.h"
-#include "client/Unitmain.h"
+#include "client/window/MainMenu.h"
+#include "client/window/Unitabout.h"
+#include "client/window/Unitmain.h"
 #include "tests/client/ClientFixture.h"
 
 namespace {
@@ -43,13 +44,13 @@ TEST_F(HelpLinks, EachLanguageOpensItsOwnAddresses)
         QCoreApplication::sendEvent(about.lbl_Url, &release);
     };
 
-    main.Action_OnlineFAQ->trigger();
-    main.Action_LanternquillOnLine->trigger();
+    main.menus().Action_OnlineFAQ->trigger();
+    main.menus().Action_LanternquillOnLine->trigger();
     clickUrl();
     translations->setLanguage("Russian");
     QCoreApplication::processEvents();
-    main.Action_OnlineFAQ->trigger();
-    main.Action_LanternquillOnLine->trigger();
+    main.menus().Action_OnlineFAQ->trigger();
+    main.menus().Action_LanternquillOnLine->trigger();
     clickUrl();
 
     EXPECT_EQ(links.urls,

@@ -17,11 +17,12 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
-#include "client/SettingsPanel.h"
-#include "client/Unitabout.h"
-#include "client/Unitaddserver.h"
-#include "client/Unitmain.h"
-#include "client/Unitprocess.h"
+#include "client/panels/SettingsPanel.h"
+#include "client/window/MainMenu.h"
+#include "client/window/Unitabout.h"
+#include "client/window/Unitaddserver.h"
+#include "client/window/Unitmain.h"
+#include "client/window/Unitprocess.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/client/FakeServer.h"
 
@@ -88,7 +89,7 @@ QString shownAt(const QString& id)
 
 QAction* languageAction(Tfrm_Main& main, const QString& name)
 {
-    for (QAction* action : main.languageActions)
+    for (QAction* action : main.menus().languageActions)
         if (action->text() == name) return action;
     return nullptr;
 }
@@ -207,7 +208,7 @@ TEST_F(Languages, TheFolderPickerSpeaksTheActiveLanguage)
         title = picker->labelText(QFileDialog::LookIn);
         picker->reject();
     });
-    main.spd_SelectFolderClick();
+    main.settings().spd_SelectFolderClick();
     EXPECT_EQ(caption, QString::fromUtf8("Zielordner"));
     EXPECT_EQ(title, QString::fromUtf8("Wählen Sie einen Ordner aus"));
     EXPECT_EQ(main.settings().edt_Folder->text(), before) << "a cancelled picker changed the folder";
@@ -222,7 +223,8 @@ TEST_F(Languages, TheChoiceIsKeptAcrossARestartWithoutACheckMark)
     Tfrm_Main& main = shell->main();
     EXPECT_EQ(translations->languageNumber(), 4);
     EXPECT_EQ(main.btn_Go->text(), "Scannen");
-    for (QAction* action : main.languageActions) EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
+    for (QAction* action : main.menus().languageActions)
+        EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
 }
 
 TEST_F(Languages, OnlyTheFiveNamesAreAccepted)

@@ -19,18 +19,20 @@
 
 #include <vector>
 
-#include "client/ChoiceRules.h"
+#include "client/settings/ChoiceRules.h"
 
-#include "client/DocumentsPanel.h"
-#include "client/MessageBoxes.h"
-#include "client/PresetsPanel.h"
-#include "client/ServerPanel.h"
-#include "client/SettingsPanel.h"
-#include "client/StatusPanel.h"
-#include "client/Unitabout.h"
-#include "client/Unitaddserver.h"
-#include "client/Unitmain.h"
-#include "client/UpDownEdit.h"
+#include "client/panels/DocumentsPanel.h"
+#include "client/panels/PresetsPanel.h"
+#include "client/panels/ServerPanel.h"
+#include "client/panels/SettingsPanel.h"
+#include "client/panels/StatusLine.h"
+#include "client/panels/StatusPanel.h"
+#include "client/panels/UpDownEdit.h"
+#include "client/window/MainMenu.h"
+#include "client/window/MessageBoxes.h"
+#include "client/window/Unitabout.h"
+#include "client/window/Unitaddserver.h"
+#include "client/window/Unitmain.h"
 #include "tests/client/ClientFixture.h"
 
 namespace {
@@ -68,12 +70,12 @@ TEST_F(MainWindow, MenusInTheirOrderWithAccessKeysAndSeparators)
     QStringList titles;
     for (QAction* action : main.menuBar()->actions()) titles << action->text();
     EXPECT_EQ(titles, QStringList({"&File", "&Settings", "&Help"}));
-    EXPECT_EQ(entries(main.mnu_File), QStringList({"&Scan", "-", "E&xit"}));
-    EXPECT_EQ(entries(main.mnu_Settings), QStringList({"&Language"}));
-    EXPECT_EQ(entries(main.mnu_Help), QStringList({"&Online FAQ", "&Lanternquill on-line", "-", "&About..."}));
+    EXPECT_EQ(entries(main.menus().mnu_File), QStringList({"&Scan", "-", "E&xit"}));
+    EXPECT_EQ(entries(main.menus().mnu_Settings), QStringList({"&Language"}));
+    EXPECT_EQ(entries(main.menus().mnu_Help), QStringList({"&Online FAQ", "&Lanternquill on-line", "-", "&About..."}));
     // The short hint before the bar, the long one after it.
-    EXPECT_EQ(main.FileExit1->toolTip(), "Exit");
-    EXPECT_EQ(main.FileExit1->statusTip(), "Quits the application");
+    EXPECT_EQ(main.menus().FileExit1->toolTip(), "Exit");
+    EXPECT_EQ(main.menus().FileExit1->statusTip(), "Quits the application");
 }
 
 TEST_F(MainWindow, CaptionsAndHints)
@@ -172,7 +174,7 @@ TEST_F(MainWindow, FirstStatesOfTheControls)
     EXPECT_TRUE(m.documents().rb_MultiFile->isChecked());
     EXPECT_EQ(m.presets().cmb_Presets->count(), 0);
     EXPECT_EQ(m.servers().cmb_Scanner->count(), 0);
-    EXPECT_TRUE(m.StatusPanel1->text().isEmpty());
+    EXPECT_TRUE(m.statusLine().StatusPanel1->text().isEmpty());
     // The destination folder reads from the start of its path.
     EXPECT_EQ(m.settings().edt_Folder->cursorPosition(), 0);
 }
@@ -200,7 +202,7 @@ TEST_F(MainWindow, DocumentChoicesShowOnlyWhatTheServerOffers)
     EXPECT_EQ(shown(), "111");
     EXPECT_EQ(m.settings().cmb_Format->itemText(m.settings().cmb_Format->count() - 1), "TXT (Plain text)");
     m.settings().cmb_Format->setCurrentIndex(m.settings().cmb_Format->findText("PDF (Portable Document Format)"));
-    m.cmb_FormatChange();
+    m.settings().cmb_FormatChange();
     EXPECT_TRUE(m.documents().cb_Searchable->isEnabled());
     EXPECT_FALSE(m.documents().btn_OcrLanguages->isEnabled());
     m.documents().cb_Searchable->click();
@@ -235,11 +237,11 @@ TEST_F(MainWindow, WindowSizesAndStatusPanels)
     EXPECT_EQ(main.width(), 820);
     EXPECT_EQ(main.height() - main.menuBar()->height(), 560);
     EXPECT_EQ(main.minimumSize(), main.maximumSize()) << "the main window is not of fixed size";
-    EXPECT_EQ(main.StatusPanel0->width(), 420);
+    EXPECT_EQ(main.statusLine().StatusPanel0->width(), 420);
     // At least 50 pixels, and as wide as a page number needs (see WholeTexts).
-    EXPECT_GE(main.StatusPanel1->width(), 50);
-    EXPECT_TRUE(main.StatusPanel0->isVisible());
-    EXPECT_TRUE(main.StatusPanel1->isVisible());
+    EXPECT_GE(main.statusLine().StatusPanel1->width(), 50);
+    EXPECT_TRUE(main.statusLine().StatusPanel0->isVisible());
+    EXPECT_TRUE(main.statusLine().StatusPanel1->isVisible());
 
     Tfrm_AddServer& addServer = shell->addServer();
     addServer.show();
@@ -256,12 +258,12 @@ TEST_F(MainWindow, StatusTextIsGreenOrRedForErrors)
     start();
     Tfrm_Main& main = shell->main();
     main.ShowStatus("Ready Ready Ready", false);
-    QImage image = main.StatusPanel0->grab().toImage();
+    QImage image = main.statusLine().StatusPanel0->grab().toImage();
     EXPECT_GT(textPixels(image, false), 10);
     EXPECT_EQ(textPixels(image, true), 0);
 
     main.ShowStatus("Host not found", true);
-    image = main.StatusPanel0->grab().toImage();
+    image = main.statusLine().StatusPanel0->grab().toImage();
     EXPECT_GT(textPixels(image, true), 10);
     EXPECT_EQ(textPixels(image, false), 0);
     EXPECT_EQ(main.statusText(), "Host not found");
@@ -275,7 +277,7 @@ TEST_F(MainWindow, TextsFromTheNetworkAreShownAsTheyAre)
     const QString text = "Receiving scanner's list from server <b>x</b>:<img src=y>...";
     main.ShowStatus(text, false);
     QTextDocument tip;
-    tip.setHtml(main.StatusPanel0->toolTip());
+    tip.setHtml(main.statusLine().StatusPanel0->toolTip());
     EXPECT_EQ(tip.toPlainText(), text);
 
     // A real box, not the test's answering handler.

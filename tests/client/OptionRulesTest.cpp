@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "client/DocumentsPanel.h"
-#include "client/SettingsPanel.h"
-#include "client/Unitmain.h"
-#include "client/UpDownEdit.h"
+#include "client/panels/DocumentsPanel.h"
+#include "client/panels/SettingsPanel.h"
+#include "client/panels/UpDownEdit.h"
+#include "client/window/Unitmain.h"
 #include "tests/client/ClientFixture.h"
 
 namespace {
@@ -56,16 +56,16 @@ void perform(Tfrm_Main& m, Act act)
 void runRule(Tfrm_Main& m, Act act)
 {
     switch (act) {
-        case Act::Multiple: m.cb_MultipleClick(); break;
-        case Act::MultiFile: m.rb_MultiFileClick(); break;
-        case Act::OneFile: m.rb_OneFileClick(); break;
-        case Act::Adf: m.cb_AdfClick(); break;
-        case Act::Timer: m.cb_UseTimerClick(); break;
+        case Act::Multiple: m.documents().cb_MultipleClick(); break;
+        case Act::MultiFile: m.documents().rb_MultiFileClick(); break;
+        case Act::OneFile: m.documents().rb_OneFileClick(); break;
+        case Act::Adf: m.documents().cb_AdfClick(); break;
+        case Act::Timer: m.settings().cb_UseTimerClick(); break;
         case Act::BlackWhite:
-        case Act::Gray: m.cmb_ColorModeChange(); break;
+        case Act::Gray: m.settings().cmb_ColorModeChange(); break;
         case Act::Jpeg:
         case Act::Gif:
-        case Act::Tiff: m.cmb_FormatChange(); break;
+        case Act::Tiff: m.settings().cmb_FormatChange(); break;
         case Act::Duplex:
         case Act::SkipBlank: break;
     }

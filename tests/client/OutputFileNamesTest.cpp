@@ -4,7 +4,7 @@
 
 #include <QSet>
 
-#include "client/OutputFileNames.h"
+#include "client/files/OutputFileNames.h"
 
 namespace {
 

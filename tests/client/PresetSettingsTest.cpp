@@ -4,7 +4,7 @@
 
 #include <QSettings>
 
-#include "client/PresetSettings.h"
+#include "client/settings/PresetSettings.h"
 
 namespace {
 

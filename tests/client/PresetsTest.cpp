@@ -6,14 +6,14 @@
 #include <QRadioButton>
 #include <QSettings>
 
-#include "client/DocumentsPanel.h"
-#include "client/MessageBoxes.h"
-#include "client/PresetSettings.h"
-#include "client/PresetsPanel.h"
-#include "client/ServerPanel.h"
-#include "client/SettingsPanel.h"
-#include "client/Unitmain.h"
-#include "client/UpDownEdit.h"
+#include "client/panels/DocumentsPanel.h"
+#include "client/panels/PresetsPanel.h"
+#include "client/panels/ServerPanel.h"
+#include "client/panels/SettingsPanel.h"
+#include "client/panels/UpDownEdit.h"
+#include "client/settings/PresetSettings.h"
+#include "client/window/MessageBoxes.h"
+#include "client/window/Unitmain.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/client/FakeServer.h"
 
@@ -39,12 +39,12 @@ protected:
     void add(Tfrm_Main& main, const QString& name)
     {
         typed = name;
-        main.sbtn_AddPresetClick();
+        main.presets().sbtn_AddPresetClick();
     }
     void choose(Tfrm_Main& main, int n)
     {
         main.presets().cmb_Presets->setCurrentIndex(n);
-        main.cmb_PresetsSelect();
+        main.presets().cmb_PresetsSelect();
         ASSERT_TRUE(waitIdle());
     }
     static QStringList items(QComboBox* box)
@@ -94,14 +94,14 @@ TEST_F(PresetsWindow, AddWithItsQuestionsAndDeleteWithItsQuestion)
 
     // Deleting: nothing without a selection; the question names the preset.
     boxes.clear();
-    main.sbtn_DelPresetClick();
+    main.presets().sbtn_DelPresetClick();
     EXPECT_TRUE(boxes.empty());
     main.presets().cmb_Presets->setCurrentIndex(0);
     answer = QMessageBox::No;
-    main.sbtn_DelPresetClick();
+    main.presets().sbtn_DelPresetClick();
     EXPECT_EQ(items(main.presets().cmb_Presets), QStringList({"A", "New preset"}));
     answer = QMessageBox::Yes;
-    main.sbtn_DelPresetClick();
+    main.presets().sbtn_DelPresetClick();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].title, "Deleting preset");
     EXPECT_EQ(boxes[1].text, "Do you want to delete \"A\" preset?");
@@ -121,16 +121,16 @@ TEST_F(PresetsWindow, ApplyingRestoresEverySettingAndListsTheStoredServer)
     // Second server, its third scanner, multiple documents with one file per
     // image, TIFF (position 5) with LZW, a typed resolution, the timer.
     main.servers().cmb_Server->setCurrentIndex(1);
-    main.cmb_ServerSelect();
+    main.servers().cmb_ServerSelect();
     ASSERT_TRUE(waitIdle());
     main.servers().cmb_Scanner->setCurrentIndex(2);
     main.settings().cmb_Resolution->setEditText("350");
     main.settings().cmb_ColorMode->setCurrentIndex(2);
-    main.cmb_ColorModeChange();
+    main.settings().cmb_ColorModeChange();
     main.documents().cb_Multiple->setChecked(true);
     main.documents().rb_MultiFile->setChecked(true);
     main.settings().cmb_Format->setCurrentIndex(5);
-    main.cmb_FormatChange();
+    main.settings().cmb_FormatChange();
     main.settings().cmb_TIFF->setCurrentIndex(2);
     main.settings().edt_Compression->setText("55");
     main.settings().cb_UseTimer->setChecked(true);
@@ -141,14 +141,14 @@ TEST_F(PresetsWindow, ApplyingRestoresEverySettingAndListsTheStoredServer)
 
     // Everything else, then the preset.
     main.servers().cmb_Server->setCurrentIndex(0);
-    main.cmb_ServerSelect();
+    main.servers().cmb_ServerSelect();
     ASSERT_TRUE(waitIdle());
     main.documents().cb_Multiple->setChecked(true);
     main.documents().rb_OneFile->setChecked(true);
     main.documents().cb_Adf->setChecked(true);
     main.settings().cmb_Resolution->setCurrentIndex(0);
     main.settings().cmb_ColorMode->setCurrentIndex(0);
-    main.cmb_ColorModeChange();
+    main.settings().cmb_ColorModeChange();
     main.settings().edt_Folder->setText("/elsewhere");
     const int sessionsBefore = second.sessions();
     choose(main, 0);

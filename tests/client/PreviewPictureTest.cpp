@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "client/PreviewPicture.h"
+#include "client/sessions/PreviewPicture.h"
 #include "common/ByteStream.h"
 #include "common/MemoryStream.h"
 

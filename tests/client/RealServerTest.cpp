@@ -12,8 +12,8 @@
 #include <array>
 #include <memory>
 
-#include "client/ServerPanel.h"
-#include "client/Unitmain.h"
+#include "client/panels/ServerPanel.h"
+#include "client/window/Unitmain.h"
 #include "common/WireRecords.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/server/ServerProcess.h"

@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "client/ClientLog.h"
-#include "client/ScanJob.h"
-#include "client/ScanJobHost.h"
+#include "client/files/ClientLog.h"
+#include "client/sessions/ScanJob.h"
+#include "client/sessions/ScanJobHost.h"
 #include "common/MemoryStream.h"
 #include "common/Protocol.h"
 #include "common/Wire.h"

@@ -36,21 +36,23 @@
 #include <cstring>
 #include <memory>
 
-#include "client/DocumentsPanel.h"
-#include "client/PresetsPanel.h"
-#include "client/PreviewPane.h"
-#include "client/PreviewPanel.h"
-#include "client/ReceivedPanel.h"
-#include "client/ReceivedStrip.h"
-#include "client/ScanRequest.h"
-#include "client/ServerPanel.h"
-#include "client/SessionWorker.h"
-#include "client/SettingsPanel.h"
-#include "client/StatusPanel.h"
-#include "client/ThumbnailMaker.h"
-#include "client/Unitmain.h"
-#include "client/Unitprocess.h"
-#include "client/UpDownEdit.h"
+#include "client/files/ThumbnailMaker.h"
+#include "client/panels/DocumentsPanel.h"
+#include "client/panels/PresetsPanel.h"
+#include "client/panels/PreviewPane.h"
+#include "client/panels/PreviewPanel.h"
+#include "client/panels/ReceivedPanel.h"
+#include "client/panels/ReceivedStrip.h"
+#include "client/panels/ServerPanel.h"
+#include "client/panels/SettingsPanel.h"
+#include "client/panels/StatusLine.h"
+#include "client/panels/StatusPanel.h"
+#include "client/panels/UpDownEdit.h"
+#include "client/sessions/SessionWorker.h"
+#include "client/settings/ScanRequest.h"
+#include "client/window/MainMenu.h"
+#include "client/window/Unitmain.h"
+#include "client/window/Unitprocess.h"
 #include "common/VersionExchange.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/server/ImageCheck.h"
@@ -78,7 +80,7 @@ public slots:
 int largestProgress(Tfrm_Main& main, const std::function<void()>& during)
 {
     int largest = -1;
-    const auto c = QObject::connect(main.prg_Transfer, &QProgressBar::valueChanged,
+    const auto c = QObject::connect(main.statusLine().prg_Transfer, &QProgressBar::valueChanged,
                                     [&](int value) { largest = std::max(largest, value); });
     during();
     QObject::disconnect(c);
@@ -134,19 +136,19 @@ protected:
         main.settings().edt_Folder->setText(out.path());
         main.settings().cmb_Resolution->setCurrentIndex(0);
         main.settings().cmb_ColorMode->setCurrentIndex(1);
-        main.cmb_ColorModeChange();
+        main.settings().cmb_ColorModeChange();
         return main;
     }
 
     static void documents(Tfrm_Main& main, bool multiple, bool oneFile, bool adf, bool timer)
     {
         main.documents().cb_Multiple->setChecked(multiple);
-        main.cb_MultipleClick();
+        main.documents().cb_MultipleClick();
         (oneFile ? main.documents().rb_OneFile : main.documents().rb_MultiFile)->setChecked(true);
         main.documents().cb_Adf->setChecked(adf);
-        main.cb_AdfClick();
+        main.documents().cb_AdfClick();
         main.settings().cb_UseTimer->setChecked(timer);
-        main.cb_UseTimerClick();
+        main.settings().cb_UseTimerClick();
     }
 
     static void format(Tfrm_Main& main, const QString& code)
@@ -156,7 +158,7 @@ protected:
                 main.settings().cmb_Format->setCurrentIndex(i);
         }
         ASSERT_TRUE(main.settings().cmb_Format->currentText().startsWith(code));
-        main.cmb_FormatChange();
+        main.settings().cmb_FormatChange();
     }
 
     // Presses Scan and waits until the job has ended.
@@ -251,10 +253,10 @@ TEST_F(ScanJobs, FeederOneFilePerImage)
     documents(main, true, false, true, false);
     format(main, "PNG");
     EXPECT_EQ(largestProgress(main, [&] { ASSERT_TRUE(scan(main)); }), 1000) << "no file arrived whole";
-    EXPECT_FALSE(main.prg_Transfer->isVisible()) << "the progress bar outlived the job";
+    EXPECT_FALSE(main.statusLine().prg_Transfer->isVisible()) << "the progress bar outlived the job";
     EXPECT_EQ(main.statusText(), "Ready");
     EXPECT_TRUE(main.statusIsError()) << "the feeder's Ready is drawn in the error colour";
-    EXPECT_EQ(main.StatusPanel1->text(), "Page # 10");
+    EXPECT_EQ(main.statusLine().StatusPanel1->text(), "Page # 10");
 
     // The strip: a thumbnail per file in the order they came; a double click
     // opens one, the button the folder.
@@ -589,10 +591,10 @@ TEST_F(ScanJobs, TheWindowIsLockedDuringAJobAndClosingEndsItCleanly)
              main.btn_Go, main.servers().cmb_Server, main.servers().cmb_Scanner, main.servers().spd_AddServer,
              main.presets().cmb_Presets, main.presets().sbtn_AddPreset, main.presets().sbtn_DelPreset})
         EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
-    EXPECT_FALSE(main.Action1->isEnabled());
-    EXPECT_FALSE(main.mnu_Language->menuAction()->isEnabled());
+    EXPECT_FALSE(main.menus().Action1->isEnabled());
+    EXPECT_FALSE(main.menus().mnu_Language->menuAction()->isEnabled());
     // File > Scan does nothing meanwhile.
-    main.Action1->trigger();
+    main.menus().Action1->trigger();
     main.btn_GoClick();
 
     prompt.Button1->click();
@@ -616,7 +618,7 @@ TEST_F(ScanJobs, ClosingDuringAFeederJobKeepsThePagesThatArrived)
     format(main, "PNG");
     main.settings().cmb_Resolution->setEditText("300");
     main.btn_GoClick();
-    ASSERT_TRUE(waitFor([&] { return main.StatusPanel1->text() == "Page # 2"; }));
+    ASSERT_TRUE(waitFor([&] { return main.statusLine().StatusPanel1->text() == "Page # 2"; }));
     main.close();
     ASSERT_TRUE(waitFor([&] { return !main.isVisible(); }, std::chrono::seconds(10)));
     const QString log = clientLog();
@@ -642,10 +644,10 @@ TEST_F(ScanJobs, AfterAJobEverythingIsUsableAgain)
          std::initializer_list<QWidget*>{main.btn_Go, main.servers().cmb_Server, main.servers().cmb_Scanner,
                                          main.servers().spd_AddServer, main.presets().cmb_Presets})
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-    EXPECT_TRUE(main.Action1->isEnabled());
-    EXPECT_TRUE(main.mnu_Language->menuAction()->isEnabled());
+    EXPECT_TRUE(main.menus().Action1->isEnabled());
+    EXPECT_TRUE(main.menus().mnu_Language->menuAction()->isEnabled());
     // File > Scan is the same job.
-    main.Action1->trigger();
+    main.menus().Action1->trigger();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(files().size(), 2);
 }

@@ -2,7 +2,7 @@
 // block a request puts on the wire.
 #include <gtest/gtest.h>
 
-#include "client/ScanRequest.h"
+#include "client/settings/ScanRequest.h"
 #include "common/Protocol.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <QThread>
 #include <QTimer>
 
-#include "client/ReceivedPanel.h"
-#include "client/ServerPanel.h"
-#include "client/SessionFailure.h"
-#include "client/SessionWorker.h"
-#include "client/Unitmain.h"
+#include "client/panels/ReceivedPanel.h"
+#include "client/panels/ServerPanel.h"
+#include "client/sessions/SessionFailure.h"
+#include "client/sessions/SessionWorker.h"
+#include "client/window/Unitmain.h"
 #include "common/Protocol.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/client/FakeServer.h"

@@ -24,22 +24,23 @@
 #include <cstdio>
 #include <functional>
 
-#include "client/ClientShell.h"
-#include "client/DocumentsPanel.h"
-#include "client/PresetsPanel.h"
-#include "client/PreviewPane.h"
-#include "client/PreviewPanel.h"
-#include "client/ReceivedPanel.h"
-#include "client/ReceivedStrip.h"
-#include "client/ServerPanel.h"
-#include "client/SessionWorker.h"
-#include "client/SettingsPanel.h"
-#include "client/ThumbnailMaker.h"
-#include "client/Translations.h"
-#include "client/Unitabout.h"
-#include "client/Unitaddserver.h"
-#include "client/Unitmain.h"
-#include "client/Unitprocess.h"
+#include "client/files/ThumbnailMaker.h"
+#include "client/panels/DocumentsPanel.h"
+#include "client/panels/PresetsPanel.h"
+#include "client/panels/PreviewPane.h"
+#include "client/panels/PreviewPanel.h"
+#include "client/panels/ReceivedPanel.h"
+#include "client/panels/ReceivedStrip.h"
+#include "client/panels/ServerPanel.h"
+#include "client/panels/SettingsPanel.h"
+#include "client/panels/StatusLine.h"
+#include "client/sessions/SessionWorker.h"
+#include "client/window/ClientShell.h"
+#include "client/window/Translations.h"
+#include "client/window/Unitabout.h"
+#include "client/window/Unitaddserver.h"
+#include "client/window/Unitmain.h"
+#include "client/window/Unitprocess.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void chooseFormat(Tfrm_Main& main, const QString& code)
 {
     for (int i = 0; i < main.settings().cmb_Format->count(); ++i)
         if (main.settings().cmb_Format->itemText(i).startsWith(code)) main.settings().cmb_Format->setCurrentIndex(i);
-    main.cmb_FormatChange();
+    main.settings().cmb_FormatChange();
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ int main(int argc, char* argv[])
                 chooseFormat(main, scene == "prompt" ? "TIF" : "PNG");
                 main.settings().cmb_Resolution->setCurrentText(scene == "feeder" ? "600" : "150");
                 main.settings().cmb_ColorMode->setCurrentIndex(2);
-                main.cmb_ColorModeChange();
+                main.settings().cmb_ColorModeChange();
                 QTimer::singleShot(0, &main, &Tfrm_Main::btn_GoClick);
             } else if (scene == "presets") {
                 main.presets().cmb_Presets->showPopup();
@@ -151,7 +152,7 @@ int main(int argc, char* argv[])
         }
         if (scene == "feeder") {
             // A page number in the second panel, the job still running.
-            if (!main.StatusPanel1->text().endsWith(" 2")) return false;
+            if (!main.statusLine().StatusPanel1->text().endsWith(" 2")) return false;
             ready(&main, main.frameGeometry());
             return true;
         }

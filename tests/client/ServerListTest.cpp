@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "client/Unitaddserver.h"
+#include "client/window/Unitaddserver.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/server/ServerProcess.h"
 

@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "client/SessionHost.h"
-#include "client/SessionWorker.h"
+#include "client/sessions/SessionHost.h"
+#include "client/sessions/SessionWorker.h"
 #include "common/Wire.h"
 #include "tests/client/ClientFixture.h"
 

@@ -14,11 +14,12 @@
 #include <initializer_list>
 #include <utility>
 
-#include "client/DocumentsPanel.h"
-#include "client/ServerPanel.h"
-#include "client/SettingsPanel.h"
-#include "client/Unitmain.h"
-#include "client/UpDownEdit.h"
+#include "client/panels/DocumentsPanel.h"
+#include "client/panels/ServerPanel.h"
+#include "client/panels/SettingsPanel.h"
+#include "client/panels/UpDownEdit.h"
+#include "client/window/MainMenu.h"
+#include "client/window/Unitmain.h"
 #include "tests/client/ClientFixture.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_F(Settings, FirstStartDefaults)
     EXPECT_EQ(main.servers().cmb_Server->count(), 0);
 
     QStringList languages;
-    for (QAction* action : main.mnu_Language->actions()) {
+    for (QAction* action : main.menus().mnu_Language->actions()) {
         languages << action->text();
         EXPECT_FALSE(action->isChecked());
     }
@@ -72,9 +73,9 @@ TEST_F(Settings, SavedMultipageTiffComesBackAsSingleDocumentsWithGif)
     main.documents().cb_Multiple->click();
     main.documents().rb_OneFile->click();
     main.settings().cmb_Format->setCurrentIndex(1);
-    main.cmb_FormatChange();
+    main.settings().cmb_FormatChange();
     main.settings().cmb_ColorMode->setCurrentIndex(2);
-    main.cmb_ColorModeChange();
+    main.settings().cmb_ColorModeChange();
     main.settings().cmb_TIFF->setCurrentIndex(3);
     main.settings().edt_Folder->setText("/srv/scans");
     main.settings().cmb_Resolution->setEditText("350");
@@ -267,7 +268,7 @@ TEST_F(Settings, StoredFormatsKeepTheirMeaning)
     // Plain text chosen in the multipage list is kept as 6, waits for the
     // offers after a start and shows in whichever list is in force.
     format->setCurrentIndex(format->findText("TXT (Plain text)"));
-    shell->main().cmb_FormatChange();
+    shell->main().settings().cmb_FormatChange();
     restart(feederOneFile);
     EXPECT_EQ(QSettings("Brightfen", "Lanternquill").value("Format").toInt(), 6);
     shell->main().setServerOffers(text);

@@ -13,8 +13,8 @@
 
 #include <cstring>
 
-#include "client/SingleInstance.h"
-#include "client/Unitmain.h"
+#include "client/window/SingleInstance.h"
+#include "client/window/Unitmain.h"
 #include "tests/client/ClientFixture.h"
 
 namespace {

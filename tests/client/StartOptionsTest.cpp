@@ -7,12 +7,12 @@
 #include <QRadioButton>
 #include <QSettings>
 
-#include "client/DocumentsPanel.h"
-#include "client/ServerPanel.h"
-#include "client/SessionWorker.h"
-#include "client/SettingsPanel.h"
-#include "client/StartOptions.h"
-#include "client/Unitmain.h"
+#include "client/panels/DocumentsPanel.h"
+#include "client/panels/ServerPanel.h"
+#include "client/panels/SettingsPanel.h"
+#include "client/sessions/SessionWorker.h"
+#include "client/settings/StartOptions.h"
+#include "client/window/Unitmain.h"
 #include "tests/client/ClientFixture.h"
 
 namespace {

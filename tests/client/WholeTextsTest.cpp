@@ -11,13 +11,14 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "client/DocumentsPanel.h"
-#include "client/PreviewPanel.h"
-#include "client/SettingsPanel.h"
-#include "client/Unitabout.h"
-#include "client/Unitaddserver.h"
-#include "client/Unitmain.h"
-#include "client/Unitprocess.h"
+#include "client/panels/DocumentsPanel.h"
+#include "client/panels/PreviewPanel.h"
+#include "client/panels/SettingsPanel.h"
+#include "client/panels/StatusLine.h"
+#include "client/window/Unitabout.h"
+#include "client/window/Unitaddserver.h"
+#include "client/window/Unitmain.h"
+#include "client/window/Unitprocess.h"
 #include "tests/client/ClientFixture.h"
 
 namespace {
@@ -70,9 +71,9 @@ protected:
             if (w->width() < needed)
                 problems << QString("%1: %2 (%3 < %4)").arg(w->objectName(), text).arg(w->width()).arg(needed);
         };
-        check(main.StatusPanel1, "page number",
-              main.StatusPanel1->fontMetrics().horizontalAdvance(qtTrId("main.IDS_19") + "999") +
-                  2 * main.StatusPanel1->frameWidth());
+        check(main.statusLine().StatusPanel1, "page number",
+              main.statusLine().StatusPanel1->fontMetrics().horizontalAdvance(qtTrId("main.IDS_19") + "999") +
+                  2 * main.statusLine().StatusPanel1->frameWidth());
         check(t.cmb_ColorMode, t.cmb_ColorMode->itemText(1), neededWidth(t.cmb_ColorMode));
         check(t.cmb_Resolution, "4800", neededWidth(t.cmb_Resolution));
         for (QDoubleSpinBox* box : {main.preview().edt_RegionLeft, main.preview().edt_RegionWidth})
